@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "files/atomic_write.h"
+#include "files/text_reader.h"
+#include "model/dspacing_pair.h"
+#include "model/peak_set.h"
+
+namespace lemvo {
+
+inline constexpr const char* kDefaultPeakFileName = "standard.pks";
+inline constexpr int kPeakFileLineCount = 18;
+inline constexpr int kPeakLineLimit = 29;  // characters per line read
+
+using PeakFileLines = std::array<std::string, kPeakFileLineCount>;  // [0] is line 1
+using PeakFieldTexts = std::array<std::string, 16>;                 // positions 1-8, breadths 1-8
+
+// The name of the peak set file last saved or picked; starts as "standar.pks".
+extern std::string gCurrentPeakFileName;
+
+std::string ComposePeakFileName(std::string_view name);
+std::string ComposePeakFileText(const PeakFieldTexts& texts, float d1, float d2);
+WriteResult WritePeakFile(const std::string& path, const PeakFieldTexts& texts, float d1, float d2);
+PeakFileLines ReadPeakFileLines(const std::string& path);
+PeakFileLines ReadPeakLines(TextReader& reader);
+void ApplyPeakFileLines(const PeakFileLines& lines, PeakSet& peaks, DSpacingPair& pair);
+void ReadDefaultPeakValues(const std::string& path, PeakSet& peaks);
+void ReadDefaultPeakTokens(TextReader& reader, PeakSet& peaks);
+void DeriveSelection(PeakSet& peaks);
+
+}  // namespace lemvo

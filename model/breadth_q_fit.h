@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/dspacing_pair.h"
+#include "model/order_q.h"
+#include "model/peak_set.h"
+
+namespace lemvo {
+
+// Points (beta cos theta, Q) of the selected orders, k = 1 ... n in ascending
+// order number, and the least-squares line through them. slope, intercept and R
+// are not-a-number when the fit is degenerate.
+struct BreadthQFit {
+    OrderFloats x{};
+    OrderFloats y{};
+    float n = 0.0f;
+    float slope = 0.0f;
+    float intercept = 0.0f;
+    float R = 0.0f;
+};
+
+extern BreadthQFit gBreadthQFit;
+
+inline constexpr double kWavelength = 1.541838;  // Å, weighted Cu K-alpha
+
+float BetaCosTheta(float position, float breadth);
+void FitLine(BreadthQFit& fit);   // slope, intercept from x, y, n
+void ComputeR(BreadthQFit& fit);  // R from x, y, n
+double GuardedSlope(float slope);
+double MeanSize(float slope, float intercept);
+
+// Q of all orders into `table`, then the points of the selected orders, the line
+// and R into `fit`. Allocates nothing.
+void RecomputeFit(const DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table,
+                  BreadthQFit& fit);
+// The same on the program-wide records.
+void RecomputeFit();
+
+}  // namespace lemvo

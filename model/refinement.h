@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "model/breadth_q_fit.h"
+
+namespace lemvo {
+
+// The result lines of the latest refinement, numbered 1 ... count.
+struct RefinementLog {
+    static constexpr int kCapacity = 199;
+    static constexpr int kLineSize = 40;  // up to 39 characters and a terminator
+
+    std::array<std::array<char, kLineSize>, kCapacity + 1> lines{};
+    std::int16_t count = 0;
+    // Grid points that became the running best, also those past the capacity.
+    std::int32_t improvements = 0;
+    bool refused = false;
+
+    std::string_view Line(int k) const { return std::string_view(lines[k].data()); }
+};
+
+extern RefinementLog gRefinementLog;
+
+// The search refuses d-spacings above this bound: the grid would be too large.
+inline constexpr float kRefineLimit = 100.0f;
+
+enum class RefineStatus { kSearched, kRefused };
+
+// Grid search around the pair for the highest R; leaves the best pair in `pair`.
+RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table,
+                             BreadthQFit& fit, RefinementLog& log);
+// The same on the program-wide records.
+RefineStatus RefineDSpacings();
+
+}  // namespace lemvo
