@@ -1,0 +1,8 @@
+#pragma once
+
+// Command ids of the mineral list editor's menu "FWMENU".
+namespace lemvo::file_window_menu_ids {
+
+inline constexpr int kSaveAndQuit = 101;
+
+}  // namespace lemvo::file_window_menu_ids
