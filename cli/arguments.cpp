@@ -1,0 +1,156 @@
+#include "cli/arguments.h"
+
+#include "model/read_number.h"
+
+namespace lemvo {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Blanks as the C library's isspace counts them in the "C" locale.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool LooksLikeOption(std::string_view word) {
+    if (word.size() >= 2 && word[0] == '-' && word[1] == '-') {
+        return true;
+    }
+    return word.size() >= 2 && word[0] == '-' && IsLetter(word[1]);
+}
+
+const OptionSpec* FindOption(std::span<const OptionSpec> accepted, std::string_view name) {
+    for (const OptionSpec& option : accepted) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+}  // namespace
+
+std::optional<std::string> Arguments::Value(std::string_view name) const {
+    auto it = options.find(name);
+    if (it == options.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+bool ParseArguments(std::span<const std::string> words, std::span<const OptionSpec> accepted,
+                    int minOperands, int maxOperands, Arguments& args, std::string& error) {
+    args = Arguments{};
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || !LooksLikeOption(word)) {
+            args.operands.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string_view name = word;
+        std::optional<std::string> attached;
+        if (std::size_t equals = name.find('='); equals != std::string_view::npos) {
+            attached = std::string(name.substr(equals + 1));
+            name = name.substr(0, equals);
+        }
+        const OptionSpec* option = FindOption(accepted, name);
+        if (option == nullptr) {
+            error = "unknown option " + Quoted(name);
+            return false;
+        }
+        if (args.Has(name)) {
+            error = "option " + Quoted(name) + " given more than once";
+            return false;
+        }
+        std::string value;
+        if (option->takesValue) {
+            if (attached) {
+                value = *attached;
+            } else if (i + 1 < words.size()) {
+                value = words[++i];
+            } else {
+                error = "option " + Quoted(name) + " needs a value";
+                return false;
+            }
+        } else if (attached) {
+            error = "option " + Quoted(name) + " takes no value";
+            return false;
+        }
+        args.options.emplace(std::string(name), std::move(value));
+    }
+    const int count = static_cast<int>(args.operands.size());
+    if (count < minOperands) {
+        error = "missing argument";
+        return false;
+    }
+    if (count > maxOperands) {
+        error =
+            "unexpected argument " + Quoted(args.operands[static_cast<std::size_t>(maxOperands)]);
+        return false;
+    }
+    return true;
+}
+
+bool StartsWithNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    if (i < text.size() && IsDigit(text[i])) {
+        return true;
+    }
+    return i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]);
+}
+
+std::optional<float> ParseNumberArgument(std::string_view text) {
+    if (!StartsWithNumber(text)) {
+        return std::nullopt;
+    }
+    return ReadNumber(text);
+}
+
+std::optional<OrderFlags> ParseOrderList(std::string_view text) {
+    OrderFlags flags{};
+    if (text == "all") {
+        for (int l = 1; l <= kOrderCount; ++l) {
+            flags[static_cast<std::size_t>(l)] = 1;
+        }
+        return flags;
+    }
+    // Items are single digits 1 ... 8, separated by single commas.
+    std::size_t i = 0;
+    while (true) {
+        if (i >= text.size() || text[i] < '1' || text[i] > '0' + kOrderCount) {
+            return std::nullopt;
+        }
+        flags[static_cast<std::size_t>(text[i] - '0')] = 1;
+        ++i;
+        if (i == text.size()) {
+            return flags;
+        }
+        if (text[i] != ',') {
+            return std::nullopt;
+        }
+        ++i;
+    }
+}
+
+}  // namespace lemvo

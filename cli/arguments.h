@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/order_tables.h"
+
+namespace lemvo {
+
+// One option a subcommand accepts: "--json" (a switch) or "--d1 X" (with a value,
+// also written "--d1=X").
+struct OptionSpec {
+    std::string_view name;
+    bool takesValue = false;
+};
+
+// The command line of one subcommand after parsing: its operands in order and
+// the options given, each at most once.
+struct Arguments {
+    std::vector<std::string> operands;
+    std::map<std::string, std::string, std::less<>> options;  // switch -> ""
+
+    bool Has(std::string_view name) const { return options.find(name) != options.end(); }
+    std::optional<std::string> Value(std::string_view name) const;
+};
+
+// Parses `words` (the arguments after the subcommand's name) against the options
+// the subcommand accepts. A word beginning with "-" and a letter, or with "--", is
+// an option; "-3" and "-.5" are operands, so negative numbers need no quoting;
+// after "--" every word is an operand. On a usage fault returns false with a
+// one-line `error`.
+bool ParseArguments(std::span<const std::string> words, std::span<const OptionSpec> accepted,
+                    int minOperands, int maxOperands, Arguments& args, std::string& error);
+
+// Whether the number reader finds a number at the start of `text` (after white
+// space: optional sign, then a digit, or a point and a digit). A text without one
+// would silently read as 0, which a command line rejects instead.
+bool StartsWithNumber(std::string_view text);
+
+// The value of a number argument as the edit fields read it (ReadNumber: the
+// longest leading number counts, the rest is ignored); nullopt when the text does
+// not start with a number at all.
+std::optional<float> ParseNumberArgument(std::string_view text);
+
+// "all" or a comma list of order numbers 1 ... 8 ("1,2,5"): the selection flags.
+// nullopt for anything else (empty items, other numbers, blanks, signs).
+std::optional<OrderFlags> ParseOrderList(std::string_view text);
+
+}  // namespace lemvo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string_view>
+
+#include "cli/arguments.h"
+
+namespace lemvo {
+
+// Exit codes of lemvo-cli.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // unreadable file, failed write, refused refinement
+inline constexpr int kExitUsage = 2;    // the command line itself is wrong
+
+// A subcommand: parsed arguments in, text on `out` (results) and `err` (one-line
+// messages), exit code back. Commands touch no program-wide record, so the
+// tests can run them side by side with their own streams.
+using CommandFunction = int (*)(const Arguments& args, std::ostream& out, std::ostream& err);
+
+struct CommandSpec {
+    std::string_view name;
+    std::string_view synopsis;  // the usage line after "lemvo-cli "
+    int minOperands = 0;
+    int maxOperands = 0;
+    std::span<const OptionSpec> options;
+    CommandFunction run = nullptr;
+};
+
+// The program name that prefixes every message.
+inline constexpr std::string_view kProgramName = "lemvo-cli";
+
+// Writes "lemvo-cli: <message>" and a line end to `err`, returns `exitCode`.
+int ReportError(std::ostream& err, std::string_view message, int exitCode);
+
+}  // namespace lemvo

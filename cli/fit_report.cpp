@@ -1,0 +1,189 @@
+#include "cli/fit_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "cli/display_text.h"
+#include "cli/text_table.h"
+#include "model/number_text.h"
+
+namespace lemvo {
+
+namespace {
+
+using Align = TextTable::Align;
+
+std::string FormatOrNotAvailable(const char* format, double value) {
+    if (!std::isfinite(value)) {
+        return kNotAvailableText;
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+bool AnyNotANumber(const OrderFloats& q) {
+    for (int l = 1; l <= kOrderCount; ++l) {
+        if (std::isnan(q[static_cast<std::size_t>(l)])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WritePairTable(std::ostream& out, const DSpacingPair& pair) {
+    TextTable table;
+    table.AddColumn("D1 (Å)", Align::kRight);
+    table.AddColumn("D2 (Å)", Align::kRight);
+    table.AddRow({FormatFixed3(pair.D1), FormatFixed3(pair.D2)});
+    table.Write(out);
+}
+
+void WriteRankLine(std::ostream& out, const OrderFloats& q) {
+    const auto ranks = FormatRankTexts(q, RankOrders(q));
+    out << "Rank, max. to min. broadening:";
+    for (int k = 1; k <= kOrderCount; ++k) {
+        out << ' ' << ranks[static_cast<std::size_t>(k)];
+    }
+    out << '\n';
+}
+
+}  // namespace
+
+void WriteQTable(std::ostream& out, const DSpacingPair& pair, const OrderFloats& q) {
+    WritePairTable(out, pair);
+    out << '\n';
+    const auto qTexts = FormatQTexts(q);
+    TextTable table;
+    table.AddColumn("Order", Align::kLeft);
+    table.AddColumn("Q", Align::kRight);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        table.AddRow({FormatOrderLabel(l), qTexts[static_cast<std::size_t>(l)]});
+    }
+    table.Write(out);
+    out << '\n';
+    WriteRankLine(out, q);
+}
+
+void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats& q) {
+    json.Member("d1", pair.D1);
+    json.Member("d2", pair.D2);
+    const auto qTexts = FormatQTexts(q);
+    const OrderNumbers order = RankOrders(q);
+    const auto rankTexts = FormatRankTexts(q, order);
+    // With any Q undefined the ranking means nothing; its numbers are null then,
+    // as its texts are "n/a".
+    const bool ranked = !AnyNotANumber(q);
+
+    json.Key("q");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        json.Float(q[static_cast<std::size_t>(l)]);
+    }
+    json.EndArray();
+    json.Key("q_text");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        json.String(qTexts[static_cast<std::size_t>(l)]);
+    }
+    json.EndArray();
+    json.Key("rank");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int k = 1; k <= kOrderCount; ++k) {
+        if (ranked) {
+            json.Int(order[static_cast<std::size_t>(k)]);
+        } else {
+            json.Null();
+        }
+    }
+    json.EndArray();
+    json.Key("rank_text");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int k = 1; k <= kOrderCount; ++k) {
+        json.String(rankTexts[static_cast<std::size_t>(k)]);
+    }
+    json.EndArray();
+}
+
+void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair& pair,
+                   const OrderQTable& table, const BreadthQFit& fit) {
+    WritePairTable(out, pair);
+    out << '\n';
+
+    const auto qTexts = FormatQTexts(table.Q);
+    TextTable peaks;
+    peaks.AddColumn("Order", Align::kLeft);
+    peaks.AddColumn("Position (°2θ)", Align::kRight);
+    peaks.AddColumn("Breadth (°2θ)", Align::kRight);
+    peaks.AddColumn("Used", Align::kLeft);
+    peaks.AddColumn("β cos θ (rad)", Align::kRight);
+    peaks.AddColumn("Q", Align::kRight);
+    int k = 0;
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const auto i = static_cast<std::size_t>(l);
+        const bool used = input.peaks.selected[i] == 1;
+        std::string x = "-";
+        if (used) {
+            ++k;
+            x = FormatOrNotAvailable("%.6f", fit.x[static_cast<std::size_t>(k)]);
+        }
+        peaks.AddRow({FormatOrderLabel(l), ToDisplayText(input.lines[i - 1]),
+                      ToDisplayText(input.lines[i + 7]), used ? "yes" : "no", x, qTexts[i]});
+    }
+    peaks.Write(out);
+    out << '\n';
+    WriteRankLine(out, table.Q);
+    out << '\n';
+
+    TextTable line;
+    line.AddColumn("n", Align::kRight);
+    line.AddColumn("Slope", Align::kRight);
+    line.AddColumn("Intercept", Align::kRight);
+    line.AddColumn("R", Align::kRight);
+    line.AddColumn("Mean size (Å)", Align::kRight);
+    line.AddRow({FormatOrNotAvailable("%.0f", fit.n), FormatOrNotAvailable("%.6g", fit.slope),
+                 FormatOrNotAvailable("%.6g", fit.intercept), FormatFixed3(fit.R),
+                 FormatFixed0(MeanSize(fit.slope, fit.intercept))});
+    line.Write(out);
+}
+
+void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPair& pair,
+                     const OrderQTable& table, const BreadthQFit& fit) {
+    WriteQMembers(json, pair, table.Q);
+    json.Key("orders");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        if (input.peaks.selected[static_cast<std::size_t>(l)] == 1) {
+            json.Int(l);
+        }
+    }
+    json.EndArray();
+
+    // Points k = 1 ... n of the selected orders; n is at most 8.
+    const int n =
+        std::isfinite(fit.n) && fit.n > 0.0f && fit.n <= kOrderCount ? static_cast<int>(fit.n) : 0;
+    json.Member("n", fit.n);
+    json.Key("x");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int k = 1; k <= n; ++k) {
+        json.Float(fit.x[static_cast<std::size_t>(k)]);
+    }
+    json.EndArray();
+    json.Key("y");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int k = 1; k <= n; ++k) {
+        json.Float(fit.y[static_cast<std::size_t>(k)]);
+    }
+    json.EndArray();
+    json.Member("slope", fit.slope);
+    json.Member("intercept", fit.intercept);
+    json.Member("R", fit.R);
+    json.Member("R_text", FormatFixed3(fit.R));
+    const double size = MeanSize(fit.slope, fit.intercept);
+    json.Member("mean_size", size);
+    json.Member("size_text", FormatFixed0(size));
+}
+
+}  // namespace lemvo

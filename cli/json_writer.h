@@ -1,0 +1,74 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace lemvo {
+
+// Writes one JSON value to a stream, indented two blanks per level. Objects and
+// multi-line arrays put each member on its own line; inline arrays keep their
+// elements on one line. 32-bit values are written with "%.9g" and doubles with
+// "%.17g", so each reads back as exactly the same value; a value that is not
+// finite is written as null.
+class JsonWriter {
+  public:
+    enum class Layout { kMultiLine, kInline };
+
+    explicit JsonWriter(std::ostream& out) : out_(out) {}
+
+    void BeginObject();
+    void EndObject();
+    void BeginArray(Layout layout = Layout::kMultiLine);
+    void EndArray();
+    void Key(std::string_view key);  // the next value belongs to it
+
+    void String(std::string_view text);
+    void Float(float value);
+    void Double(double value);
+    void Int(long long value);
+    void Bool(bool value);
+    void Null();
+
+    // Key and value in one call, for the common case.
+    template <typename Value>
+    void Member(std::string_view key, const Value& value);
+
+  private:
+    struct Level {
+        bool object = false;
+        bool inlined = false;
+        int count = 0;
+    };
+    void BeginValue();
+    void Indent(std::size_t depth);
+
+    std::ostream& out_;
+    std::vector<Level> levels_;
+    bool afterKey_ = false;
+};
+
+// The JSON string literal of `text`, quotes included: quote, backslash and
+// control characters escaped; each byte that is not part of a well-formed UTF-8
+// sequence written as \u00XX of its Latin-1 value.
+std::string JsonQuote(std::string_view text);
+
+template <typename Value>
+void JsonWriter::Member(std::string_view key, const Value& value) {
+    Key(key);
+    if constexpr (std::is_same_v<Value, float>) {
+        Float(value);
+    } else if constexpr (std::is_same_v<Value, double>) {
+        Double(value);
+    } else if constexpr (std::is_same_v<Value, bool>) {
+        Bool(value);
+    } else if constexpr (std::is_integral_v<Value>) {
+        Int(value);
+    } else {
+        String(value);
+    }
+}
+
+}  // namespace lemvo

@@ -1,0 +1,96 @@
+#include "cli/lemvo_cli.h"
+
+#include <array>
+#include <ostream>
+
+#include "cli/fit_command.h"
+#include "cli/minerals_command.h"
+#include "cli/q_command.h"
+#include "cli/refine_command.h"
+
+namespace lemvo {
+
+namespace {
+
+const CommandSpec* FindCommand(std::string_view name) {
+    for (const CommandSpec* command : Commands()) {
+        if (command->name == name) {
+            return command;
+        }
+    }
+    return nullptr;
+}
+
+bool AsksForHelp(std::span<const std::string> words) {
+    for (const std::string& word : words) {
+        if (word == "--") {
+            return false;
+        }
+        if (word == "--help" || word == "-h") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const CommandSpec* const> Commands() {
+    static const std::array<const CommandSpec*, 4> kCommands{&kQCommand, &kFitCommand,
+                                                             &kRefineCommand, &kMineralsCommand};
+    return kCommands;
+}
+
+std::string UsageText() {
+    std::string text = "Usage:\n";
+    for (const CommandSpec* command : Commands()) {
+        text += "  ";
+        text += kProgramName;
+        text += ' ';
+        text += command->synopsis;
+        text += '\n';
+    }
+    text +=
+        "\n"
+        "D1, D2, X and Y are d-spacings in Å. --orders takes \"all\" or a comma list of\n"
+        "orders 1 to 8 and replaces the orders the file selects. -o writes the peak set\n"
+        "with the resulting D1 and D2. --json prints one JSON object.\n"
+        "\n"
+        "Exit status: 0 done, 1 unreadable file, failed write or refused refinement,\n"
+        "2 wrong command line.\n";
+    return text;
+}
+
+int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+    const std::string hint = std::string(" (try '") + std::string(kProgramName) + " --help')";
+    if (words.empty()) {
+        return ReportError(err, "missing command" + hint, kExitUsage);
+    }
+    const std::string& name = words[0];
+    if (name == "--help" || name == "-h" || name == "help") {
+        out << UsageText();
+        return kExitOk;
+    }
+    const CommandSpec* command = FindCommand(name);
+    if (command == nullptr) {
+        return ReportError(err, "unknown command '" + name + "'" + hint, kExitUsage);
+    }
+    const std::span<const std::string> rest = words.subspan(1);
+    if (AsksForHelp(rest)) {
+        out << "Usage: " << kProgramName << ' ' << command->synopsis << '\n';
+        return kExitOk;
+    }
+    Arguments args;
+    std::string error;
+    if (!ParseArguments(rest, command->options, command->minOperands, command->maxOperands, args,
+                        error)) {
+        return ReportError(err,
+                           std::string(command->name) + ": " + error +
+                               " (usage: " + std::string(kProgramName) + " " +
+                               std::string(command->synopsis) + ")",
+                           kExitUsage);
+    }
+    return command->run(args, out, err);
+}
+
+}  // namespace lemvo

@@ -1,0 +1,106 @@
+#include "cli/peak_input.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "files/text_reader.h"
+
+namespace lemvo {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// Reads a --d1/--d2 value; false after reporting a text that is no number.
+bool ReadDSpacingOption(const Arguments& args, std::string_view name, float& target,
+                        std::ostream& err) {
+    const std::optional<std::string> text = args.Value(name);
+    if (!text) {
+        return true;
+    }
+    const std::optional<float> value = ParseNumberArgument(*text);
+    if (!value) {
+        ReportError(err, "option " + Quoted(name) + " needs a number, not " + Quoted(*text),
+                    kExitUsage);
+        return false;
+    }
+    target = *value;
+    return true;
+}
+
+}  // namespace
+
+int LoadPeakInput(const Arguments& args, PeakInput& input, std::ostream& err) {
+    input = PeakInput{};
+    input.path = args.operands.at(0);
+
+    // Check every option before touching the file: usage faults come first.
+    std::optional<OrderFlags> orders;
+    if (const std::optional<std::string> text = args.Value("--orders")) {
+        orders = ParseOrderList(*text);
+        if (!orders) {
+            return ReportError(err,
+                               "option '--orders' needs \"all\" or a comma list of orders 1 to 8, "
+                               "not " +
+                                   Quoted(*text),
+                               kExitUsage);
+        }
+    }
+    float d1 = 0.0f;
+    float d2 = 0.0f;
+    if (!ReadDSpacingOption(args, "--d1", d1, err) || !ReadDSpacingOption(args, "--d2", d2, err)) {
+        return kExitUsage;
+    }
+    if (const std::optional<std::string> out = args.Value("-o"); out && out->empty()) {
+        return ReportError(err, "option '-o' needs a file name", kExitUsage);
+    }
+
+    std::error_code ec;
+    if (std::filesystem::is_directory(input.path, ec)) {
+        return ReportError(
+            err, "cannot read peak set file " + Quoted(input.path) + ": it is a directory",
+            kExitFailure);
+    }
+    TextReader reader = TextReader::OpenFile(input.path);
+    if (!reader.opened()) {
+        return ReportError(err, "cannot open peak set file " + Quoted(input.path), kExitFailure);
+    }
+    input.lines = ReadPeakLines(reader);
+    ApplyPeakFileLines(input.lines, input.peaks, input.pair);
+
+    if (orders) {
+        input.peaks.selected = *orders;
+    }
+    if (args.Has("--d1")) {
+        input.pair.D1 = d1;
+    }
+    if (args.Has("--d2")) {
+        input.pair.D2 = d2;
+    }
+    return kExitOk;
+}
+
+int WritePeakOutput(const Arguments& args, const PeakInput& input, const DSpacingPair& pair,
+                    std::ostream& err) {
+    const std::optional<std::string> path = args.Value("-o");
+    if (!path) {
+        return kExitOk;
+    }
+    PeakFieldTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = input.lines[i];
+    }
+    const WriteResult result = WritePeakFile(*path, texts, pair.D1, pair.D2);
+    if (!result.ok) {
+        std::string message = "cannot write " + Quoted(*path);
+        if (!result.error.empty()) {
+            message += ": " + result.error;
+        }
+        return ReportError(err, message, kExitFailure);
+    }
+    return kExitOk;
+}
+
+}  // namespace lemvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <string>
+
+#include "cli/arguments.h"
+#include "cli/command.h"
+#include "files/peak_file.h"
+#include "model/dspacing_pair.h"
+#include "model/peak_set.h"
+
+namespace lemvo {
+
+// The options that fit and refine share.
+inline constexpr std::array<OptionSpec, 5> kPeakOptions{{
+    {"--orders", true},
+    {"--d1", true},
+    {"--d2", true},
+    {"-o", true},
+    {"--json", false},
+}};
+
+// A peak set file read as the analysis dialog reads a picked file, with the
+// command line's replacements applied.
+struct PeakInput {
+    std::string path;
+    PeakFileLines lines{};
+    PeakSet peaks{};
+    DSpacingPair pair{};
+};
+
+// Reads operand 1 (FILE.pks) into `input`: the 18 line texts, the values by the
+// number reader, the selection derived from them; then --orders replaces the
+// selection and --d1/--d2 the d-spacings. A wrong option value is a usage fault
+// (exit 2), a file that cannot be opened a failure (exit 1): the tool does not
+// present the zeros of a missing file as results. Returns kExitOk or the exit
+// code after writing the message to `err`.
+int LoadPeakInput(const Arguments& args, PeakInput& input, std::ostream& err);
+
+// Writes the peak set (the 16 position and breadth texts as read, D1 and D2 of
+// `pair`) to the -o file, if one was given, through the atomic write. Returns
+// kExitOk or kExitFailure after writing the message to `err`.
+int WritePeakOutput(const Arguments& args, const PeakInput& input, const DSpacingPair& pair,
+                    std::ostream& err);
+
+}  // namespace lemvo

@@ -1,0 +1,145 @@
+#include "cli/refine_command.h"
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+
+#include "cli/fit_report.h"
+#include "cli/json_writer.h"
+#include "cli/peak_input.h"
+#include "cli/text_table.h"
+#include "model/number_text.h"
+
+namespace lemvo {
+
+namespace {
+
+// The results dialog's column header above the list.
+constexpr std::string_view kResultsHeader = "     1-R          D1              D2";
+
+unsigned char FoldCase(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+}
+
+void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
+    TextTable table;
+    table.AddColumn("D1 (Å)", TextTable::Align::kRight);
+    table.AddColumn("D2 (Å)", TextTable::Align::kRight);
+    table.AddColumn("R", TextTable::Align::kRight);
+    table.AddRow({FormatFixed3(pair.D1), FormatFixed3(pair.D2), FormatFixed3(r)});
+    table.Write(out);
+}
+
+}  // namespace
+
+const CommandSpec kRefineCommand{
+    "refine",
+    "refine FILE.pks [--orders 1,2,5|all] [--d1 X] [--d2 Y] [-o OUT.pks] [--json]",
+    1,
+    1,
+    kPeakOptions,
+    RunRefineCommand};
+
+std::vector<std::string> ListRefinementLines(const RefinementLog& log) {
+    std::vector<std::string> lines;
+    const int shown =
+        std::min<int>(std::min<int>(log.count, RefinementLog::kCapacity), kListedLineLimit);
+    for (int k = 1; k <= shown; ++k) {
+        lines.emplace_back(log.Line(k));
+    }
+    std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
+    return lines;
+}
+
+int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    PeakInput input;
+    if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
+        return status;
+    }
+    // The search starts from the R of a fresh fit of the input, as the analysis
+    // dialog's recompute leaves it.
+    const DSpacingPair start = input.pair;
+    OrderQTable startTable;
+    BreadthQFit startFit;
+    RecomputeFit(start, input.peaks, startTable, startFit);
+
+    DSpacingPair best = start;
+    OrderQTable table = startTable;
+    BreadthQFit fit = startFit;
+    auto log = std::make_unique<RefinementLog>();
+    const bool refused =
+        RefineDSpacings(best, input.peaks, table, fit, *log) == RefineStatus::kRefused;
+    // The search leaves the fit of the last grid point; recompute at the best pair.
+    RecomputeFit(best, input.peaks, table, fit);
+
+    if (!refused) {
+        if (const int status = WritePeakOutput(args, input, best, err); status != kExitOk) {
+            return status;
+        }
+    }
+
+    if (args.Has("--json")) {
+        JsonWriter json(out);
+        json.BeginObject();
+        json.Member("file", input.path);
+        WriteFitMembers(json, input, start, startTable, startFit);
+        json.Key("start");
+        json.BeginObject();
+        json.Member("d1", start.D1);
+        json.Member("d2", start.D2);
+        json.Member("R", startFit.R);
+        json.Member("R_text", FormatFixed3(startFit.R));
+        json.EndObject();
+        json.Key("lines");
+        json.BeginArray();
+        const int written = std::min<int>(log->count, RefinementLog::kCapacity);
+        for (int k = 1; k <= written; ++k) {
+            json.String(log->Line(k));
+        }
+        json.EndArray();
+        json.Member("count", static_cast<int>(log->count));
+        json.Member("improvements", static_cast<long long>(log->improvements));
+        json.Key("best");
+        json.BeginObject();
+        json.Member("d1", best.D1);
+        json.Member("d2", best.D2);
+        json.EndObject();
+        json.Member("refused", refused);
+        json.Key("fit");
+        json.BeginObject();
+        WriteFitMembers(json, input, best, table, fit);
+        json.EndObject();
+        json.EndObject();
+        out << '\n';
+    }
+    if (refused) {
+        return ReportError(err, kRefusedMessage, kExitFailure);
+    }
+    if (args.Has("--json")) {
+        return kExitOk;
+    }
+
+    out << "Start\n";
+    WritePairWithR(out, start, startFit.R);
+    out << '\n' << kResultsHeader << '\n';
+    const std::vector<std::string> listed = ListRefinementLines(*log);
+    for (const std::string& line : listed) {
+        out << line << '\n';
+    }
+    out << '\n'
+        << "Log: " << log->count << " lines, " << listed.size() << " listed; " << log->improvements
+        << " improving grid points\n\n";
+    out << "Best pair\n";
+    WritePairWithR(out, best, fit.R);
+    out << "\nFit at the best pair\n";
+    WriteFitTable(out, input, best, table, fit);
+    return kExitOk;
+}
+
+}  // namespace lemvo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "model/refinement.h"
+
+namespace lemvo {
+
+// lemvo-cli refine FILE.pks [--orders ...] [--d1 X] [--d2 Y] [-o OUT.pks] [--json]:
+// the d-spacing refinement of the analysis dialog's "Fine-tune d-spacings", its
+// log as the results dialog lists it, the best pair and the fit there.
+extern const CommandSpec kRefineCommand;
+
+// What the window says when the search refuses d-spacings above 100 Å.
+inline constexpr std::string_view kRefusedMessage =
+    "Fine-tune needs d-spacings between 0 and 100 Å.";
+
+// The results dialog lists at most this many lines of the log.
+inline constexpr int kListedLineLimit = 189;
+
+// Lines 1 ... count of the log, at most the first 189, sorted as the results
+// dialog's list sorts them: without regard to case, in character-code order.
+std::vector<std::string> ListRefinementLines(const RefinementLog& log);
+
+int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+
+}  // namespace lemvo
