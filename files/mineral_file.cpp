@@ -1,0 +1,41 @@
+#include "files/mineral_file.h"
+
+#include "model/read_number.h"
+
+namespace lemvo {
+
+namespace {
+
+// Both lines of a record are read with room for 49 characters; a longer line
+// continues into the next field, which is what keeps the record pairing.
+constexpr int kMineralLineLimit = 49;
+constexpr int kLastSlot = MineralTable::kSlots - 1;
+
+}  // namespace
+
+MineralTable gMineralTable;
+
+int ReadMineralRecords(TextReader& reader, MineralTable& table) {
+    int slot = 1;
+    // The table holds 49 records; the load stops after the 49th.
+    while (slot <= kLastSlot && !reader.AtEnd()) {
+        MineralEntry& entry = table.slots[slot];
+        entry.Name = reader.ReadLine(kMineralLineLimit);
+        // A d-spacing text longer than the 19 characters that can ever count
+        // is stored cut to them.
+        std::string text = reader.ReadLine(kMineralLineLimit);
+        if (text.size() > static_cast<std::size_t>(kFieldTextLimit)) {
+            text.resize(kFieldTextLimit);
+        }
+        entry.DSpacingText = std::move(text);
+        ++slot;
+    }
+    return slot - 1;
+}
+
+int ReadMineralFile(MineralTable& table, const std::string& path) {
+    TextReader reader = TextReader::OpenFile(path);
+    return ReadMineralRecords(reader, table);
+}
+
+}  // namespace lemvo
