@@ -61,6 +61,29 @@ inline constexpr std::uint32_t WS_GROUP = 0x00020000u;
 inline constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
 inline constexpr std::uint32_t DS_MODALFRAME = 0x00000080u;
 
+// Control style words (the low 16 bits of a control's style word; their meaning
+// depends on the control's class).
+inline constexpr std::uint32_t ES_LEFT = 0x0000u;
+inline constexpr std::uint32_t ES_CENTER = 0x0001u;
+inline constexpr std::uint32_t ES_RIGHT = 0x0002u;
+inline constexpr std::uint32_t ES_MULTILINE = 0x0004u;
+inline constexpr std::uint32_t ES_AUTOVSCROLL = 0x0040u;
+inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x0080u;
+inline constexpr std::uint32_t SS_LEFT = 0x0000u;
+inline constexpr std::uint32_t SS_CENTER = 0x0001u;
+inline constexpr std::uint32_t SS_RIGHT = 0x0002u;
+inline constexpr std::uint32_t BS_PUSHBUTTON = 0x0000u;
+inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x0001u;
+inline constexpr std::uint32_t BS_RADIOBUTTON = 0x0004u;
+inline constexpr std::uint32_t LBS_NOTIFY = 0x0001u;
+inline constexpr std::uint32_t LBS_SORT = 0x0002u;
+inline constexpr std::uint32_t LBS_HASSTRINGS = 0x0040u;
+inline constexpr std::uint32_t CBS_DROPDOWNLIST = 0x0003u;
+// The shaded control: a shaded group panel, a horizontal or a vertical line.
+inline constexpr std::uint32_t SHADE_PANEL = 0x0001u;
+inline constexpr std::uint32_t SHADE_HLINE = 0x0002u;
+inline constexpr std::uint32_t SHADE_VLINE = 0x0003u;
+
 // Message box types and icons.
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr UINT MB_YESNOCANCEL = 0x0003;
