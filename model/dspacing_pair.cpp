@@ -1,0 +1,7 @@
+#include "model/dspacing_pair.h"
+
+namespace lemvo {
+
+DSpacingPair gDSpacingPair;
+
+}  // namespace lemvo

@@ -1,0 +1,7 @@
+#include "model/peak_set.h"
+
+namespace lemvo {
+
+PeakSet gPeakSet;
+
+}  // namespace lemvo

@@ -1,0 +1,201 @@
+#include "model/refinement.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "model/float_store.h"
+
+namespace lemvo {
+
+RefinementLog gRefinementLog;
+
+namespace {
+
+constexpr double kGridStep = 0.02;   // Å between neighbouring grid coordinates
+constexpr double kHalfWidth = 30.0;  // the range reaches D/30 to either side
+
+// 1 - R of a correlation, which lies in [0, 2]. A 32-bit R can come out a few
+// ulps beyond +-1; its 1 - R is held to the range so that the text keeps its
+// five characters ("0.000" rather than "-0.000") and the columns stay put.
+double Deviation(float r) {
+    const double deviation = 1.0 - r;
+    if (deviation < 0.0) {
+        return 0.0;
+    }
+    if (deviation > 2.0) {
+        return 2.0;
+    }
+    return deviation;
+}
+
+void WriteStartLine(RefinementLog& log, float r0, float d1, float d2) {
+    char* slot = log.lines[1].data();
+    if (!std::isnan(r0)) {
+        std::snprintf(slot, RefinementLog::kLineSize, "  %1.3f      %2.3f      %2.3f",
+                      Deviation(r0), static_cast<double>(d1), static_cast<double>(d2));
+    } else {
+        // No starting correlation: its five characters read " n/a ", so the
+        // columns of D1 and D2 stay where the results list reads them.
+        std::snprintf(slot, RefinementLog::kLineSize, "   n/a       %2.3f      %2.3f",
+                      static_cast<double>(d1), static_cast<double>(d2));
+    }
+}
+
+void WriteBestLine(RefinementLog& log, int k, float r, float d1, float d2) {
+    std::snprintf(log.lines[k].data(), RefinementLog::kLineSize, "  %1.3f      %3.3g      %2.3f",
+                  Deviation(r), static_cast<double>(d1), static_cast<double>(d2));
+}
+
+// What the correlation of a grid point takes from the peak set. The points'
+// x values, and every sum that depends on x alone, are the same at every grid
+// point, so they are computed once, by the same steps and in the same order as
+// ComputeR does; only the Q values change from point to point. The results are
+// therefore bit for bit those of a full RecomputeFit per point.
+struct FixedAbscissae {
+    int count = 0;
+    double n = 0.0;
+    std::array<int, kOrderCount + 1> order{};
+    std::array<double, kOrderCount + 1> dx{};  // x - mean of x
+    float sxx = 0.0f;
+    bool degenerate = true;  // fewer than two points or all at the same x
+};
+
+FixedAbscissae PrepareAbscissae(const PeakSet& peaks) {
+    FixedAbscissae a;
+    OrderFloats x{};
+    for (int l = 1; l <= kOrderCount; ++l) {
+        if (peaks.selected[l] == 1) {
+            ++a.count;
+            a.order[a.count] = l;
+            x[a.count] = BetaCosTheta(peaks.position[l], peaks.breadth[l]);
+        }
+    }
+    a.n = static_cast<float>(a.count);
+    bool all_equal = true;
+    for (int k = 2; k <= a.count; ++k) {
+        if (!(x[k] == x[1])) {
+            all_equal = false;
+        }
+    }
+    a.degenerate = a.count < 2 || all_equal;
+    if (a.degenerate) {
+        return a;  // no grid point has a correlation
+    }
+    float sx = 0.0f;
+    for (int k = 1; k <= a.count; ++k) {
+        sx = StoreFloat(sx + static_cast<double>(x[k]));
+    }
+    const float x_mean = StoreFloat(sx / a.n);
+    for (int k = 1; k <= a.count; ++k) {
+        a.dx[k] = static_cast<double>(x[k]) - x_mean;
+        a.sxx = StoreFloat(a.sxx + a.dx[k] * a.dx[k]);
+    }
+    return a;
+}
+
+// R of the fit at one grid point, equal to what RecomputeFit leaves in R.
+float GridPointR(const FixedAbscissae& a, float d1, float d2) {
+    if (a.degenerate) {
+        return kNotANumber;
+    }
+    const float ratio = OrderRatio(d1, d2);
+    std::array<float, kOrderCount + 1> y;
+    float sy = 0.0f;
+    bool all_equal = true;
+    for (int k = 1; k <= a.count; ++k) {
+        y[k] = OrderQ(a.order[k], ratio);
+        sy = StoreFloat(sy + static_cast<double>(y[k]));
+        if (!(y[k] == y[1])) {
+            all_equal = false;
+        }
+    }
+    if (all_equal) {
+        return kNotANumber;
+    }
+    const float y_mean = StoreFloat(sy / a.n);
+    float sxy = 0.0f;
+    float syy = 0.0f;
+    for (int k = 1; k <= a.count; ++k) {
+        const double dy = static_cast<double>(y[k]) - y_mean;
+        sxy = StoreFloat(sxy + a.dx[k] * dy);
+        syy = StoreFloat(syy + dy * dy);
+    }
+    const double cov = sxy / (a.n - 1.0);
+    const double vx = a.sxx / (a.n - 1.0);
+    const double vy = syy / (a.n - 1.0);
+    const double product = vx * vy;
+    if (!(product > 0.0)) {
+        return kNotANumber;
+    }
+    return StoreFloat(cov / std::sqrt(product));
+}
+
+}  // namespace
+
+RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table,
+                             BreadthQFit& fit, RefinementLog& log) {
+    const float d1_start = pair.D1;
+    const float d2_start = pair.D2;
+    const float r0 = fit.R;
+
+    log.count = 1;
+    log.improvements = 0;
+    log.refused = false;
+    WriteStartLine(log, r0, d1_start, d2_start);
+
+    // Beyond the limit the grid would grow to millions of points, and from
+    // about 524288 Å a step no longer changes a 32-bit coordinate at all.
+    if (d1_start > kRefineLimit || d2_start > kRefineLimit) {
+        log.refused = true;
+        return RefineStatus::kRefused;
+    }
+
+    // The first grid point within 0.1 of R0 is logged even when it is worse.
+    // Without a starting correlation the first defined R is logged.
+    float best_r = !std::isnan(r0) ? StoreFloat(r0 - 0.1) : -std::numeric_limits<float>::infinity();
+    DSpacingPair best = pair;
+
+    const FixedAbscissae abscissae = PrepareAbscissae(peaks);
+    const double d1_end = d1_start + d1_start / kHalfWidth;
+    const double d2_end = d2_start + d2_start / kHalfWidth;
+    bool visited = false;
+    DSpacingPair last{};
+
+    float d1 = StoreFloat(d1_start - d1_start / kHalfWidth);
+    while (d1 < d1_end) {
+        float d2 = StoreFloat(d2_start - d2_start / kHalfWidth);
+        while (d2 < d2_end) {
+            const float r = GridPointR(abscissae, d1, d2);
+            visited = true;
+            last = {d1, d2};
+            // Greater or equal: among equal maxima the last one scanned wins.
+            // An R that is not a number never compares.
+            if (r >= best_r) {
+                best_r = r;
+                best = {d1, d2};
+                ++log.improvements;
+                // A full log keeps its lines; the best pair still follows.
+                if (log.count < RefinementLog::kCapacity) {
+                    ++log.count;
+                    WriteBestLine(log, log.count, r, d1, d2);
+                }
+            }
+            d2 = StoreFloat(d2 + kGridStep);
+        }
+        d1 = StoreFloat(d1 + kGridStep);
+    }
+
+    // The Q table and the fit are left as computed for the last grid point.
+    if (visited) {
+        RecomputeFit(last, peaks, table, fit);
+    }
+    pair = best;
+    return RefineStatus::kSearched;
+}
+
+RefineStatus RefineDSpacings() {
+    return RefineDSpacings(gDSpacingPair, gPeakSet, gOrderQTable, gBreadthQFit, gRefinementLog);
+}
+
+}  // namespace lemvo
