@@ -133,11 +133,9 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         out << line << '\n';
     }
     out << '\n'
-        << "Log: " << log->count << " lines, " << listed.size() << " listed; " << log->improvements
-        << " improving grid points\n\n";
+        << "Log lines: " << log->count << " (" << listed.size()
+        << " listed), improving grid points: " << log->improvements << "\n\n";
     out << "Best pair\n";
-    WritePairWithR(out, best, fit.R);
-    out << "\nFit at the best pair\n";
     WriteFitTable(out, input, best, table, fit);
     return kExitOk;
 }

@@ -1,0 +1,92 @@
+// -o: the peak set written back through the atomic write, and read again.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/stream_number.h"
+#include "tests/cli/cli_fixture.h"
+#include "tests/cli/json_value.h"
+
+namespace lemvo::test {
+namespace {
+
+// Lines 1-16 of the sample file as read, with CR LF line ends.
+std::string SampleFieldLines() {
+    return "6.22\r\n12.46\r\n18.75\r\n25.08\r\n31.50\r\n38.00\r\n44.62\r\n51.38\r\n"
+           "0.40\r\n0.55\r\n0.25\r\n0.33\r\n0.62\r\n0.36\r\n0.22\r\n0.55\r\n";
+}
+
+class OutputFileTest : public CliTest {};
+
+TEST_F(OutputFileTest, FitWritesTheTextsAsReadAndTheResultingPair) {
+    const CliRun run =
+        RunCli({"fit", "standard.pks", "--orders", "2,5", "--d1", "14.5", "-o", "out.pks"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The selection is not part of the file; D1 is the replaced one.
+    EXPECT_EQ(ReadBytes("out.pks"), SampleFieldLines() + "14.5\r\n10\r\n");
+
+    // Reading it back gives what the replacements gave (the selection derived again).
+    EXPECT_EQ(RunCli({"fit", "out.pks"}).out, RunCli({"fit", "standard.pks", "--d1", "14.5"}).out);
+}
+
+TEST_F(OutputFileTest, FitWritesOddTextsUnchanged) {
+    // Texts that are no numbers and empty lines go back as they stand.
+    std::string emptyLines;
+    std::string emptyCrLfLines;
+    for (int i = 0; i < 13; ++i) {
+        emptyLines += "\n";
+        emptyCrLfLines += "\r\n";
+    }
+    WriteBytes("odd.pks", "12.5\n\nabc\n" + emptyLines + "7\n-3.5e1\n");
+    ASSERT_EQ(RunCli({"fit", "odd.pks", "-o", "odd-out.pks"}).status, 0);
+    EXPECT_EQ(ReadBytes("odd-out.pks"), "12.5\r\n\r\nabc\r\n" + emptyCrLfLines + "7\r\n-35\r\n");
+}
+
+TEST_F(OutputFileTest, RefineWritesTheBestPair) {
+    const CliRun json = RunCli({"refine", "standard.pks", "--json", "-o", "best.pks"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::optional<JsonValue> value = ParseJson(json.out);
+    ASSERT_TRUE(value);
+    const float d1 = std::strtof((*value)["best"]["d1"].text.c_str(), nullptr);
+    const float d2 = std::strtof((*value)["best"]["d2"].text.c_str(), nullptr);
+    EXPECT_EQ(ReadBytes("best.pks"), SampleFieldLines() + FormatStreamNumber(d1) + "\r\n" +
+                                         FormatStreamNumber(d2) + "\r\n");
+    EXPECT_EQ(ReadBytes("best.pks").substr(SampleFieldLines().size()),
+              "14.646688\r\n10.306682\r\n");
+}
+
+TEST_F(OutputFileTest, OutputMayReplaceTheInputFile) {
+    const CliRun run = RunCli({"fit", "standard.pks", "--d2", "10.5", "-o", "standard.pks"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes("standard.pks"), SampleFieldLines() + "14.2\r\n10.5\r\n");
+}
+
+TEST_F(OutputFileTest, FailedWriteIsReportedAndLeavesNothingBehind) {
+    const CliRun run = RunCli({"fit", "standard.pks", "-o", "no-such-dir/out.pks"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("lemvo-cli: cannot write 'no-such-dir/out.pks'", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);  // one line
+    EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
+}
+
+TEST_F(OutputFileTest, DirectoryAsOutputIsRefusedAndKept) {
+    std::filesystem::create_directory("taken.pks");
+    WriteBytes("taken.pks/inside", "keep");
+    const CliRun run = RunCli({"refine", "standard.pks", "-o", "taken.pks"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("lemvo-cli: cannot write 'taken.pks'", 0), 0u) << run.err;
+    EXPECT_EQ(ReadBytes("taken.pks/inside"), "keep");
+    // No temporary file is left beside it.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3);  // standard.pks, minerals.dat, taken.pks
+}
+
+}  // namespace
+}  // namespace lemvo::test

@@ -1,0 +1,66 @@
+// The lemvo-cli executable itself: exit codes and the two output streams.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/cli/cli_fixture.h"
+
+namespace lemvo::test {
+namespace {
+
+class ProgramTest : public CliTest {
+  protected:
+    // Runs the program with `arguments` (shell words), output into two files.
+    CliRun Run(const std::string& arguments) {
+        const std::string command = std::string("'") + LEMVO_CLI_PATH + "' " + arguments +
+                                    " >stdout.txt 2>stderr.txt </dev/null";
+        const int raw = std::system(command.c_str());
+        CliRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadBytes("stdout.txt");
+        run.err = ReadBytes("stderr.txt");
+        return run;
+    }
+};
+
+TEST_F(ProgramTest, PrintsResultsOnStandardOutput) {
+    const CliRun run = Run("q 14.2 10");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, RunCli({"q", "14.2", "10"}).out);
+    EXPECT_NE(run.out.find("005 002 008 001 006 004 003 007"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ExitCodesTellUsageFromFailure) {
+    const CliRun usage = Run("fit");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_EQ(usage.err.rfind("lemvo-cli: fit: missing argument", 0), 0u) << usage.err;
+
+    const CliRun missing = Run("fit missing.pks");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "lemvo-cli: cannot open peak set file 'missing.pks'\n");
+
+    const CliRun refused = Run("refine standard.pks --d1 101");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "lemvo-cli: Fine-tune needs d-spacings between 0 and 100 Å.\n");
+}
+
+TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const std::string command =
+        std::string("'") + LEMVO_CLI_PATH + "' fit standard.pks >/dev/full 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(ReadBytes("stderr.txt"), "lemvo-cli: cannot write the output\n");
+}
+
+}  // namespace
+}  // namespace lemvo::test
