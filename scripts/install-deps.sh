@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Lemvo need,
+# but only those that are missing. Safe to run again: with everything in place
+# it changes nothing. Uses sudo only when not run as root.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++
+    # fuzz targets (clang with libFuzzer)
+    clang libclang-rt-14-dev
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # the window program: Qt 6 Widgets and Svg, OpenGL headers Qt's CMake files ask for
+    qt6-base-dev qt6-svg-dev libgl-dev
+    # at run time: the Svg module, the X11 platform plugin, a font so text renders
+    # (also on the offscreen platform the tests use)
+    libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
+)
+
+is_installed() {
+    [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" == "installed" ]]
+}
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! is_installed "$package"; then
+        missing+=("$package")
+    fi
+done
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+if ! command -v apt-get >/dev/null 2>&1; then
+    echo "install-deps: these packages are missing and apt-get is not available: ${missing[*]}" >&2
+    exit 1
+fi
+as_root=()
+if [[ "$(id -u)" -ne 0 ]]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps: missing packages (${missing[*]}); run as root or install sudo" >&2
+        exit 1
+    fi
+    as_root=(sudo)
+fi
+apt() {
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q \
+        -o DPkg::Lock::Timeout=300 "$@" </dev/null
+}
+
+echo "install-deps: installing ${missing[*]}"
+# Refresh the package lists only when they are absent or too old to have the
+# packages: a first attempt that fails is followed by an update and a second one.
+lists=(/var/lib/apt/lists/*_Packages*)
+if [[ ! -e "${lists[0]}" ]]; then
+    apt update
+fi
+if ! apt install --no-install-recommends "${missing[@]}"; then
+    apt update
+    apt install --no-install-recommends "${missing[@]}"
+fi
