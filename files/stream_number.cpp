@@ -62,6 +62,8 @@ std::string FormatStreamNumber(float value) {
     // stands for log10(2). The quotient truncates toward zero.
     int c = std::ilogb(m);
     int E = (2466 * c) / 8192;
+    // m = v / 10^E; for E < 0 the multiplication by the (exact) power 10^-E
+    // rounds once, as the division by an exact 10^E would.
     m = E >= 0 ? m / PowerOfTen(E) : m * PowerOfTen(-E);
     if (m < 1) {
         m = 10 * m;
