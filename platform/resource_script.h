@@ -72,16 +72,71 @@ struct ResourceScript {
     const IconResource* FindIcon(std::string_view name) const;
 };
 
-// A syntax error: file, line and what was expected.
+// A syntax error: file, line and what was expected. what() reads
+// "<file>:<line>: <expected>", e.g. "lemvo.rc:12: expected ','".
 struct ResourceScriptError : std::runtime_error {
     ResourceScriptError(std::string file, int line, const std::string& expected);
     std::string file;
     int line = 0;
 };
 
+// Parses a resource script of this subset (keywords without regard to case,
+// style words as written):
+//
+//   script     := { resource }
+//   resource   := name DIALOG x, y, w, h { option } block
+//               | name DIALOGEX x, y, w, h [, helpid] { option } block
+//               | name MENU menublock
+//               | name ICON "file"
+//   name       := identifier | "string"
+//   option     := STYLE style | CLASS "class" | CAPTION "text"
+//               | FONT size, "face"      (DIALOGEX: [, weight, italic, charset])
+//   block      := (BEGIN | {) { control } (END | })
+//   control    := CONTROL "text", id, "class", style, x, y, w, h
+//               | EDITTEXT id, x, y, w, h [, style]
+//               | (LTEXT | CTEXT | PUSHBUTTON | DEFPUSHBUTTON | RADIOBUTTON)
+//                     "text", id, x, y, w, h [, style]
+//               | (LISTBOX | COMBOBOX) id, x, y, w, h [, style]
+//   menublock  := (BEGIN | {) { POPUP "text" menublock | MENUITEM "text", id } (END | })
+//   style      := term { | term },  term := [NOT] (number | style word)
+//
+// Numbers are decimal or 0x hexadecimal; ids and positions may be negative.
+// The style words are named as the constants of platform/platform_types.h
+// (WS_, DS_, ES_, SS_, BS_, LBS_, CBS_ and SHADE_). A style is built from left
+// to right: a term sets its bits, NOT term clears them. A shorthand control
+// statement starts from its own default style (WS_CHILD | WS_VISIBLE plus, for
+// EDITTEXT, WS_BORDER | WS_TABSTOP | ES_LEFT; LTEXT/CTEXT, WS_GROUP | SS_LEFT /
+// SS_CENTER; PUSHBUTTON/DEFPUSHBUTTON/RADIOBUTTON, WS_TABSTOP | BS_PUSHBUTTON /
+// BS_DEFPUSHBUTTON / BS_RADIOBUTTON; LISTBOX, WS_BORDER | LBS_NOTIFY; COMBOBOX,
+// WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST); CONTROL starts from 0. A dialog
+// without STYLE gets WS_POPUP | WS_BORDER | WS_SYSMENU.
+//
+// Control classes (without regard to case): EDIT, STATIC, BUTTON (push button
+// for BS_PUSHBUTTON and BS_DEFPUSHBUTTON, radio button for BS_RADIOBUTTON),
+// LISTBOX, COMBOBOX, BorShade.
+//
+// Strings: "" stands for one quote; escapes \t, \n, \r, \\, \", \xNN (one or two
+// hex digits) and \ooo (one to three octal digits) give the character with
+// that code (U+0001 ... U+00FF), stored as UTF-8. The script itself is UTF-8.
+// Comments: // to the end of the line and /* ... */.
+//
+// Throws ResourceScriptError on the first error.
 ResourceScript ParseResourceScript(std::string_view text, std::string_view fileName);
 
 // The program's own resource script, embedded in the binary and parsed once.
+// Throws ResourceScriptError if the embedded script is missing or broken.
 const ResourceScript& ProgramResources();
+
+// Lets tests run the program on another resource set (nullptr: the program's
+// own again). The script must outlive its use.
+void ReplaceProgramResources(const ResourceScript* script);
+
+// Makes the files embedded in the binary (resource script, icon, help
+// documents) readable through Qt's resource system; safe to call repeatedly.
+void InitProgramResources();
+
+// The Qt resource path of a file the resource script names, e.g. "lemvo.svg"
+// -> ":/lemvo/resources/lemvo.svg".
+std::string ProgramResourcePath(std::string_view fileName);
 
 }  // namespace lemvo
