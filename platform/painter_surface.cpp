@@ -1,0 +1,385 @@
+#include "platform/painter_surface.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <QStringDecoder>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace lemvo {
+
+namespace {
+
+// Low two bits of the pitch and family byte.
+constexpr int kFixedPitch = 1;
+// The family nibble.
+constexpr int kFamilyRoman = 0x10;
+constexpr int kFamilySwiss = 0x20;
+constexpr int kFamilyModern = 0x30;
+constexpr int kFamilyScript = 0x40;
+constexpr int kFamilyDecorative = 0x50;
+
+// The size of a font that asks for none (height 0), in logical units.
+constexpr int kDefaultCellHeight = 16;
+
+constexpr unsigned kHorizontalMask = 6;  // TA_LEFT, TA_RIGHT, TA_CENTER
+constexpr unsigned kVerticalMask = 24;   // TA_TOP, TA_BOTTOM, TA_BASELINE
+
+QColor ToColor(Rgb colour) {
+    return QColor(colour.r, colour.g, colour.b);
+}
+
+// The program's texts are UTF-8; bytes that are no valid UTF-8 are read as
+// Latin-1, so no byte is lost.
+QString TextFromBytes(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoder.hasError()) {
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    return text;
+}
+
+QStringList FacesForFamily(int pitchAndFamily, QFont::StyleHint& hint) {
+    const int family = pitchAndFamily & 0xF0;
+    const bool fixed = (pitchAndFamily & 3) == kFixedPitch;
+    switch (family) {
+        case kFamilyRoman:
+            hint = QFont::Serif;
+            return {"DejaVu Serif", "Liberation Serif"};
+        case kFamilyModern:
+            hint = QFont::Monospace;
+            return {"DejaVu Sans Mono", "Liberation Mono"};
+        case kFamilyScript:
+            hint = QFont::Cursive;
+            return {};
+        case kFamilyDecorative:
+            hint = QFont::Decorative;
+            return {};
+        case kFamilySwiss:
+        default:
+            break;
+    }
+    if (fixed) {
+        hint = QFont::Monospace;
+        return {"DejaVu Sans Mono", "Liberation Mono"};
+    }
+    // The condensed face where installed: its widths are close to those of the
+    // classic proportional sans-serif faces, so the legend line fits the canvas.
+    hint = QFont::SansSerif;
+    return {"DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"};
+}
+
+}  // namespace
+
+QFont FontFromLogFont(const LogFont& request) {
+    QFont font;
+    QFont::StyleHint hint = QFont::AnyStyle;
+    QStringList faces = FacesForFamily(request.pitchAndFamily, hint);
+    if (!request.faceName.empty()) {
+        faces.prepend(TextFromBytes(request.faceName));
+    }
+    if (!faces.isEmpty()) {
+        font.setFamilies(faces);
+    }
+    font.setStyleHint(hint, QFont::PreferDefault);
+    font.setFixedPitch((request.pitchAndFamily & 3) == kFixedPitch);
+    // Unhinted outlines scale in proportion, so the text keeps its place
+    // relative to the rest of the picture at every size and on every target.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const int weight = request.weight <= 0 ? 400 : std::clamp(request.weight, 1, 1000);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setItalic(request.italic);
+    font.setUnderline(request.underline);
+    font.setStrikeOut(request.strikeOut);
+
+    // A positive height is the character cell (ascent + descent), a negative one
+    // the character height without the internal leading, about the em size.
+    const int height = request.height == 0 ? kDefaultCellHeight : request.height;
+    if (height < 0) {
+        font.setPixelSize(std::max(1, -height));
+        return font;
+    }
+    constexpr int kProbeSize = 100;
+    QFont probe = font;
+    probe.setPixelSize(kProbeSize);
+    const QFontMetricsF metrics(probe);
+    const double cell = metrics.ascent() + metrics.descent();
+    const double size = cell > 0 ? height * kProbeSize / cell : height;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(size, 32767.0)))));
+    return font;
+}
+
+struct PainterSurface::Impl {
+    enum class Kind { kFont, kBrush, kPen };
+    struct Object {
+        Kind kind = Kind::kFont;
+        QFont font;
+        int escapement = 0;  // tenths of a degree, counter-clockwise
+        QBrush brush;
+        QPen pen;
+    };
+
+    explicit Impl(QPainter& p) : painter(p), base(p.worldTransform()) {
+        Object font{Kind::kFont, p.font(), 0, {}, {}};
+        Object brush{Kind::kBrush, {}, 0, QBrush(Qt::white), {}};
+        QPen cosmetic(Qt::black, 0);  // width 0: one device pixel
+        cosmetic.setCosmetic(true);
+        Object pen{Kind::kPen, {}, 0, {}, cosmetic};
+        objects.emplace(kDefaultFont, font);
+        objects.emplace(kDefaultBrush, brush);
+        objects.emplace(kDefaultPen, pen);
+    }
+
+    HGDIOBJ Add(Object object) {
+        const HGDIOBJ handle = next++;
+        objects.emplace(handle, std::move(object));
+        return handle;
+    }
+
+    HGDIOBJ& SelectedOf(Kind kind) {
+        switch (kind) {
+            case Kind::kFont:
+                return font;
+            case Kind::kBrush:
+                return brush;
+            case Kind::kPen:
+            default:
+                return pen;
+        }
+    }
+
+    void ApplyMapping() {
+        if (mapMode != MM_ANISOTROPIC) {
+            painter.setWorldTransform(base);
+            return;
+        }
+        const double sx = static_cast<double>(viewportX) / windowX;
+        const double sy = static_cast<double>(viewportY) / windowY;
+        painter.setWorldTransform(QTransform::fromScale(sx, sy) * base);
+    }
+
+    void UseShapeTools() {
+        painter.setPen(objects.at(pen).pen);
+        painter.setBrush(objects.at(brush).brush);
+    }
+
+    QPainter& painter;
+    QTransform base;
+    std::map<HGDIOBJ, Object> objects;
+    HGDIOBJ next = kFirstCreatedObject;
+    HGDIOBJ font = kDefaultFont;
+    HGDIOBJ brush = kDefaultBrush;
+    HGDIOBJ pen = kDefaultPen;
+    int mapMode = MM_TEXT;
+    int windowX = 1;
+    int windowY = 1;
+    int viewportX = 1;
+    int viewportY = 1;
+    unsigned align = TA_LEFT | TA_TOP;
+    int bkMode = OPAQUE;
+    QPointF current{0, 0};
+};
+
+PainterSurface::PainterSurface(QPainter& painter) {
+    painter.save();
+    impl_ = std::make_unique<Impl>(painter);
+}
+
+PainterSurface::~PainterSurface() {
+    impl_->painter.restore();
+}
+
+int PainterSurface::SetMapMode(int mode) {
+    if (mode != MM_TEXT && mode != MM_ANISOTROPIC) {
+        return 0;
+    }
+    const int previous = impl_->mapMode;
+    impl_->mapMode = mode;
+    impl_->ApplyMapping();
+    return previous;
+}
+
+void PainterSurface::SetWindowExt(std::int16_t x, std::int16_t y) {
+    if (x == 0 || y == 0) {
+        return;
+    }
+    impl_->windowX = x;
+    impl_->windowY = y;
+    impl_->ApplyMapping();
+}
+
+void PainterSurface::SetViewportExt(std::int16_t x, std::int16_t y) {
+    if (x == 0 || y == 0) {
+        return;
+    }
+    impl_->viewportX = x;
+    impl_->viewportY = y;
+    impl_->ApplyMapping();
+}
+
+HGDIOBJ PainterSurface::CreateFontIndirect(const LogFont& font) {
+    Impl::Object object;
+    object.kind = Impl::Kind::kFont;
+    object.font = FontFromLogFont(font);
+    object.escapement = font.escapement;
+    return impl_->Add(std::move(object));
+}
+
+HGDIOBJ PainterSurface::CreateSolidBrush(Rgb colour) {
+    Impl::Object object;
+    object.kind = Impl::Kind::kBrush;
+    object.brush = QBrush(ToColor(colour));
+    return impl_->Add(std::move(object));
+}
+
+HGDIOBJ PainterSurface::CreatePen(int style, int width, Rgb colour) {
+    Impl::Object object;
+    object.kind = Impl::Kind::kPen;
+    QPen pen(ToColor(colour));
+    if (width > 0) {
+        // A geometric pen: its width scales with the mapping; round ends and
+        // joins, as the drawing interface gives such pens.
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    } else {
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+    }
+    switch (style) {
+        case PS_DASH:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case PS_DOT:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case PS_DASHDOT:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case PS_DASHDOTDOT:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        case PS_NULL:
+            pen.setStyle(Qt::NoPen);
+            break;
+        case PS_SOLID:
+        default:
+            pen.setStyle(Qt::SolidLine);
+            break;
+    }
+    object.pen = pen;
+    return impl_->Add(std::move(object));
+}
+
+HGDIOBJ PainterSurface::SelectObject(HGDIOBJ object) {
+    const auto it = impl_->objects.find(object);
+    if (it == impl_->objects.end()) {
+        return 0;
+    }
+    HGDIOBJ& selected = impl_->SelectedOf(it->second.kind);
+    const HGDIOBJ previous = selected;
+    selected = object;
+    return previous;
+}
+
+bool PainterSurface::DeleteObject(HGDIOBJ object) {
+    if (object < kFirstCreatedObject) {
+        return false;
+    }
+    const auto it = impl_->objects.find(object);
+    if (it == impl_->objects.end() || impl_->SelectedOf(it->second.kind) == object) {
+        return false;
+    }
+    impl_->objects.erase(it);
+    return true;
+}
+
+unsigned PainterSurface::SetTextAlign(unsigned align) {
+    const unsigned previous = impl_->align;
+    impl_->align = align;
+    return previous;
+}
+
+int PainterSurface::SetBkMode(int mode) {
+    if (mode != TRANSPARENT && mode != OPAQUE) {
+        return 0;
+    }
+    const int previous = impl_->bkMode;
+    impl_->bkMode = mode;
+    return previous;
+}
+
+void PainterSurface::Ellipse(std::int16_t left, std::int16_t top, std::int16_t right,
+                             std::int16_t bottom) {
+    impl_->UseShapeTools();
+    const QRectF box(QPointF(std::min(left, right), std::min(top, bottom)),
+                     QPointF(std::max(left, right), std::max(top, bottom)));
+    impl_->painter.drawEllipse(box);
+}
+
+void PainterSurface::MoveTo(std::int16_t x, std::int16_t y) {
+    impl_->current = QPointF(x, y);
+}
+
+void PainterSurface::LineTo(std::int16_t x, std::int16_t y) {
+    impl_->UseShapeTools();
+    const QPointF end(x, y);
+    impl_->painter.drawLine(impl_->current, end);
+    impl_->current = end;
+}
+
+void PainterSurface::TextOut(std::int16_t x, std::int16_t y, std::string_view bytes) {
+    QPainter& painter = impl_->painter;
+    const Impl::Object& font = impl_->objects.at(impl_->font);
+    const QString text = TextFromBytes(bytes);
+    painter.setFont(font.font);
+    const QFontMetricsF metrics(font.font, painter.device());
+    const double width = metrics.horizontalAdvance(text);
+
+    double left = 0;  // relative to the reference point (x, y)
+    switch (impl_->align & kHorizontalMask) {
+        case TA_CENTER:
+            left = -width / 2;
+            break;
+        case TA_RIGHT:
+            left = -width;
+            break;
+        default:
+            break;
+    }
+    double baseline = metrics.ascent();
+    switch (impl_->align & kVerticalMask) {
+        case TA_BASELINE:
+            baseline = 0;
+            break;
+        case TA_BOTTOM:
+            baseline = -metrics.descent();
+            break;
+        default:
+            break;
+    }
+
+    painter.save();
+    painter.translate(x, y);
+    if (font.escapement != 0) {
+        painter.rotate(-font.escapement / 10.0);
+    }
+    if (impl_->bkMode == OPAQUE) {
+        painter.fillRect(
+            QRectF(left, baseline - metrics.ascent(), width, metrics.ascent() + metrics.descent()),
+            Qt::white);
+    }
+    painter.setPen(QPen(Qt::black));
+    painter.drawText(QPointF(left, baseline), text);
+    painter.restore();
+}
+
+}  // namespace lemvo
