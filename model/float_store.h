@@ -16,7 +16,10 @@ static_assert(FLT_EVAL_METHOD == 0, "the model needs arithmetic without excess p
 // value. Values beyond the float range round as IEEE 754 does (to the largest
 // float or to infinity) without an out-of-range conversion.
 inline float StoreFloat(double value) {
-    if (!(std::fabs(value) > FLT_MAX) || std::isinf(value)) {
+    if (std::fabs(value) <= FLT_MAX) [[likely]] {
+        return static_cast<float>(value);
+    }
+    if (std::isnan(value) || std::isinf(value)) {
         return static_cast<float>(value);
     }
     // Half an ulp above FLT_MAX: from here on round-to-nearest gives infinity.

@@ -40,11 +40,11 @@ inline float OrderQ(int order, float ratio) {
         return kNotANumber;
     }
     const std::int16_t whole = static_cast<std::int16_t>(x);  // toward zero
-    float f = StoreFloat(x - whole);
-    if (f > 0.5f) {
-        f = StoreFloat(1.0 - f);
-    }
-    return StoreFloat(f + 0.0005);
+    // From here every value lies within (-1, 1): plain conversions round it.
+    const float f = static_cast<float>(x - whole);
+    const float folded = static_cast<float>(1.0 - f);
+    const float distance = f > 0.5f ? folded : f;  // exactly 0.5 stays
+    return static_cast<float>(distance + 0.0005);
 }
 
 // Order numbers from the largest Q (index 1) to the smallest (index 8).

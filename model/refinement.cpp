@@ -1,5 +1,6 @@
 #include "model/refinement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -94,41 +95,58 @@ FixedAbscissae PrepareAbscissae(const PeakSet& peaks) {
     return a;
 }
 
-// R of the fit at one grid point, equal to what RecomputeFit leaves in R.
-float GridPointR(const FixedAbscissae& a, float d1, float d2) {
+// Grid points whose R is computed side by side: their steps are independent,
+// so the processor overlaps the long chains of 32-bit roundings.
+constexpr int kBatch = 8;
+
+// R of kBatch grid points of one row, each equal to what RecomputeFit leaves in
+// R at that point.
+void BatchR(const FixedAbscissae& a, float d1, const float* d2, float* r) {
     if (a.degenerate) {
-        return kNotANumber;
+        for (int p = 0; p < kBatch; ++p) {
+            r[p] = kNotANumber;
+        }
+        return;
     }
-    const float ratio = OrderRatio(d1, d2);
-    std::array<float, kOrderCount + 1> y;
-    float sy = 0.0f;
-    bool all_equal = true;
+    float ratio[kBatch];
+    for (int p = 0; p < kBatch; ++p) {
+        ratio[p] = OrderRatio(d1, d2[p]);
+    }
+    // A Q lies in (-1, 0.5005] or is not a number, so the sums, the mean and
+    // the squared deviations of the Q values stay far inside the float range
+    // and a plain conversion rounds them. Only the sum with the x deviations
+    // needs the guarded store.
+    float y[kOrderCount + 1][kBatch];
+    float sy[kBatch] = {};
+    bool differs[kBatch] = {};
     for (int k = 1; k <= a.count; ++k) {
-        y[k] = OrderQ(a.order[k], ratio);
-        sy = StoreFloat(sy + static_cast<double>(y[k]));
-        if (!(y[k] == y[1])) {
-            all_equal = false;
+        for (int p = 0; p < kBatch; ++p) {
+            y[k][p] = OrderQ(a.order[k], ratio[p]);
+            sy[p] = static_cast<float>(sy[p] + static_cast<double>(y[k][p]));
+            differs[p] = differs[p] || !(y[k][p] == y[1][p]);
         }
     }
-    if (all_equal) {
-        return kNotANumber;
+    float y_mean[kBatch];
+    for (int p = 0; p < kBatch; ++p) {
+        y_mean[p] = static_cast<float>(sy[p] / a.n);
     }
-    const float y_mean = StoreFloat(sy / a.n);
-    float sxy = 0.0f;
-    float syy = 0.0f;
+    float sxy[kBatch] = {};
+    float syy[kBatch] = {};
     for (int k = 1; k <= a.count; ++k) {
-        const double dy = static_cast<double>(y[k]) - y_mean;
-        sxy = StoreFloat(sxy + a.dx[k] * dy);
-        syy = StoreFloat(syy + dy * dy);
+        for (int p = 0; p < kBatch; ++p) {
+            const double dy = static_cast<double>(y[k][p]) - y_mean[p];
+            sxy[p] = StoreFloat(sxy[p] + a.dx[k] * dy);
+            syy[p] = static_cast<float>(syy[p] + dy * dy);
+        }
     }
-    const double cov = sxy / (a.n - 1.0);
     const double vx = a.sxx / (a.n - 1.0);
-    const double vy = syy / (a.n - 1.0);
-    const double product = vx * vy;
-    if (!(product > 0.0)) {
-        return kNotANumber;
+    for (int p = 0; p < kBatch; ++p) {
+        const double cov = sxy[p] / (a.n - 1.0);
+        const double vy = syy[p] / (a.n - 1.0);
+        const double product = vx * vy;
+        // All Q equal: no correlation (the same test as ComputeR's).
+        r[p] = differs[p] && product > 0.0 ? StoreFloat(cov / std::sqrt(product)) : kNotANumber;
     }
-    return StoreFloat(cov / std::sqrt(product));
 }
 
 }  // namespace
@@ -157,32 +175,51 @@ RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTab
     DSpacingPair best = pair;
 
     const FixedAbscissae abscissae = PrepareAbscissae(peaks);
-    const double d1_end = d1_start + d1_start / kHalfWidth;
+
+    // The D2 coordinates are the same in every row. A start of at most 100 Å
+    // gives at most 335 of them (a range of 2 * 100 / 30 Å in steps of 0.02 Å,
+    // each step at least 0.02 less half an ulp); the bound only guards memory.
+    constexpr int kMaxColumns = 400;
+    float columns[kMaxColumns + kBatch];
+    int column_count = 0;
     const double d2_end = d2_start + d2_start / kHalfWidth;
+    for (float d2 = StoreFloat(d2_start - d2_start / kHalfWidth);
+         d2 < d2_end && column_count < kMaxColumns; d2 = StoreFloat(d2 + kGridStep)) {
+        columns[column_count++] = d2;
+    }
+    if (column_count == 0) {
+        return RefineStatus::kSearched;  // empty grid: the pair stays
+    }
+    for (int j = column_count; j < column_count + kBatch; ++j) {
+        columns[j] = columns[column_count - 1];  // the last batch is padded
+    }
+
     bool visited = false;
     DSpacingPair last{};
-
+    const double d1_end = d1_start + d1_start / kHalfWidth;
     float d1 = StoreFloat(d1_start - d1_start / kHalfWidth);
     while (d1 < d1_end) {
-        float d2 = StoreFloat(d2_start - d2_start / kHalfWidth);
-        while (d2 < d2_end) {
-            const float r = GridPointR(abscissae, d1, d2);
-            visited = true;
-            last = {d1, d2};
-            // Greater or equal: among equal maxima the last one scanned wins.
-            // An R that is not a number never compares.
-            if (r >= best_r) {
-                best_r = r;
-                best = {d1, d2};
-                ++log.improvements;
-                // A full log keeps its lines; the best pair still follows.
-                if (log.count < RefinementLog::kCapacity) {
-                    ++log.count;
-                    WriteBestLine(log, log.count, r, d1, d2);
+        for (int j = 0; j < column_count; j += kBatch) {
+            float r[kBatch];
+            BatchR(abscissae, d1, &columns[j], r);
+            const int batch_end = std::min(kBatch, column_count - j);
+            for (int p = 0; p < batch_end; ++p) {
+                // Greater or equal: among equal maxima the last one scanned
+                // wins. An R that is not a number never compares.
+                if (r[p] >= best_r) {
+                    best_r = r[p];
+                    best = {d1, columns[j + p]};
+                    ++log.improvements;
+                    // A full log keeps its lines; the best pair still follows.
+                    if (log.count < RefinementLog::kCapacity) {
+                        ++log.count;
+                        WriteBestLine(log, log.count, r[p], d1, columns[j + p]);
+                    }
                 }
             }
-            d2 = StoreFloat(d2 + kGridStep);
         }
+        visited = true;
+        last = {d1, columns[column_count - 1]};
         d1 = StoreFloat(d1 + kGridStep);
     }
 
