@@ -351,5 +351,33 @@ INSTANTIATE_TEST_SUITE_P(
         EquivalenceRow{"NegativeD1", {-14.2f, 10.0f}, test::WorkedPeaksAllOrders()}),
     [](const ::testing::TestParamInfo<EquivalenceRow>& info) { return info.param.name; });
 
+// The same comparison over pairs of common clay d-spacings and a few selections.
+TEST(ReferenceEquivalenceSweepTest, MatchesAcrossMineralPairs) {
+    const float spacings[] = {7.15f, 10.0f, 14.2f, 16.9f, 28.4f};
+    const PeakSet selections[] = {test::WorkedPeaksAllOrders(), test::WorkedPeaks({1, 3, 4, 8}),
+                                  test::WorkedPeaks({6, 7})};
+    for (float d1 : spacings) {
+        for (float d2 : spacings) {
+            for (const PeakSet& peaks : selections) {
+                SCOPED_TRACE(::testing::Message() << "D1 " << d1 << ", D2 " << d2);
+                Start fast = Prepare({d1, d2}, peaks);
+                Start plain = fast;
+                RefineDSpacings(fast.pair, fast.peaks, fast.table, fast.fit, fast.log);
+                test::ReferenceRefineDSpacings(plain.pair, plain.peaks, plain.table, plain.fit,
+                                               plain.log);
+                ASSERT_EQ(fast.log.count, plain.log.count);
+                EXPECT_EQ(fast.log.improvements, plain.log.improvements);
+                for (int k = 1; k <= fast.log.count; ++k) {
+                    ASSERT_EQ(fast.log.Line(k), plain.log.Line(k)) << "line " << k;
+                }
+                EXPECT_EQ(Bits(fast.pair.D1), Bits(plain.pair.D1));
+                EXPECT_EQ(Bits(fast.pair.D2), Bits(plain.pair.D2));
+                EXPECT_EQ(Bits(fast.fit.R), Bits(plain.fit.R));
+                EXPECT_EQ(Bits(fast.fit.slope), Bits(plain.fit.slope));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lemvo
