@@ -306,6 +306,7 @@ const Invocation kInvocations[] = {
     {{"refine", "missing.pks"}, 1, "", "lemvo-cli: cannot open peak set file 'missing.pks'\n"},
 
     {{"minerals", "missing.dat"}, 1, "", "lemvo-cli: cannot open mineral list 'missing.dat'\n"},
+    {{"minerals", "."}, 1, "", "lemvo-cli: cannot read mineral list '.': it is a directory\n"},
     {{"minerals", "a", "b"},
      2,
      "",
