@@ -6,11 +6,12 @@
 #include <QPainter>
 #include <QPen>
 #include <QString>
-#include <QStringDecoder>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include "platform/system_text.h"
 
 namespace lemvo {
 
@@ -33,18 +34,6 @@ constexpr unsigned kVerticalMask = 24;   // TA_TOP, TA_BOTTOM, TA_BASELINE
 
 QColor ToColor(Rgb colour) {
     return QColor(colour.r, colour.g, colour.b);
-}
-
-// The program's texts are UTF-8; bytes that are no valid UTF-8 are read as
-// Latin-1, so no byte is lost.
-QString TextFromBytes(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text =
-        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (decoder.hasError()) {
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
-    return text;
 }
 
 QStringList FacesForFamily(int pitchAndFamily, QFont::StyleHint& hint) {
@@ -84,7 +73,7 @@ QFont FontFromLogFont(const LogFont& request) {
     QFont::StyleHint hint = QFont::AnyStyle;
     QStringList faces = FacesForFamily(request.pitchAndFamily, hint);
     if (!request.faceName.empty()) {
-        faces.prepend(TextFromBytes(request.faceName));
+        faces.prepend(FromSystemText(request.faceName));
     }
     if (!faces.isEmpty()) {
         font.setFamilies(faces);
@@ -339,7 +328,7 @@ void PainterSurface::LineTo(std::int16_t x, std::int16_t y) {
 void PainterSurface::TextOut(std::int16_t x, std::int16_t y, std::string_view bytes) {
     QPainter& painter = impl_->painter;
     const Impl::Object& font = impl_->objects.at(impl_->font);
-    const QString text = TextFromBytes(bytes);
+    const QString text = FromSystemText(bytes);
     painter.setFont(font.font);
     const QFontMetricsF metrics(font.font, painter.device());
     const double width = metrics.horizontalAdvance(text);
