@@ -33,6 +33,7 @@ struct StyleWord {
 
 // Style words in scripts are written as in C code: exactly as named here.
 constexpr std::array kStyleWords = {
+    StyleWord{"WS_OVERLAPPED", WS_OVERLAPPED},
     StyleWord{"WS_POPUP", WS_POPUP},
     StyleWord{"WS_CHILD", WS_CHILD},
     StyleWord{"WS_VISIBLE", WS_VISIBLE},
@@ -44,6 +45,9 @@ constexpr std::array kStyleWords = {
     StyleWord{"WS_THICKFRAME", WS_THICKFRAME},
     StyleWord{"WS_GROUP", WS_GROUP},
     StyleWord{"WS_TABSTOP", WS_TABSTOP},
+    StyleWord{"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
+    StyleWord{"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX},
+    StyleWord{"WS_OVERLAPPEDWINDOW", WS_OVERLAPPEDWINDOW},
     StyleWord{"DS_MODALFRAME", DS_MODALFRAME},
     StyleWord{"ES_LEFT", ES_LEFT},
     StyleWord{"ES_CENTER", ES_CENTER},
@@ -51,6 +55,7 @@ constexpr std::array kStyleWords = {
     StyleWord{"ES_MULTILINE", ES_MULTILINE},
     StyleWord{"ES_AUTOVSCROLL", ES_AUTOVSCROLL},
     StyleWord{"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+    StyleWord{"ES_READONLY", ES_READONLY},
     StyleWord{"SS_LEFT", SS_LEFT},
     StyleWord{"SS_CENTER", SS_CENTER},
     StyleWord{"SS_RIGHT", SS_RIGHT},
@@ -61,6 +66,7 @@ constexpr std::array kStyleWords = {
     StyleWord{"LBS_SORT", LBS_SORT},
     StyleWord{"LBS_HASSTRINGS", LBS_HASSTRINGS},
     StyleWord{"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
+    StyleWord{"CBS_SORT", CBS_SORT},
     StyleWord{"SHADE_PANEL", SHADE_PANEL},
     StyleWord{"SHADE_HLINE", SHADE_HLINE},
     StyleWord{"SHADE_VLINE", SHADE_VLINE},
@@ -637,7 +643,7 @@ class Parser {
             return Kind::kShade;
         }
         if (EqualNoCase(c, "BUTTON")) {
-            const std::uint32_t type = control.style & 0x0Fu;
+            const std::uint32_t type = control.style & BS_TYPEMASK;
             if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
                 return Kind::kPushButton;
             }
