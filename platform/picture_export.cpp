@@ -1,0 +1,138 @@
+#include "platform/picture_export.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <cctype>
+
+#include "platform/metafile.h"
+
+namespace lemvo {
+
+namespace {
+
+// One picture unit is one point on paper, in the SVG file as in the PDF one.
+constexpr int kPdfResolution = 72;
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray RenderSvg(const Metafile& picture, const QSize& size) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle("Lemvo breadth-Q plot");
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        return {};
+    }
+    picture.Replay(painter);
+    painter.end();
+    return bytes;
+}
+
+QByteArray RenderPng(const Metafile& picture, const QSize& size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return {};
+    }
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        picture.Replay(painter);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return {};
+    }
+    return bytes;
+}
+
+QByteArray RenderPdf(const Metafile& picture, const QSize& size) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(kPdfResolution);
+        pdf.setCreator("Lemvo");
+        pdf.setTitle("Lemvo breadth-Q plot");
+        pdf.setPageSize(QPageSize(size, QString(), QPageSize::ExactMatch));  // in points
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            return {};
+        }
+        picture.Replay(painter);
+        painter.end();
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<PictureFormat> PictureFormatForPath(std::string_view path) {
+    if (EndsWithNoCase(path, ".svg")) {
+        return PictureFormat::kSvg;
+    }
+    if (EndsWithNoCase(path, ".png")) {
+        return PictureFormat::kPng;
+    }
+    if (EndsWithNoCase(path, ".pdf")) {
+        return PictureFormat::kPdf;
+    }
+    return std::nullopt;
+}
+
+QByteArray RenderPicture(const Metafile& picture, PictureFormat format) {
+    const QSize size(picture.FrameWidth(), picture.FrameHeight());
+    if (size.width() <= 0 || size.height() <= 0) {
+        return {};
+    }
+    switch (format) {
+        case PictureFormat::kSvg:
+            return RenderSvg(picture, size);
+        case PictureFormat::kPng:
+            return RenderPng(picture, size);
+        case PictureFormat::kPdf:
+            return RenderPdf(picture, size);
+    }
+    return {};
+}
+
+WriteResult SavePicture(const Metafile& picture, const std::string& path) {
+    const std::optional<PictureFormat> format = PictureFormatForPath(path);
+    if (!format) {
+        return {false, "unknown picture type: the file name must end in .svg, .png or .pdf"};
+    }
+    if (picture.FrameWidth() <= 0 || picture.FrameHeight() <= 0) {
+        return {false, "the picture has no size"};
+    }
+    const QByteArray bytes = RenderPicture(picture, *format);
+    if (bytes.isEmpty()) {
+        return {false, "the picture could not be rendered"};
+    }
+    return WriteFileAtomically(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace lemvo
