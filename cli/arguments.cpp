@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include "cli/display_text.h"
 #include "model/read_number.h"
 
 namespace lemvo {
@@ -32,10 +33,6 @@ const OptionSpec* FindOption(std::span<const OptionSpec> accepted, std::string_v
         }
     }
     return nullptr;
-}
-
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
 }
 
 }  // namespace

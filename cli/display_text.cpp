@@ -86,4 +86,13 @@ std::size_t DisplayWidth(std::string_view utf8) {
     return width;
 }
 
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('\'');
+    quoted.append(text);
+    quoted.push_back('\'');
+    return quoted;
+}
+
 }  // namespace lemvo

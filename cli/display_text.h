@@ -18,6 +18,9 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 // the Latin-1 character of its value, so the result is valid UTF-8.
 std::string ToDisplayText(std::string_view text);
 
+// `text` in single quotes, as messages name files and arguments.
+std::string Quoted(std::string_view text);
+
 // The number of characters of a valid UTF-8 text, the width a column needs.
 std::size_t DisplayWidth(std::string_view utf8);
 

@@ -7,6 +7,9 @@
 #include "cli/minerals_command.h"
 #include "cli/q_command.h"
 #include "cli/refine_command.h"
+#ifdef LEMVO_CLI_PLOT
+#include "cli/plot_command.h"
+#endif
 
 namespace lemvo {
 
@@ -36,8 +39,12 @@ bool AsksForHelp(std::span<const std::string> words) {
 }  // namespace
 
 std::span<const CommandSpec* const> Commands() {
-    static const std::array<const CommandSpec*, 4> kCommands{&kQCommand, &kFitCommand,
-                                                             &kRefineCommand, &kMineralsCommand};
+    static const std::array kCommands{&kQCommand, &kFitCommand, &kRefineCommand,
+                                      &kMineralsCommand,
+#ifdef LEMVO_CLI_PLOT
+                                      &kPlotCommand,
+#endif
+    };
     return kCommands;
 }
 

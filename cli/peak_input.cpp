@@ -3,15 +3,12 @@
 #include <filesystem>
 #include <ostream>
 
+#include "cli/display_text.h"
 #include "files/text_reader.h"
 
 namespace lemvo {
 
 namespace {
-
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
 
 // Reads a --d1/--d2 value; false after reporting a text that is no number.
 bool ReadDSpacingOption(const Arguments& args, std::string_view name, float& target,

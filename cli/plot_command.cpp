@@ -1,0 +1,122 @@
+#include "cli/plot_command.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/peak_input.h"
+#include "model/breadth_q_fit.h"
+#include "platform/metafile.h"
+#include "platform/picture_export.h"
+#include "ui/draw_plot.h"
+
+namespace lemvo {
+
+namespace {
+
+constexpr std::array<OptionSpec, 5> kPlotOptions{{
+    {"--orders", true},
+    {"--d1", true},
+    {"--d2", true},
+    {"-o", true},
+    {"--width", true},
+}};
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// A whole number in decimal digits only, within the plot's width range.
+std::optional<int> ParseWidth(std::string_view text) {
+    if (text.empty() || text.size() > 6) {
+        return std::nullopt;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < kPlotMinWidth || value > kPlotMaxWidth) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Fonts and painting need a GUI application; the tool shows no window, so it
+// runs one on the offscreen platform for the length of the command.
+class OffscreenApplication {
+  public:
+    OffscreenApplication() {
+        if (QCoreApplication::instance() == nullptr) {
+            app_.emplace(argc_, argv_.data());
+        }
+    }
+
+  private:
+    std::array<char*, 4> argv_{const_cast<char*>("lemvo-cli"), const_cast<char*>("-platform"),
+                               const_cast<char*>("offscreen"), nullptr};
+    int argc_ = 3;
+    std::optional<QGuiApplication> app_;
+};
+
+}  // namespace
+
+const CommandSpec kPlotCommand{
+    "plot",
+    "plot FILE.pks -o OUT.svg|png|pdf [--orders 1,2,5|all] [--d1 X] [--d2 Y] [--width N]",
+    1,
+    1,
+    kPlotOptions,
+    RunPlotCommand};
+
+int RunPlotCommand(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
+    const std::optional<std::string> path = args.Value("-o");
+    if (!path) {
+        return ReportError(err, "option '-o' is required: the picture file to write", kExitUsage);
+    }
+    if (!path->empty() && !PictureFormatForPath(*path)) {
+        return ReportError(
+            err, "option '-o' needs a file name ending in .svg, .png or .pdf, not " + Quoted(*path),
+            kExitUsage);
+    }
+    int width = kPlotDefaultWidth;
+    if (const std::optional<std::string> text = args.Value("--width")) {
+        const std::optional<int> value = ParseWidth(*text);
+        if (!value) {
+            return ReportError(err,
+                               "option '--width' needs a whole number from " +
+                                   std::to_string(kPlotMinWidth) + " to " +
+                                   std::to_string(kPlotMaxWidth) + ", not " + Quoted(*text),
+                               kExitUsage);
+        }
+        width = *value;
+    }
+    PeakInput input;
+    if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
+        return status;
+    }
+    OrderQTable table;
+    BreadthQFit fit;
+    RecomputeFit(input.pair, input.peaks, table, fit);
+
+    const OffscreenApplication application;
+    Metafile picture;
+    RecordPlot(picture, width, input.peaks, table, fit, input.pair);
+    const WriteResult result = SavePicture(picture, *path);
+    if (!result.ok) {
+        std::string message = "cannot write " + Quoted(*path);
+        if (!result.error.empty()) {
+            message += ": " + result.error;
+        }
+        return ReportError(err, message, kExitFailure);
+    }
+    return kExitOk;
+}
+
+}  // namespace lemvo
