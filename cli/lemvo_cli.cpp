@@ -39,10 +39,10 @@ bool AsksForHelp(std::span<const std::string> words) {
 }  // namespace
 
 std::span<const CommandSpec* const> Commands() {
-    static const std::array kCommands{&kQCommand, &kFitCommand, &kRefineCommand,
-                                      &kMineralsCommand,
+    static const std::array kCommands{
+        &kQCommand,    &kFitCommand, &kRefineCommand, &kMineralsCommand,
 #ifdef LEMVO_CLI_PLOT
-                                      &kPlotCommand,
+        &kPlotCommand,
 #endif
     };
     return kCommands;
@@ -62,6 +62,10 @@ std::string UsageText() {
         "D1, D2, X and Y are d-spacings in Å. --orders takes \"all\" or a comma list of\n"
         "orders 1 to 8 and replaces the orders the file selects. -o writes the peak set\n"
         "with the resulting D1 and D2. --json prints one JSON object.\n"
+#ifdef LEMVO_CLI_PLOT
+        "plot draws the analysis window's breadth-Q picture into OUT (SVG, PNG or PDF by\n"
+        "the extension), N pixels wide (default 500).\n"
+#endif
         "\n"
         "Exit status: 0 done, 1 unreadable file, failed write or refused refinement,\n"
         "2 wrong command line.\n";

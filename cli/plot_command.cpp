@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/display_text.h"
 #include "cli/peak_input.h"
 #include "model/breadth_q_fit.h"
 #include "platform/metafile.h"
@@ -25,10 +26,6 @@ constexpr std::array<OptionSpec, 5> kPlotOptions{{
     {"-o", true},
     {"--width", true},
 }};
-
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
 
 // A whole number in decimal digits only, within the plot's width range.
 std::optional<int> ParseWidth(std::string_view text) {

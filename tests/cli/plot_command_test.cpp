@@ -1,0 +1,129 @@
+// lemvo-cli plot: the analysis window's picture written to a file without a
+// window, and the command line faults it refuses before touching any file.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli_fixture.h"
+
+namespace lemvo::test {
+namespace {
+
+// The size of a PNG file, read with a GUI application of the test's own.
+QSize PngSize(const std::filesystem::path& path) {
+    int argc = 3;
+    char name[] = "plot_command_test";
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* argv[] = {name, platform, offscreen, nullptr};
+    const QGuiApplication app(argc, argv);
+    return QImage(QString::fromStdString(path.string())).size();
+}
+
+TEST_F(CliTest, PlotWritesTheSvgOfTheStandardPeakSet) {
+    const CliRun run = RunCli({"plot", "standard.pks", "-o", "plot.svg"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string svg = ReadBytes(dir() / "plot.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("viewBox=\"0 0 500 300\""), std::string::npos);
+    // The legend of the worked example, and the labels of all eight orders.
+    EXPECT_NE(svg.find("R = 0.996     D1 = 14.200 Å    D2 = 10.000 Å    mean size = 678 Å"),
+              std::string::npos);
+    for (const char* label : {">001<", ">005<", ">008<", ">0.030<", ">ßcosØ<"}) {
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    }
+}
+
+TEST_F(CliTest, PlotOptionsReplaceSelectionAndDSpacings) {
+    const CliRun run =
+        RunCli({"plot", "standard.pks", "-o", "plot.SVG", "--orders", "2,5", "--d1", "14.2"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    const std::string svg = ReadBytes(dir() / "plot.SVG");
+    EXPECT_NE(svg.find("R = 1.000     D1 = 14.200 Å    D2 = 10.000 Å    mean size = 344 Å"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">002<"), std::string::npos);
+    EXPECT_EQ(svg.find(">001<"), std::string::npos);
+}
+
+TEST_F(CliTest, PlotPngAndPdfAtTheGivenWidth) {
+    EXPECT_EQ(RunCli({"plot", "standard.pks", "-o", "plot.png", "--width", "640"}).status, kExitOk);
+    EXPECT_EQ(PngSize(dir() / "plot.png"), QSize(641, 385));
+    EXPECT_EQ(RunCli({"plot", "standard.pks", "-o", "small.png"}).status, kExitOk);
+    EXPECT_EQ(PngSize(dir() / "small.png"), QSize(500, 300));
+    EXPECT_EQ(RunCli({"plot", "standard.pks", "-o", "plot.pdf", "--width=450"}).status, kExitOk);
+    EXPECT_EQ(ReadBytes(dir() / "plot.pdf").rfind("%PDF-", 0), 0u);
+}
+
+struct PlotFault {
+    std::vector<std::string> words;
+    int status;
+    std::string err;
+};
+
+class PlotFaultTest : public CliTest, public ::testing::WithParamInterface<PlotFault> {};
+
+// Nothing is written when the command refuses; an existing file is kept.
+TEST_P(PlotFaultTest, RefusesWithAMessage) {
+    WriteBytes(dir() / "old.png", "old");
+    const CliRun run = RunCli(GetParam().words);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(dir() / "old.png"), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"minerals.dat", "old.png", "standard.pks"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlotFaultTest,
+    ::testing::Values(
+        PlotFault{{"plot", "standard.pks"},
+                  kExitUsage,
+                  "lemvo-cli: option '-o' is required: the picture file to write\n"},
+        PlotFault{{"plot", "standard.pks", "-o", "plot.jpg"},
+                  kExitUsage,
+                  "lemvo-cli: option '-o' needs a file name ending in .svg, .png or .pdf, not "
+                  "'plot.jpg'\n"},
+        PlotFault{{"plot", "standard.pks", "-o", ""},
+                  kExitUsage,
+                  "lemvo-cli: option '-o' needs a file name\n"},
+        PlotFault{{"plot", "standard.pks", "-o", "p.png", "--width", "7"},
+                  kExitUsage,
+                  "lemvo-cli: option '--width' needs a whole number from 8 to 10000, not '7'\n"},
+        PlotFault{{"plot", "standard.pks", "-o", "p.png", "--width", "10001"},
+                  kExitUsage,
+                  "lemvo-cli: option '--width' needs a whole number from 8 to 10000, not "
+                  "'10001'\n"},
+        PlotFault{{"plot", "standard.pks", "-o", "p.png", "--width", "500px"},
+                  kExitUsage,
+                  "lemvo-cli: option '--width' needs a whole number from 8 to 10000, not "
+                  "'500px'\n"},
+        PlotFault{{"plot", "standard.pks", "-o", "p.png", "--width", "-640"},
+                  kExitUsage,
+                  "lemvo-cli: option '--width' needs a whole number from 8 to 10000, not "
+                  "'-640'\n"},
+        PlotFault{{"plot", "standard.pks", "-o", "p.png", "--orders", "9"},
+                  kExitUsage,
+                  "lemvo-cli: option '--orders' needs \"all\" or a comma list of orders 1 to 8, "
+                  "not '9'\n"},
+        PlotFault{{"plot", "missing.pks", "-o", "p.png"},
+                  kExitFailure,
+                  "lemvo-cli: cannot open peak set file 'missing.pks'\n"},
+        PlotFault{
+            {"plot", "standard.pks", "-o", "no/such/dir/p.png"},
+            kExitFailure,
+            "lemvo-cli: cannot write 'no/such/dir/p.png': cannot create a file in no/such/dir: No "
+            "such file or directory\n"}));
+
+}  // namespace
+}  // namespace lemvo::test
