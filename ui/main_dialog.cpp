@@ -1,0 +1,178 @@
+// The mineral table names its records `slots`, which Qt's keyword macros
+// (reaching this file through the text codec's header) would take over; this
+// file uses none of those keywords.
+#define QT_NO_KEYWORDS
+
+#include "ui/main_dialog.h"
+
+#include <utility>
+
+#include "files/mineral_file.h"
+#include "model/dspacing_pair.h"
+#include "model/number_text.h"
+#include "model/order_q.h"
+#include "model/read_number.h"
+#include "platform/application.h"
+#include "platform/help_engine.h"
+#include "resources/main_dialog_ids.h"
+#include "ui/mineral_editor.h"
+
+namespace lemvo {
+
+std::int16_t Ready = 0;
+HWND MainDialogHandle = 0;
+
+namespace {
+
+namespace ids = main_dialog_ids;
+
+// An edit field is read through a buffer of this size (its terminator included).
+constexpr int kFieldBufferSize = kFieldTextLimit + 1;
+
+// The default records: the main component and the second component.
+constexpr int kDefaultMainSlot = 1;
+constexpr int kDefaultSecondSlot = 5;
+
+// The mineral table slot of a list selection (-1, no selection, is slot 0).
+const MineralEntry& SlotOfSelection(int selection) {
+    const int slot = selection + 1;
+    if (slot < 0 || slot >= MineralTable::kSlots) {
+        return gMineralTable.slots[0];
+    }
+    return gMineralTable.slots[static_cast<std::size_t>(slot)];
+}
+
+}  // namespace
+
+TMainDialog::TMainDialog(TWindow* parent, std::string templateName)
+    : TDialog(parent, std::move(templateName)) {}
+
+TMainDialog::~TMainDialog() {
+    // Editor windows destroyed with this dialog send their reload request to
+    // no window.
+    if (MainDialogHandle != 0 && MainDialogHandle == HWindow) {
+        MainDialogHandle = 0;
+    }
+}
+
+void TMainDialog::SetupWindow() {
+    TDialog::SetupWindow();
+    MainDialogHandle = HWindow;
+    LoadMineralList();
+}
+
+void TMainDialog::HandleCommand(int id, int code) {
+    if (Ready == 1) {
+        Ready = 0;
+        Act(id, code);
+    }
+    Ready = 1;
+}
+
+void TMainDialog::Act(int id, int code) {
+    switch (id) {
+        case ids::kMainComponentList:
+            ShowComponent(ids::kMainComponentList, ids::kD1Edit, code);
+            break;
+        case ids::kSecondComponentList:
+            ShowComponent(ids::kSecondComponentList, ids::kD2Edit, code);
+            break;
+        case ids::kD1Edit:
+        case ids::kD2Edit:
+            RecomputeOrderQ();
+            break;
+        case ids::kEditButton:
+            OpenMineralEditor();
+            break;
+        case ids::kHelpButton:
+            WinHelp(HWindow, "lemvo.hlp", HELP_INDEX, 0);
+            break;
+        case ids::kAnalysisButton:
+            RunAnalysis();
+            break;
+        case ids::kExitButton:
+            CloseWindow();
+            break;
+        default:
+            // Everything else, the cancel command of Escape included, does nothing.
+            break;
+    }
+}
+
+void TMainDialog::ShowComponent(int listId, int editId, int code) {
+    SetDlgItemText(editId, SlotOfSelection(GetCurSel(listId)).DSpacingText);
+    if (code == CBN_SELCHANGE) {
+        RecomputeOrderQ();
+    }
+}
+
+void TMainDialog::RunAnalysis() {
+    // The analysis leaves its d-spacings in the program-wide pair; the edits
+    // show them with three decimals.
+    SetDlgItemText(ids::kD1Edit, FormatFixed3(gDSpacingPair.D1));
+    SetDlgItemText(ids::kD2Edit, FormatFixed3(gDSpacingPair.D2));
+}
+
+LRESULT TMainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kReloadMessage:
+            LoadMineralList();
+            return 0;
+        case WM_KEYUP:
+            RecomputeOrderQ();
+            return 0;
+        default:
+            return TDialog::HandleMessage(message, wParam, lParam);
+    }
+}
+
+void TMainDialog::LoadMineralList() {
+    Ready = 0;
+    ResetContent(ids::kMainComponentList);
+    ResetContent(ids::kSecondComponentList);
+    const int count = ReadMineralFile(gMineralTable);
+    for (int slot = 1; slot <= count; ++slot) {
+        AddString(ids::kSecondComponentList, gMineralTable.slots[slot].Name);
+        AddString(ids::kMainComponentList, gMineralTable.slots[slot].Name);
+    }
+    // A list selects its default record only when the file holds it; with fewer
+    // records it has no selection, while the edit still shows the slot's text.
+    SetCurSel(ids::kMainComponentList, count >= kDefaultMainSlot ? kDefaultMainSlot - 1 : -1);
+    SetCurSel(ids::kSecondComponentList, count >= kDefaultSecondSlot ? kDefaultSecondSlot - 1 : -1);
+    SetDlgItemText(ids::kD1Edit, gMineralTable.slots[kDefaultMainSlot].DSpacingText);
+    SetDlgItemText(ids::kD2Edit, gMineralTable.slots[kDefaultSecondSlot].DSpacingText);
+    Ready = 1;
+}
+
+void TMainDialog::RecomputeOrderQ() {
+    gDSpacingPair.D1 = ReadFieldNumber(GetDlgItemText(ids::kD1Edit, kFieldBufferSize));
+    gDSpacingPair.D2 = ReadFieldNumber(GetDlgItemText(ids::kD2Edit, kFieldBufferSize));
+    const OrderFloats q = ComputeOrderQ(gDSpacingPair.D1, gDSpacingPair.D2);
+    const auto qTexts = FormatQTexts(q);
+    for (int order = 1; order <= kOrderCount; ++order) {
+        gOrderQTable.Q[order] = q[order];
+        SetDlgItemText(ids::QLabel(order), qTexts[order]);
+    }
+    const OrderNumbers ranking = RankOrders(gOrderQTable.Q);
+    const auto rankTexts = FormatRankTexts(gOrderQTable.Q, ranking);
+    for (int rank = 1; rank <= kOrderCount; ++rank) {
+        SetDlgItemText(ids::RankLabel(rank), rankTexts[rank]);
+    }
+}
+
+void TMainDialog::OpenMineralEditor() {
+    auto* editor = new TMineralEditor(this, "", kMineralFileName);
+    editor->Attr.Style = (editor->Attr.Style & ~WS_CHILD) | WS_VISIBLE | WS_POPUP | WS_CAPTION |
+                         WS_SYSMENU | WS_THICKFRAME;
+    editor->Attr.X = 25;
+    editor->Attr.Y = 25;
+    editor->Attr.W = 250;
+    editor->Attr.H = 450;
+    TApplication* app = GetApplicationObject();
+    TWindow* window = app != nullptr ? app->MakeWindow(editor) : nullptr;
+    if (window != nullptr) {
+        window->Show(SW_SHOWNORMAL);
+    }
+}
+
+}  // namespace lemvo

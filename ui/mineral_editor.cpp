@@ -1,0 +1,25 @@
+#include "ui/mineral_editor.h"
+
+#include <utility>
+
+#include "resources/file_window_menu_ids.h"
+#include "ui/main_dialog.h"
+
+namespace lemvo {
+
+TMineralEditor::TMineralEditor(TWindow* parent, std::string title, std::string fileName)
+    : TFileWindow(parent, std::move(title), std::move(fileName)) {
+    AssignMenu("FWMENU");
+}
+
+TMineralEditor::~TMineralEditor() {
+    SendMessage(MainDialogHandle, kReloadMessage, 0, 0);
+}
+
+void TMineralEditor::HandleCommand(int id) {
+    if (id == file_window_menu_ids::kSaveAndQuit) {
+        CloseWindow();
+    }
+}
+
+}  // namespace lemvo
