@@ -49,7 +49,7 @@ QByteArray RenderSvg(const Metafile& picture, const QSize& size) {
 }
 
 QByteArray RenderPng(const Metafile& picture, const QSize& size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_RGB32);
     if (image.isNull()) {
         return {};
     }

@@ -1,0 +1,89 @@
+// The breadth-Q plot: DrawPlot recorded into a metafile, and the clipboard
+// picture (target width 640) played back as the SVG and PNG that other
+// programs read from the clipboard.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "model/breadth_q_fit.h"
+#include "platform/metafile.h"
+#include "platform/picture_export.h"
+#include "tests/model/worked_example.h"
+#include "ui/draw_plot.h"
+
+namespace lemvo {
+namespace {
+
+// Fonts and painting need a GUI application: one on the offscreen platform
+// for the whole run.
+void EnsureApplication() {
+    static int argc = 3;
+    static char name[] = "bench_plot";
+    static char platform[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    benchmark::DoNotOptimize(app);
+}
+
+void SetUpWorkedExample() {
+    gDSpacingPair = test::kWorkedPair;
+    gPeakSet = test::WorkedPeaksAllOrders();
+    RecomputeFit();
+}
+
+Metafile ClipboardPicture() {
+    SetUpWorkedExample();
+    Metafile picture;
+    RecordPlot(picture, 640);
+    return picture;
+}
+
+void BM_DrawPlotToMetafile(benchmark::State& state) {
+    SetUpWorkedExample();
+    for (auto _ : state) {
+        Metafile picture;
+        DrawPlot(picture, 640);
+        benchmark::DoNotOptimize(picture.Records().data());
+    }
+}
+BENCHMARK(BM_DrawPlotToMetafile);
+
+void BM_ReplayClipboardPictureToImage(benchmark::State& state) {
+    EnsureApplication();
+    const Metafile picture = ClipboardPicture();
+    QImage image(picture.FrameWidth(), picture.FrameHeight(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        picture.Replay(painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ReplayClipboardPictureToImage)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplayClipboardPictureToSvg(benchmark::State& state) {
+    EnsureApplication();
+    const Metafile picture = ClipboardPicture();
+    for (auto _ : state) {
+        const QByteArray svg = RenderPicture(picture, PictureFormat::kSvg);
+        benchmark::DoNotOptimize(svg.constData());
+    }
+}
+BENCHMARK(BM_ReplayClipboardPictureToSvg)->Unit(benchmark::kMicrosecond);
+
+void BM_ReplayClipboardPictureToPng(benchmark::State& state) {
+    EnsureApplication();
+    const Metafile picture = ClipboardPicture();
+    for (auto _ : state) {
+        const QByteArray png = RenderPicture(picture, PictureFormat::kPng);
+        benchmark::DoNotOptimize(png.constData());
+    }
+}
+BENCHMARK(BM_ReplayClipboardPictureToPng)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lemvo
