@@ -9,17 +9,24 @@
 
 namespace lemvo {
 
-// Shows a modal message box; returns the answer (IDOK, IDYES, IDNO, IDCANCEL).
+// Shows a modal message box: the text, the caption, the icon of the MB_ICON...
+// bits (stop, question, exclamation, information) and the buttons of the
+// MB_... type (OK; OK, Cancel; Yes, No, Cancel; Yes, No; Retry, Cancel; Abort,
+// Retry, Ignore). `owner` (0: none) is the window the box stays in front of.
+// Returns the answer (IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE);
+// closing the box counts as Cancel where it has one.
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type);
 
 // A stand-in for the message boxes in tests: every box shown is recorded, and
-// answers are taken from the queue (IDOK, or IDCANCEL for a box with a Cancel
-// button, when the queue is empty).
+// answers are taken from the queue. With an empty queue the answer is the
+// one closing the box gives: IDCANCEL for a box with a Cancel button, IDNO for
+// Yes/No, IDABORT for Abort/Retry/Ignore, IDOK for OK.
 struct MessageBoxScript {
     struct Shown {
         std::string text;
         std::string caption;
         UINT type = 0;
+        HWND owner = 0;
     };
     std::deque<int> answers;
     std::vector<Shown> shown;
@@ -27,5 +34,8 @@ struct MessageBoxScript {
 
 // Routes MessageBox through `script` (nullptr: real message boxes again).
 void SetMessageBoxScript(MessageBoxScript* script);
+
+// The answer a box of `type` gives when it is closed without a choice.
+int DefaultMessageBoxAnswer(UINT type);
 
 }  // namespace lemvo

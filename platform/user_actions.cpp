@@ -1,0 +1,197 @@
+#include "platform/user_actions.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/dialog.h"
+#include "platform/dialog_controls.h"
+#include "platform/system_text.h"
+#include "platform/window.h"
+
+namespace lemvo {
+
+namespace {
+
+constexpr int kActivationWaitMs = 2000;
+
+}  // namespace
+
+bool ActivateWidget(QWidget* widget) {
+    if (widget == nullptr) {
+        return false;
+    }
+    QWidget* window = widget->window();
+    if (!window->isVisible()) {
+        window->show();
+    }
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        if (!QTest::qWaitForWindowActive(window, kActivationWaitMs)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ActivateWindow(TWindow& window) {
+    return ActivateWidget(window.Widget());
+}
+
+bool ClickButton(TDialog& dialog, int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dialog.Control(id));
+    if (button == nullptr) {
+        return false;
+    }
+    ActivateWidget(button);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    return true;
+}
+
+bool TypeText(TDialog& dialog, int id, std::string_view text) {
+    auto* edit = qobject_cast<QLineEdit*>(dialog.Control(id));
+    if (edit == nullptr) {
+        return false;
+    }
+    ActivateWidget(edit);
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->end(false);
+    QTest::keyClicks(edit, FromSystemText(text));
+    return true;
+}
+
+bool ClearText(TDialog& dialog, int id) {
+    auto* edit = qobject_cast<QLineEdit*>(dialog.Control(id));
+    if (edit == nullptr) {
+        return false;
+    }
+    ActivateWidget(edit);
+    edit->setFocus(Qt::MouseFocusReason);
+    if (!edit->text().isEmpty()) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    }
+    return true;
+}
+
+bool PickItem(TDialog& dialog, int id, int index) {
+    QWidget* control = dialog.Control(id);
+    if (auto* list = dynamic_cast<DialogListBox*>(control)) {
+        QListWidgetItem* item = list->item(index);
+        if (item == nullptr) {
+            return false;
+        }
+        ActivateWidget(list);
+        list->scrollToItem(item);
+        const QRect rect = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        return true;
+    }
+    if (auto* combo = dynamic_cast<DialogComboBox*>(control)) {
+        if (index < 0 || index >= combo->count()) {
+            return false;
+        }
+        ActivateWidget(combo);
+        combo->setFocus(Qt::MouseFocusReason);
+        const QPointer<DialogComboBox> guard(combo);
+        combo->showPopup();
+        if (!guard) {
+            return true;
+        }
+        QAbstractItemView* view = combo->view();
+        const QModelIndex item = combo->model()->index(index, combo->modelColumn());
+        view->scrollTo(item);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(item).center());
+        if (guard && combo->IsDroppedDown()) {
+            // The pick by keyboard, should the click not have reached the list.
+            view->setCurrentIndex(item);
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool DoubleClickItem(TDialog& dialog, int id, int index) {
+    auto* list = dynamic_cast<DialogListBox*>(dialog.Control(id));
+    if (list == nullptr || list->item(index) == nullptr) {
+        return false;
+    }
+    ActivateWidget(list);
+    QListWidgetItem* item = list->item(index);
+    list->scrollToItem(item);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       list->visualItemRect(item).center());
+    return true;
+}
+
+bool DropDownAndClose(TDialog& dialog, int id) {
+    auto* combo = dynamic_cast<DialogComboBox*>(dialog.Control(id));
+    if (combo == nullptr) {
+        return false;
+    }
+    ActivateWidget(combo);
+    combo->setFocus(Qt::MouseFocusReason);
+    const QPointer<DialogComboBox> guard(combo);
+    combo->showPopup();
+    if (guard) {
+        combo->hidePopup();
+    }
+    return true;
+}
+
+bool FocusControl(TDialog& dialog, int id) {
+    QWidget* control = dialog.Control(id);
+    if (control == nullptr) {
+        return false;
+    }
+    ActivateWidget(control);
+    control->setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
+void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (widget == nullptr) {
+        return;
+    }
+    QTest::keyClick(widget, key, modifiers);
+}
+
+void PressKey(TWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* widget = window.Widget();
+    if (widget == nullptr) {
+        return;
+    }
+    QWidget* focus = widget->focusWidget();
+    PressKey(focus != nullptr ? focus : widget, key, modifiers);
+}
+
+int FocusedControlId(const TDialog& dialog) {
+    QWidget* widget = dialog.Widget();
+    if (widget == nullptr) {
+        return -1;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !widget->isAncestorOf(focus)) {
+        focus = widget->focusWidget();
+    }
+    return dialog.ControlId(focus);
+}
+
+void CloseFromFrame(TWindow& window) {
+    if (QWidget* widget = window.Widget()) {
+        widget->close();
+    }
+}
+
+void ProcessPendingDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace lemvo
