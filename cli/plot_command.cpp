@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -51,7 +52,7 @@ class OffscreenApplication {
   public:
     OffscreenApplication() {
         if (QCoreApplication::instance() == nullptr) {
-            app_.emplace(argc_, argv_.data());
+            app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
         }
     }
 
@@ -59,7 +60,7 @@ class OffscreenApplication {
     std::array<char*, 4> argv_{const_cast<char*>("lemvo-cli"), const_cast<char*>("-platform"),
                                const_cast<char*>("offscreen"), nullptr};
     int argc_ = 3;
-    std::optional<QGuiApplication> app_;
+    std::unique_ptr<QGuiApplication> app_;
 };
 
 }  // namespace
