@@ -1,0 +1,132 @@
+#include "ui/plot_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QWidget>
+
+#include "platform/message_box.h"
+#include "platform/metafile.h"
+#include "platform/picture_export.h"
+#include "platform/system_text.h"
+#include "ui/copy_plot_to_clipboard.h"
+#include "ui/draw_plot.h"
+
+namespace lemvo {
+
+namespace {
+
+constexpr const char* kProposedPictureName = "plot.svg";
+
+TPlotWindow::SavePictureScript& SavePictureScriptSlot() {
+    static TPlotWindow::SavePictureScript script;
+    return script;
+}
+
+struct PictureFilter {
+    const char* filter;
+    const char* suffix;
+};
+constexpr PictureFilter kPictureFilters[] = {
+    {"SVG picture (*.svg)", "svg"},
+    {"PNG image (*.png)", "png"},
+    {"PDF document (*.pdf)", "pdf"},
+};
+
+}  // namespace
+
+TPlotWindow::TPlotWindow(TWindow* parent) : TWindow(parent, "") {}
+
+void TPlotWindow::SetSavePictureScript(SavePictureScript script) {
+    SavePictureScriptSlot() = std::move(script);
+}
+
+void TPlotWindow::Paint(DrawingSurface& surface) {
+    DrawPlot(surface, Attr.W);
+}
+
+void TPlotWindow::SetupWindow() {
+    QWidget* widget = Widget();
+    if (widget == nullptr) {
+        return;
+    }
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    const std::weak_ptr<void> guard = LifeGuard();
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                     [this, guard](const QPoint& position) {
+                         if (!guard.expired()) {
+                             ShowContextMenu(position);
+                         }
+                     });
+}
+
+void TPlotWindow::ShowContextMenu(const QPoint& position) {
+    QWidget* widget = Widget();
+    if (widget == nullptr) {
+        return;
+    }
+    const std::weak_ptr<void> guard = LifeGuard();
+    QMenu menu(widget);
+    QAction* save = menu.addAction(FromSystemText(kSavePictureMenuText));
+    QAction* copy = menu.addAction(FromSystemText(kCopyPictureMenuText));
+    QAction* chosen = menu.exec(widget->mapToGlobal(position));
+    if (guard.expired() || chosen == nullptr) {
+        return;  // the window went while the menu was open, or nothing was chosen
+    }
+    if (chosen == save) {
+        SavePictureAs();
+    } else if (chosen == copy) {
+        CopyPicture();
+    }
+}
+
+std::optional<std::string> TPlotWindow::AskForPictureFile() {
+    if (const SavePictureScript& script = SavePictureScriptSlot()) {
+        return script(kProposedPictureName);
+    }
+    QFileDialog dialog(Widget(), QStringLiteral("Save picture as"), QDir::currentPath());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const PictureFilter& f : kPictureFilters) {
+        filters << QString::fromLatin1(f.filter);
+    }
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromLatin1(kPictureFilters[0].suffix));
+    dialog.selectFile(QString::fromLatin1(kProposedPictureName));
+    // A name typed without an extension takes the one of the chosen file type.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        for (const PictureFilter& candidate : kPictureFilters) {
+            if (f == QString::fromLatin1(candidate.filter)) {
+                dialog.setDefaultSuffix(QString::fromLatin1(candidate.suffix));
+            }
+        }
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return ToSystemText(dialog.selectedFiles().constFirst());
+}
+
+void TPlotWindow::SavePictureAs() {
+    const std::weak_ptr<void> guard = LifeGuard();
+    const std::optional<std::string> path = AskForPictureFile();
+    if (guard.expired() || !path || path->empty()) {
+        return;
+    }
+    Metafile picture;
+    RecordPlot(picture, Attr.W);
+    const WriteResult result = SavePicture(picture, *path);
+    if (!result.ok) {
+        MessageBox(HWindow, "Unable to write file \"" + *path + "\" to disk", "Lemvo",
+                   MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void TPlotWindow::CopyPicture() {
+    CopyPlotToClipboard();
+}
+
+}  // namespace lemvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/window.h"
+
+class QPoint;
+
+namespace lemvo {
+
+// The child window of the analysis dialog that shows the breadth-Q plot. Each
+// paint draws the whole picture from the model at the window's recorded width.
+// Its context menu saves the picture to a file ("Save picture as…": SVG, PNG or
+// PDF by the file's extension) or copies it to the clipboard ("Copy picture",
+// the same as the dialog's "Copy to clipboard").
+class TPlotWindow : public TWindow {
+  public:
+    explicit TPlotWindow(TWindow* parent);
+
+    void Paint(DrawingSurface& surface) override;
+
+    // The context menu's commands.
+    void SavePictureAs();
+    void CopyPicture();
+
+    // Tests answer the file dialog of "Save picture as…": the script gets the
+    // proposed name and returns the chosen path, or nullopt for Cancel. An
+    // empty script brings back the real dialog.
+    using SavePictureScript =
+        std::function<std::optional<std::string>(const std::string& proposed)>;
+    static void SetSavePictureScript(SavePictureScript script);
+
+  protected:
+    void SetupWindow() override;
+
+  private:
+    void ShowContextMenu(const QPoint& position);
+    std::optional<std::string> AskForPictureFile();
+};
+
+// The texts of the context menu.
+inline constexpr const char* kSavePictureMenuText = "Save picture as…";
+inline constexpr const char* kCopyPictureMenuText = "Copy picture";
+
+}  // namespace lemvo
