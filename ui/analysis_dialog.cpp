@@ -1,0 +1,267 @@
+#include "ui/analysis_dialog.h"
+
+#include <string>
+#include <utility>
+
+#include "files/peak_file.h"
+#include "model/breadth_q_fit.h"
+#include "model/dspacing_pair.h"
+#include "model/number_text.h"
+#include "model/peak_set.h"
+#include "model/read_number.h"
+#include "model/refinement.h"
+#include "platform/application.h"
+#include "platform/cursor.h"
+#include "platform/message_box.h"
+#include "resources/analysis_dialog_ids.h"
+#include "resources/main_dialog_ids.h"
+#include "ui/copy_plot_to_clipboard.h"
+#include "ui/plot_window.h"
+#include "ui/results_dialog.h"
+
+namespace lemvo {
+
+namespace ids = analysis_dialog_ids;
+
+namespace {
+
+// An edit field is read through a buffer of 20: its first 19 characters.
+constexpr int kFieldBufferSize = kFieldTextLimit + 1;
+
+constexpr const char* kPeakFilePattern = "*.pks";
+constexpr const char* kMessageCaption = "Lemvo";
+constexpr const char* kRefusedText = "Fine-tune needs d-spacings between 0 and 100 Å.";
+
+bool IsOrderButton(int id) {
+    return id >= ids::OrderButton(1) && id <= ids::OrderButton(kOrderCount);
+}
+
+// Runs `dialog` modally through the application object, which deletes it; a
+// program part without one (a test) runs and deletes it itself.
+void RunModal(TDialog* dialog) {
+    if (TApplication* application = GetApplicationObject()) {
+        application->ExecDialog(dialog);
+    } else {
+        dialog->Execute();
+        delete dialog;
+    }
+}
+
+std::string UnableToWriteText(const std::string& fileName) {
+    return "Unable to write file \"" + fileName + "\" to disk";
+}
+
+}  // namespace
+
+TAnalysisDialog::TAnalysisDialog(TWindow* parent, std::string templateName)
+    : TDialog(parent, std::move(templateName)) {}
+
+// The plot window is a child object of the dialog and goes with it.
+TAnalysisDialog::~TAnalysisDialog() = default;
+
+void TAnalysisDialog::SetupWindow() {
+    for (int l = 1; l <= kOrderCount; ++l) {
+        gPeakSet.selected[l] = 0;
+    }
+    TDialog::SetupWindow();
+
+    // The plot child window, placed in horizontal dialog base units on both axes.
+    const int b = GetDialogBaseUnits() & 0xFFFF;
+    PlotWindow = new TPlotWindow(this);
+    PlotWindow->Attr.Style |= WS_CHILD | WS_VISIBLE | WS_BORDER;
+    PlotWindow->Attr.X = (180 * b) / 8;
+    PlotWindow->Attr.Y = (25 * b) / 8;
+    PlotWindow->Attr.W = (450 * b) / 8;
+    PlotWindow->Attr.H = (300 * b) / 8;
+    if (PlotWindow->Create()) {
+        PlotWindow->Show(SW_SHOW);
+    } else {
+        delete PlotWindow;
+        PlotWindow = nullptr;
+    }
+
+    ReadDefaultPeakValues(kDefaultPeakFileName, gPeakSet);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        SetDlgItemText(ids::PositionEdit(l), FormatFixed3(gPeakSet.position[l]));
+        SetDlgItemText(ids::BreadthEdit(l), FormatFixed3(gPeakSet.breadth[l]));
+    }
+    SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
+    ShowDSpacings();
+    DeriveSelection(gPeakSet);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        if (gPeakSet.selected[l] == 1) {
+            CheckDlgButton(ids::OrderButton(l), BST_CHECKED);
+        }
+    }
+    FillFileList();
+    ReadInputs();
+    RecomputeFit();
+}
+
+void TAnalysisDialog::ReadInputs() {
+    for (int l = 1; l <= kOrderCount; ++l) {
+        gPeakSet.selected[l] = IsDlgButtonChecked(ids::OrderButton(l)) == BST_CHECKED ? 1 : 0;
+    }
+    for (int l = 1; l <= kOrderCount; ++l) {
+        gPeakSet.position[l] =
+            ReadFieldNumber(GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize));
+        gPeakSet.breadth[l] =
+            ReadFieldNumber(GetDlgItemText(ids::BreadthEdit(l), kFieldBufferSize));
+    }
+    gDSpacingPair.D1 = ReadFieldNumber(GetDlgItemText(ids::kD1Edit, kFieldBufferSize));
+    gDSpacingPair.D2 = ReadFieldNumber(GetDlgItemText(ids::kD2Edit, kFieldBufferSize));
+}
+
+void TAnalysisDialog::HandleCommand(int id, int code) {
+    if (IsOrderButton(id)) {
+        ToggleOrder(id - ids::OrderButton(0));
+        return;
+    }
+    switch (id) {
+        case ids::kUpdateButton:
+            ReadInputs();
+            RecomputeFit();
+            RedrawPlot();
+            break;
+        case ids::kCloseButton:
+            EndDialog(0);
+            break;
+        case ids::kCopyButton:
+            CopyPlotToClipboard();
+            break;
+        case ids::kSaveButton:
+            SavePeakFile();
+            break;
+        case ids::kFileList:
+            if (code == LBN_SELCHANGE) {
+                PickPeakFile();
+            }
+            break;
+        case ids::kFineTuneButton:
+            FineTune();
+            break;
+        default:
+            // The edits' notifications, IDOK and IDCANCEL (Escape): nothing.
+            break;
+    }
+}
+
+// Hiding and showing the plot window makes it paint the whole picture afresh
+// from the model once the current command has been handled.
+void TAnalysisDialog::RedrawPlot() {
+    if (PlotWindow != nullptr) {
+        PlotWindow->Show(SW_HIDE);
+        PlotWindow->Show(SW_SHOWNORMAL);
+    }
+}
+
+void TAnalysisDialog::ShowDSpacings() {
+    SetDlgItemText(ids::kD1Edit, FormatFixed3(gDSpacingPair.D1));
+    SetDlgItemText(ids::kD2Edit, FormatFixed3(gDSpacingPair.D2));
+}
+
+void TAnalysisDialog::FillFileList() {
+    DlgDirList(kPeakFilePattern, ids::kFileList);
+}
+
+// The selection buttons are independent switches that only the dialog checks.
+// Reading the inputs afterwards applies every value typed so far as well.
+void TAnalysisDialog::ToggleOrder(int order) {
+    const int button = ids::OrderButton(order);
+    if (IsDlgButtonChecked(button) == BST_CHECKED) {
+        CheckDlgButton(button, BST_UNCHECKED);
+        gPeakSet.selected[order] = 0;
+    } else {
+        CheckDlgButton(button, BST_CHECKED);
+        gPeakSet.selected[order] = 1;
+    }
+    RedrawPlot();
+    ReadInputs();
+    RecomputeFit();
+}
+
+// Writes the field texts as they stand and the model's D1 and D2. The file name
+// and its label change only once the file has been written; a failed write
+// leaves any old file as it was and says so.
+void TAnalysisDialog::SavePeakFile() {
+    const std::string fileName =
+        ComposePeakFileName(GetDlgItemText(ids::kSaveNameEdit, kFieldBufferSize));
+    PeakFieldTexts texts;
+    for (int l = 1; l <= kOrderCount; ++l) {
+        texts[l - 1] = GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize);
+        texts[kOrderCount + l - 1] = GetDlgItemText(ids::BreadthEdit(l), kFieldBufferSize);
+    }
+    const WriteResult written = WritePeakFile(fileName, texts, gDSpacingPair.D1, gDSpacingPair.D2);
+    if (written.ok) {
+        gCurrentPeakFileName = fileName;
+        SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
+    } else {
+        MessageBox(HWindow, UnableToWriteText(fileName), kMessageCaption,
+                   MB_OK | MB_ICONEXCLAMATION);
+    }
+    FillFileList();
+}
+
+// Loads the file picked in the list: the fields show its lines as read, the
+// model takes their numbers and the selection follows from them.
+void TAnalysisDialog::PickPeakFile() {
+    const std::string fileName = DlgDirSelect(ids::kFileList);
+    if (fileName.empty()) {
+        return;
+    }
+    gCurrentPeakFileName = fileName;
+    const PeakFileLines lines = ReadPeakFileLines(gCurrentPeakFileName);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        SetDlgItemText(ids::PositionEdit(l), lines[l - 1]);
+        SetDlgItemText(ids::BreadthEdit(l), lines[kOrderCount + l - 1]);
+    }
+    SetDlgItemText(ids::kD1Edit, lines[16]);
+    SetDlgItemText(ids::kD2Edit, lines[17]);
+    ApplyPeakFileLines(lines, gPeakSet, gDSpacingPair);
+    SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        CheckDlgButton(ids::OrderButton(l), BST_UNCHECKED);
+        if (gPeakSet.selected[l] == 1) {
+            CheckDlgButton(ids::OrderButton(l), BST_CHECKED);
+        }
+    }
+    RecomputeFit();
+    RedrawPlot();
+}
+
+// The refinement starts from the R of the latest recompute. A refused search
+// (d-spacings out of range) changes no d-spacing and opens no results; the
+// fields and the plot are brought in line with the inputs just read either way.
+void TAnalysisDialog::FineTune() {
+    ReadInputs();
+    ShowWaitCursor();
+    const RefineStatus status = RefineDSpacings();
+    // The results dialog is worked with the normal cursor.
+    RestoreCursor();
+    if (status == RefineStatus::kRefused) {
+        MessageBox(HWindow, kRefusedText, kMessageCaption, MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        RunModal(new TResultsDialog(this, "DIALOG_2"));
+    }
+    ShowDSpacings();
+    ReadInputs();
+    RecomputeFit();
+    RedrawPlot();
+}
+
+void RunAnalysisDialog(TWindow* parent) {
+    RunModal(new TAnalysisDialog(parent, "simulier"));
+    auto* parentDialog = dynamic_cast<TDialog*>(parent);
+    if (parentDialog == nullptr) {
+        return;
+    }
+    // Both texts are taken before either edit changes: the parent recomputes
+    // on the first edit's change and reads the second edit's old text into the
+    // pair then.
+    const std::string d1 = FormatFixed3(gDSpacingPair.D1);
+    const std::string d2 = FormatFixed3(gDSpacingPair.D2);
+    parentDialog->SetDlgItemText(main_dialog_ids::kD1Edit, d1);
+    parentDialog->SetDlgItemText(main_dialog_ids::kD2Edit, d2);
+}
+
+}  // namespace lemvo
