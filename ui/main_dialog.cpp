@@ -108,9 +108,13 @@ void TMainDialog::ShowComponent(int listId, int editId, int code) {
 
 void TMainDialog::RunAnalysis() {
     // The analysis leaves its d-spacings in the program-wide pair; the edits
-    // show them with three decimals.
-    SetDlgItemText(ids::kD1Edit, FormatFixed3(gDSpacingPair.D1));
-    SetDlgItemText(ids::kD2Edit, FormatFixed3(gDSpacingPair.D2));
+    // show them with three decimals. Both texts are taken before either edit
+    // changes: the recompute that the first edit's change runs reads the
+    // second edit's old text into the pair.
+    const std::string d1 = FormatFixed3(gDSpacingPair.D1);
+    const std::string d2 = FormatFixed3(gDSpacingPair.D2);
+    SetDlgItemText(ids::kD1Edit, d1);
+    SetDlgItemText(ids::kD2Edit, d2);
 }
 
 LRESULT TMainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,0 +1,114 @@
+// The application shell: the main dialog as main window, the message loop until
+// it is closed, the exit status, and the status of a main window that cannot be
+// made.
+#include "main_window_fixture.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include "platform/resource_script.h"
+
+namespace lemvo::testing {
+namespace {
+
+class MainAppTest : public ProgramFixture {
+  protected:
+    // Runs the application; `whileRunning` is called once the loop runs.
+    static int RunWith(TMainApp& app, std::function<void(TMainApp&)> whileRunning) {
+        QTimer::singleShot(0, [&app, whileRunning] { whileRunning(app); });
+        return app.Run();
+    }
+};
+
+TEST_F(MainAppTest, ExitEndsTheRunWithStatusZero) {
+    WriteMinerals(kSixRecords);
+    TMainApp app("Lemvo");
+    std::string caption;
+    int items = 0;
+
+    const int status = RunWith(app, [&](TMainApp& running) {
+        auto* dialog = dynamic_cast<TMainDialog*>(running.MainWindow);
+        ASSERT_NE(dialog, nullptr);
+        caption = Caption(*dialog);
+        items = dialog->GetCount(ids::kMainComponentList);
+        Click(*dialog, ids::kExitButton);
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(app.Status, 0);
+    EXPECT_EQ(app.Name, "Lemvo");
+    EXPECT_EQ(caption, "Lemvo V.1.0   Release 2");
+    EXPECT_EQ(items, 6);
+    EXPECT_EQ(app.MainWindow, nullptr);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MainAppTest, TheMainDialogsCloseBoxEndsTheRunWithStatusZero) {
+    WriteMinerals(kSixRecords);
+    TMainApp app("Lemvo");
+
+    const int status =
+        RunWith(app, [](TMainApp& running) { running.MainWindow->Widget()->close(); });
+
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(MainAppTest, ARefusedCloseKeepsTheLoopRunning) {
+    WriteMinerals(kSixRecords);
+    TMainApp app("Lemvo");
+    int closeAttempts = 0;
+    bool runningAfterCancel = false;
+    boxes_.answers = {IDCANCEL, IDNO};
+
+    const int status = RunWith(app, [&](TMainApp& running) {
+        auto* dialog = dynamic_cast<TMainDialog*>(running.MainWindow);
+        ASSERT_NE(dialog, nullptr);
+        dialog->OpenMineralEditor();
+        TFileWindow* editor = dynamic_cast<TFileWindow*>(dialog->Children().back());
+        ASSERT_NE(editor, nullptr);
+        TypeInEditor(*editor, "x");
+        Click(*dialog, ids::kExitButton);
+        ++closeAttempts;
+        // Still running: try again from the next turn of the loop.
+        QTimer::singleShot(0, [&, dialog] {
+            runningAfterCancel = running.MainWindow == dialog && dialog->Widget() != nullptr;
+            Click(*dialog, ids::kExitButton);
+            ++closeAttempts;
+        });
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(closeAttempts, 2);
+    EXPECT_TRUE(runningAfterCancel);
+    EXPECT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_EQ(MineralBytes(), kSixRecords);
+}
+
+TEST_F(MainAppTest, AMissingMainDialogTemplateEndsWithStatusMinusThree) {
+    // The program's resources without "DIALOG_1".
+    ResourceScript resources = ProgramResources();
+    std::erase_if(resources.dialogs, [](const DialogTemplate& dialog) {
+        return QString::fromStdString(dialog.name).compare("DIALOG_1", Qt::CaseInsensitive) == 0;
+    });
+    ReplaceProgramResources(&resources);
+    TMainApp app("Lemvo");
+
+    const int status = app.Run();
+    ReplaceProgramResources(nullptr);
+
+    EXPECT_EQ(status, -3);
+    EXPECT_EQ(app.Status, -3);
+    // The framework's own error box.
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown.front().caption, "Lemvo");
+}
+
+TEST_F(MainAppTest, TheProgramsWindowsCarryItsIcon) {
+    TMainApp app("Lemvo");
+
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+}  // namespace
+}  // namespace lemvo::testing

@@ -1,0 +1,554 @@
+// The mineral list editor window opened from the main dialog: loading, the
+// close check with its three answers, saving byte for byte, the read and write
+// messages, the size limit, untitled windows, and the reload of the main
+// dialog when an editor window goes.
+#include "main_window_fixture.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTextCursor>
+
+namespace lemvo::testing {
+namespace {
+
+constexpr UINT kQuestion = MB_YESNOCANCEL | MB_ICONQUESTION;
+constexpr UINT kExclamation = MB_OK | MB_ICONEXCLAMATION;
+const std::string kChangedQuestion = "File \"minerals.dat\" has changed.  Save?";
+const std::string kReadMessage = "Unable to read file \"minerals.dat\" from disk";
+const std::string kWriteMessage = "Unable to write file \"minerals.dat\" to disk";
+
+class MineralEditorTest : public ProgramFixture {
+  protected:
+    // The user leaves the defaults: picks another record in both lists.
+    static void MoveAwayFromTheDefaults(TMainDialog& dialog) {
+        Pick(dialog, ids::kMainComponentList, 2);
+        Pick(dialog, ids::kSecondComponentList, 1);
+        ASSERT_EQ(Text(dialog, ids::kD1Edit), "16.9");
+    }
+
+    static bool AtTheDefaults(const TMainDialog& dialog) {
+        return dialog.GetCurSel(ids::kMainComponentList) == 0 &&
+               dialog.GetCurSel(ids::kSecondComponentList) == 4;
+    }
+
+    // Appends a record at the end of the editor's text, by keys.
+    static void AppendRecord(TFileWindow& editor, std::string_view text) {
+        QPlainTextEdit* edit = editor.Editor();
+        edit->moveCursor(QTextCursor::End);
+        TypeInEditor(editor, text);
+    }
+
+    void ExpectShown(std::size_t index, const std::string& text, const std::string& caption,
+                     UINT type) const {
+        ASSERT_LT(index, boxes_.shown.size());
+        EXPECT_EQ(boxes_.shown[index].text, text);
+        EXPECT_EQ(boxes_.shown[index].caption, caption);
+        EXPECT_EQ(boxes_.shown[index].type, type);
+    }
+
+    static std::string FileOfSize(std::size_t size) {
+        std::string bytes;
+        while (bytes.size() + 12 <= size) {
+            bytes += "Illite\r\n10.\r\n";
+        }
+        bytes.append(size - bytes.size(), 'x');
+        return bytes;
+    }
+};
+
+TEST_F(MineralEditorTest, OpensOnTheMineralListWithItsMenu) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    ASSERT_NE(editor, nullptr);
+
+    EXPECT_EQ(Caption(*editor), "minerals.dat");
+    EXPECT_EQ(editor->FileName(), "minerals.dat");
+    EXPECT_EQ(editor->Parent, &dialog);
+    EXPECT_EQ(EditorText(*editor).toStdString(),
+              "Chlorite\n14.2\nKaolinite\n7.15\nSmectite\n16.9\nVermiculite\n14.4\nIllite\n10.0"
+              "\nTalc\n9.35\n");
+    EXPECT_EQ(editor->TextBytes(), kSixRecords);
+    EXPECT_FALSE(editor->IsChanged());
+    EXPECT_EQ(editor->Editor()->textCursor().position(), 0);
+    EXPECT_EQ(editor->Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    QWidget* window = editor->Widget();
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->pos(), QPoint(25, 25));
+    EXPECT_EQ(window->size(), QSize(250, 450));
+    // One menu with one command.
+    const auto bars = window->findChildren<QMenuBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    ASSERT_EQ(bars.front()->actions().size(), 1);
+    QMenu* menu = bars.front()->actions().front()->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "After editing click here ...");
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), "Save and Quit");
+    // The editor has the focus, and the main dialog's keyboard interface is off.
+    EXPECT_TRUE(WaitUntilActive(window));
+    EXPECT_EQ(QApplication::focusWidget(), editor->Editor());
+    EXPECT_EQ(app_->KBHandlerWnd, nullptr);
+}
+
+TEST_F(MineralEditorTest, SaveAndQuitOnUnchangedTextClosesAtOnceAndReloads) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    MoveAwayFromTheDefaults(dialog);
+    struct stat before {};
+    ASSERT_EQ(::stat("minerals.dat", &before), 0);
+
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    EXPECT_TRUE(Editors(dialog).empty());
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(AtTheDefaults(dialog));
+    EXPECT_EQ(Text(dialog, ids::kD1Edit), "14.2");
+    // Not rewritten: the same file, the same bytes.
+    struct stat after {};
+    ASSERT_EQ(::stat("minerals.dat", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(MineralBytes(), kSixRecords);
+}
+
+struct AnswerRow {
+    int answer;
+    bool closes;
+    bool saved;
+};
+
+TEST_F(MineralEditorTest, TheChangeQuestionsThreeAnswers) {
+    const std::string edited = std::string(kSixRecords) + "Rectorite\r\n24.5";
+    for (const AnswerRow& row : {AnswerRow{IDYES, true, true}, AnswerRow{IDNO, true, false},
+                                 AnswerRow{IDCANCEL, false, false}}) {
+        SCOPED_TRACE(row.answer);
+        WriteMinerals(kSixRecords);
+        TMainDialog& dialog = Start();
+        TMineralEditor* editor = OpenEditor(dialog);
+        AppendRecord(*editor, "Rectorite\n24.5");
+        ASSERT_TRUE(editor->IsChanged());
+        MoveAwayFromTheDefaults(dialog);
+        boxes_.answers = {row.answer};
+
+        SaveAndQuit(*editor);
+        FlushDeletions();
+
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        ExpectShown(0, kChangedQuestion, "File Changed", kQuestion);
+        EXPECT_EQ(MineralBytes(), row.saved ? edited : std::string(kSixRecords));
+        EXPECT_EQ(Editors(dialog).size(), row.closes ? 0u : 1u);
+        // The reload comes with the window's end, never without it.
+        EXPECT_EQ(AtTheDefaults(dialog), row.closes);
+        EXPECT_EQ(dialog.GetCount(ids::kMainComponentList), row.saved ? 7 : 6);
+        if (row.saved) {
+            EXPECT_EQ(dialog.GetText(ids::kMainComponentList, 6), "Rectorite");
+        }
+        if (!row.closes) {
+            EXPECT_TRUE(editor->IsChanged());
+            EXPECT_EQ(editor->TextBytes(), edited);
+        }
+        app_.reset();
+        FlushDeletions();
+        boxes_ = MessageBoxScript{};
+    }
+}
+
+TEST_F(MineralEditorTest, SavedTextHasCrLfLineEndsAndAFinalOneOnlyWhenTyped) {
+    WriteMinerals("Talc\r\n9.35");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    AppendRecord(*editor, "\nIllite\n10.0\n");
+    boxes_.answers = {IDYES};
+
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    EXPECT_EQ(MineralBytes(), "Talc\r\n9.35\r\nIllite\r\n10.0\r\n");
+    EXPECT_EQ(Items(dialog, ids::kMainComponentList), (std::vector<std::string>{"Talc", "Illite"}));
+}
+
+TEST_F(MineralEditorTest, FileBytesRoundTripUnchanged) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string appended;  // what typing "\nX\n1" at the end adds
+    };
+    const std::vector<Row> rows = {
+        {"Latin-1", "Illit\xE9\r\n10.0\r\n\xC5kermanit\r\n7.1", "\r\nX\r\n1"},
+        {"UTF-8", "Illit\xC3\xA9\r\n10.0\r\nNo\xC2\xA0space\r\n7.1", "\r\nX\r\n1"},
+        {"byte order mark", "\xEF\xBB\xBFTalc\r\n9.35", "\r\nX\r\n1"},
+        {"LF line ends", "Talc\n9.35\nIllite\n10.0", "\nX\n1"},
+        {"tabs and Ctrl-Z", "Talc\t(x)\r\n9.35\r\n\x1A", "\r\nX\r\n1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteMinerals(row.bytes);
+        TMainDialog& dialog = Start();
+        TMineralEditor* editor = OpenEditor(dialog);
+        EXPECT_EQ(editor->TextBytes(), row.bytes);
+        AppendRecord(*editor, "\nX\n1");
+        boxes_.answers = {IDYES};
+
+        SaveAndQuit(*editor);
+        FlushDeletions();
+
+        EXPECT_EQ(MineralBytes(), row.bytes + row.appended);
+        app_.reset();
+        FlushDeletions();
+    }
+}
+
+TEST_F(MineralEditorTest, ALatin1FileShowsItsCharacters) {
+    WriteMinerals("Illit\xE9\r\n10.0\r\n\xC5kermanit\r\n7.1");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+
+    EXPECT_EQ(EditorText(*editor), QString::fromUtf8("Illité\n10.0\nÅkermanit\n7.1"));
+}
+
+TEST_F(MineralEditorTest, AFileThatCannotBeLoadedOpensAnUntitledEmptyWindow) {
+    struct Row {
+        const char* what;
+        std::optional<std::string> bytes;
+    };
+    const std::vector<Row> rows = {
+        {"missing", std::nullopt},
+        {"empty", std::string()},
+        {"32767 bytes", FileOfSize(32767)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove("minerals.dat");
+        if (row.bytes) {
+            WriteMinerals(*row.bytes);
+        }
+        TMainDialog& dialog = Start();
+        boxes_.shown.clear();
+        TMineralEditor* editor = OpenEditor(dialog);
+        ASSERT_NE(editor, nullptr);
+
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        ExpectShown(0, kReadMessage, "Lemvo", kExclamation);
+        EXPECT_EQ(Caption(*editor), "(Untitled)");
+        EXPECT_EQ(editor->FileName(), "");
+        EXPECT_EQ(EditorText(*editor), "");
+        EXPECT_FALSE(editor->IsChanged());
+        // Unchanged, it closes without a question.
+        SaveAndQuit(*editor);
+        FlushDeletions();
+        EXPECT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(Editors(dialog).empty());
+        app_.reset();
+        FlushDeletions();
+    }
+}
+
+TEST_F(MineralEditorTest, TheEditAreaHoldsAtMost32766Bytes) {
+    const std::string full = FileOfSize(32766);
+    WriteMinerals(full);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    ASSERT_EQ(Caption(*editor), "minerals.dat");
+    ASSERT_EQ(editor->TextBytes(), full);
+
+    // Neither a character, nor a line end, nor a paste gets in.
+    editor->Editor()->moveCursor(QTextCursor::End);
+    TypeInEditor(*editor, "y\n");
+    QApplication::clipboard()->setText("pasted");
+    editor->Editor()->paste();
+    EXPECT_EQ(editor->TextBytes(), full);
+    EXPECT_FALSE(editor->IsChanged());
+
+    // After deleting two characters, a line end (CR LF) fits, then nothing more.
+    PressKey(editor->Editor(), Qt::Key_Backspace);
+    PressKey(editor->Editor(), Qt::Key_Backspace);
+    TypeInEditor(*editor, "\nz");
+    const std::string expected = full.substr(0, full.size() - 2) + "\r\n";
+    EXPECT_EQ(editor->TextBytes(), expected);
+
+    // Over a selection, a paste that is too long is cut to what fits.
+    editor->Editor()->moveCursor(QTextCursor::End);
+    editor->Editor()->moveCursor(QTextCursor::PreviousCharacter);
+    PressKey(editor->Editor(), Qt::Key_Backspace);  // the last x
+    editor->Editor()->paste();
+    EXPECT_EQ(editor->TextBytes(), full.substr(0, full.size() - 3) + "p\r\n");
+
+    boxes_.answers = {IDYES};
+    SaveAndQuit(*editor);
+    FlushDeletions();
+    EXPECT_EQ(MineralBytes().size(), 32766u);
+}
+
+TEST_F(MineralEditorTest, A32766ByteFileLoads) {
+    const std::string full = FileOfSize(32766);
+    WriteMinerals(full);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(Caption(*editor), "minerals.dat");
+    EXPECT_EQ(editor->TextBytes(), full);
+}
+
+TEST_F(MineralEditorTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    AppendRecord(*editor, "Rectorite\n24.5");
+    boxes_.answers = {IDYES};
+
+    // A file size limit below the new text: the write fails after the file was
+    // created, whatever the user's rights.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit saved = limit;
+    limit.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    SaveAndQuit(*editor);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    FlushDeletions();
+
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    ExpectShown(0, kChangedQuestion, "File Changed", kQuestion);
+    ExpectShown(1, kWriteMessage, "Lemvo", kExclamation);
+    EXPECT_EQ(MineralBytes(), kSixRecords);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"minerals.dat"});
+    ASSERT_EQ(Editors(dialog).size(), 1u);
+    EXPECT_TRUE(editor->IsChanged());
+    EXPECT_EQ(editor->TextBytes(), std::string(kSixRecords) + "Rectorite\r\n24.5");
+
+    // Closing without saving stays possible.
+    boxes_.answers = {IDNO};
+    SaveAndQuit(*editor);
+    FlushDeletions();
+    EXPECT_TRUE(Editors(dialog).empty());
+    EXPECT_EQ(MineralBytes(), kSixRecords);
+}
+
+TEST_F(MineralEditorTest, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "directory permissions do not stop the superuser";
+    }
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    AppendRecord(*editor, "Rectorite\n24.5");
+    boxes_.answers = {IDYES};
+    std::filesystem::permissions(
+        dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    SaveAndQuit(*editor);
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
+    FlushDeletions();
+
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    ExpectShown(1, kWriteMessage, "Lemvo", kExclamation);
+    EXPECT_EQ(MineralBytes(), kSixRecords);
+    EXPECT_EQ(Editors(dialog).size(), 1u);
+}
+
+TEST_F(MineralEditorTest, ASaveIntoAVanishedDirectoryShowsTheWriteMessage) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    AppendRecord(*editor, "Rectorite\n24.5");
+    boxes_.answers = {IDYES};
+    std::filesystem::remove_all(dir_.path());
+
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    ExpectShown(1, kWriteMessage, "Lemvo", kExclamation);
+    EXPECT_EQ(Editors(dialog).size(), 1u);
+    EXPECT_TRUE(editor->IsChanged());
+    std::filesystem::create_directory(dir_.path());
+}
+
+TEST_F(MineralEditorTest, AnUntitledWindowSavesUnderTheChosenName) {
+    WriteMinerals("");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    ASSERT_EQ(Caption(*editor), "(Untitled)");
+    TypeInEditor(*editor, "Talc\n9.35");
+    std::vector<std::string> proposals;
+    const std::string chosen = dir_.File("new.dat");
+    TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
+        proposals.push_back(proposed);
+        return proposals.size() == 1 ? std::nullopt : std::optional<std::string>(chosen);
+    });
+
+    // Cancelling the file dialog is a failed save: the window stays.
+    boxes_.answers = {IDYES};
+    SaveAndQuit(*editor);
+    FlushDeletions();
+    ASSERT_EQ(Editors(dialog).size(), 1u);
+    ExpectShown(1, "Untitled file has changed.  Save?", "File Changed", kQuestion);
+    EXPECT_EQ(MineralBytes(), "");
+    EXPECT_TRUE(editor->IsChanged());
+
+    boxes_.answers = {IDYES};
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    EXPECT_EQ(proposals,
+              (std::vector<std::string>{dir_.File("minerals.dat"), dir_.File("minerals.dat")}));
+    EXPECT_EQ(ReadBytes(chosen), "Talc\r\n9.35");
+    EXPECT_EQ(MineralBytes(), "");
+    EXPECT_TRUE(Editors(dialog).empty());
+    EXPECT_EQ(boxes_.shown.size(), 3u);
+}
+
+TEST_F(MineralEditorTest, AnUntitledWindowClosesWithoutSaving) {
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    TypeInEditor(*editor, "Talc");
+    bool asked = false;
+    TFileWindow::SetSaveAsScript([&](const std::string&) -> std::optional<std::string> {
+        asked = true;
+        return std::nullopt;
+    });
+    boxes_.answers = {IDNO};
+
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(Editors(dialog).empty());
+    EXPECT_FALSE(std::filesystem::exists("minerals.dat"));
+}
+
+TEST_F(MineralEditorTest, TheEditorsCloseBoxRunsTheSameCheck) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    AppendRecord(*editor, "Rectorite\n24.5");
+    boxes_.answers = {IDCANCEL};
+
+    editor->Widget()->close();  // the close box, Alt+F4
+    FlushDeletions();
+    ASSERT_EQ(Editors(dialog).size(), 1u);
+    ExpectShown(0, kChangedQuestion, "File Changed", kQuestion);
+
+    boxes_.answers = {IDYES};
+    editor->Widget()->close();
+    FlushDeletions();
+    EXPECT_TRUE(Editors(dialog).empty());
+    EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Rectorite\r\n24.5");
+    EXPECT_EQ(dialog.GetCount(ids::kMainComponentList), 7);
+}
+
+TEST_F(MineralEditorTest, TwoEditorsWorkIndependently) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* first = OpenEditor(dialog);
+    TMineralEditor* second = OpenEditor(dialog);
+    ASSERT_NE(first, second);
+    ASSERT_NE(first->Widget(), second->Widget());
+    AppendRecord(*first, "First\n1");
+    AppendRecord(*second, "Second\n2");
+    EXPECT_NE(EditorText(*first), EditorText(*second));
+
+    boxes_.answers = {IDYES};
+    SaveAndQuit(*first);
+    FlushDeletions();
+    EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "First\r\n1");
+    EXPECT_EQ(dialog.GetText(ids::kMainComponentList, 6), "First");
+    ASSERT_EQ(Editors(dialog).size(), 1u);
+
+    // The last save wins.
+    boxes_.answers = {IDYES};
+    SaveAndQuit(*second);
+    FlushDeletions();
+    EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Second\r\n2");
+    EXPECT_EQ(dialog.GetText(ids::kMainComponentList, 6), "Second");
+    EXPECT_TRUE(Editors(dialog).empty());
+}
+
+TEST_F(MineralEditorTest, ExitAsksEveryEditorAndAnyCancelKeepsTheProgramRunning) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* first = OpenEditor(dialog);
+    TMineralEditor* second = OpenEditor(dialog);
+    AppendRecord(*first, "First\n1");
+    AppendRecord(*second, "Second\n2");
+    boxes_.answers = {IDNO, IDCANCEL};
+
+    Click(dialog, ids::kExitButton);
+    FlushDeletions();
+
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_NE(dialog.Widget(), nullptr);
+    EXPECT_EQ(Editors(dialog).size(), 2u);
+    EXPECT_TRUE(first->IsChanged());
+    EXPECT_TRUE(second->IsChanged());
+    EXPECT_EQ(MineralBytes(), kSixRecords);
+
+    // Yes to the first, No to the second: all close, the first's text is saved.
+    boxes_.answers = {IDYES, IDNO};
+    Click(dialog, ids::kExitButton);
+    FlushDeletions();
+    EXPECT_EQ(boxes_.shown.size(), 4u);
+    EXPECT_EQ(app_->MainWindow, nullptr);
+    EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "First\r\n1");
+}
+
+TEST_F(MineralEditorTest, ClosingTheMainDialogFromItsFrameRunsTheSameCheck) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    AppendRecord(*editor, "Rectorite\n24.5");
+    boxes_.answers = {IDCANCEL};
+
+    dialog.Widget()->close();  // the close box, Alt+F4
+    FlushDeletions();
+
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    ExpectShown(0, kChangedQuestion, "File Changed", kQuestion);
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_EQ(Editors(dialog).size(), 1u);
+
+    boxes_.answers = {IDYES};
+    dialog.Widget()->close();
+    FlushDeletions();
+    EXPECT_EQ(app_->MainWindow, nullptr);
+    EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Rectorite\r\n24.5");
+}
+
+TEST_F(MineralEditorTest, AMalformedListIsSavedAndShownShifted) {
+    WriteMinerals("Talc\r\n9.35\r\nIllite\r\n10.0");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    // A blank line after the first record shifts the pairing.
+    QPlainTextEdit* edit = editor->Editor();
+    edit->moveCursor(QTextCursor::Start);
+    edit->moveCursor(QTextCursor::Down);
+    edit->moveCursor(QTextCursor::EndOfLine);
+    TypeInEditor(*editor, "\n");
+    boxes_.answers = {IDYES};
+
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    EXPECT_EQ(MineralBytes(), "Talc\r\n9.35\r\n\r\nIllite\r\n10.0");
+    EXPECT_EQ(Items(dialog, ids::kMainComponentList),
+              (std::vector<std::string>{"Talc", "", "10.0"}));
+}
+
+}  // namespace
+}  // namespace lemvo::testing
