@@ -19,6 +19,7 @@ namespace lemvo {
 namespace {
 
 constexpr const char* kProposedPictureName = "plot.svg";
+constexpr const char* kPlotAccessibleName = "Breadth–Q plot";
 
 TPlotWindow::SavePictureScript& SavePictureScriptSlot() {
     static TPlotWindow::SavePictureScript script;
@@ -52,6 +53,8 @@ void TPlotWindow::SetupWindow() {
     if (widget == nullptr) {
         return;
     }
+    // The picture has no text of its own for assistive tools: name it.
+    widget->setAccessibleName(FromSystemText(kPlotAccessibleName));
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     const std::weak_ptr<void> guard = LifeGuard();
     QObject::connect(widget, &QWidget::customContextMenuRequested, widget,

@@ -119,6 +119,10 @@ TEST_F(PlotWindowTest, PaintsThePlotAtTheRecordedWidth) {
     EXPECT_EQ(shown.pixel(107, 42) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST_F(PlotWindowTest, NamedForAssistiveTools) {
+    EXPECT_EQ(plot_->Widget()->accessibleName().toStdString(), "Breadth–Q plot");
+}
+
 TEST_F(PlotWindowTest, CopyPictureHandsThePlotToTheClipboard) {
     ChooseFromContextMenu(kCopyPictureMenuText);
     const MetafilePict* held = ClipboardPicture();
