@@ -129,6 +129,10 @@ int SortedPosition(int count, const QString& text, TextAt textAt) {
     return low;
 }
 
+// The height of one line of a control, in dialog units: a label beside a
+// control sits on this first line.
+constexpr int kLabelLineUnits = 12;
+
 // The item data role that keeps a file name's bytes as the directory holds them.
 constexpr int kNameBytesRole = Qt::UserRole + 1;
 
@@ -460,7 +464,9 @@ void TDialog::AssignAccessibleNames() {
                 continue;
             }
             const QRect o = other.units;
-            const bool rowOverlap = o.y() < t.y() + t.height() && o.y() + o.height() > t.y();
+            // A label beside the control sits on its first line.
+            const int firstLine = std::min(t.height(), kLabelLineUnits);
+            const bool rowOverlap = o.y() < t.y() + firstLine && o.y() + o.height() > t.y();
             const bool columnOverlap = o.x() < t.x() + t.width() && o.x() + o.width() > t.x();
             int gap = 0;
             bool placed = false;
@@ -490,17 +496,19 @@ void TDialog::AssignAccessibleNames() {
         if (!needsName) {
             continue;
         }
-        const QString above = nearest(control, 1, false);
-        QString left = nearest(control, 0, false);
-        if (above.isEmpty() && left.isEmpty()) {
-            left = nearest(control, 0, true);
-        }
-        QString name = above;
-        if (!left.isEmpty()) {
-            name = name.isEmpty() ? left : name + u' ' + left;
-        }
-        if (name.isEmpty() && control.kind == Kind::kRadioButton) {
-            name = nearest(control, 2, false);
+        // A radio button's label is on its right; a field's above it (a column
+        // head) and on its left (a row label).
+        QString name = control.kind == Kind::kRadioButton ? nearest(control, 2, false) : QString();
+        if (name.isEmpty()) {
+            const QString above = nearest(control, 1, false);
+            QString left = nearest(control, 0, false);
+            if (above.isEmpty() && left.isEmpty()) {
+                left = nearest(control, 0, true);
+            }
+            name = above;
+            if (!left.isEmpty()) {
+                name = name.isEmpty() ? left : name + u' ' + left;
+            }
         }
         if (!name.isEmpty()) {
             control.widget->setAccessibleName(name);
