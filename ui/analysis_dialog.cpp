@@ -36,8 +36,8 @@ bool IsOrderButton(int id) {
     return id >= ids::OrderButton(1) && id <= ids::OrderButton(kOrderCount);
 }
 
-// Runs `dialog` modally through the application object, which deletes it; a
-// program part without one (a test) runs and deletes it itself.
+// Runs `dialog` modally through the application object, which deletes it
+// afterwards; should there be no application object, the run is done here.
 void RunModal(TDialog* dialog) {
     if (TApplication* application = GetApplicationObject()) {
         application->ExecDialog(dialog);
