@@ -9,12 +9,12 @@
 
 #include "files/mineral_file.h"
 #include "model/dspacing_pair.h"
-#include "model/number_text.h"
 #include "model/order_q.h"
 #include "model/read_number.h"
 #include "platform/application.h"
 #include "platform/help_engine.h"
 #include "resources/main_dialog_ids.h"
+#include "ui/analysis_dialog.h"
 #include "ui/mineral_editor.h"
 
 namespace lemvo {
@@ -88,7 +88,8 @@ void TMainDialog::Act(int id, int code) {
             WinHelp(HWindow, "lemvo.hlp", HELP_INDEX, 0);
             break;
         case ids::kAnalysisButton:
-            RunAnalysis();
+            // Modal; afterwards the edits show the pair the analysis left.
+            RunAnalysisDialog(this);
             break;
         case ids::kExitButton:
             CloseWindow();
@@ -104,17 +105,6 @@ void TMainDialog::ShowComponent(int listId, int editId, int code) {
     if (code == CBN_SELCHANGE) {
         RecomputeOrderQ();
     }
-}
-
-void TMainDialog::RunAnalysis() {
-    // The analysis leaves its d-spacings in the program-wide pair; the edits
-    // show them with three decimals. Both texts are taken before either edit
-    // changes: the recompute that the first edit's change runs reads the
-    // second edit's old text into the pair.
-    const std::string d1 = FormatFixed3(gDSpacingPair.D1);
-    const std::string d2 = FormatFixed3(gDSpacingPair.D2);
-    SetDlgItemText(ids::kD1Edit, d1);
-    SetDlgItemText(ids::kD2Edit, d2);
 }
 
 LRESULT TMainDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

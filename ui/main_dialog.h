@@ -49,7 +49,6 @@ class TMainDialog : public TDialog {
   private:
     void Act(int id, int code);
     void ShowComponent(int listId, int editId, int code);
-    void RunAnalysis();
 };
 
 }  // namespace lemvo

@@ -48,8 +48,7 @@ TEST_F(MainAppTest, TheMainDialogsCloseBoxEndsTheRunWithStatusZero) {
     WriteMinerals(kSixRecords);
     TMainApp app("Lemvo");
 
-    const int status =
-        RunWith(app, [](TMainApp& running) { running.MainWindow->Widget()->close(); });
+    const int status = RunWith(app, [](TMainApp& running) { CloseFromFrame(*running.MainWindow); });
 
     EXPECT_EQ(status, 0);
 }

@@ -84,10 +84,7 @@ TEST_F(MainDialogTest, ClickingOrTabbingIntoAListRestoresItsRecordsText) {
 
     Retype(dialog, ids::kD1Edit, "12");
     ASSERT_EQ(Text(dialog, ids::kD1Edit), "12");
-    Click(dialog, ids::kMainComponentList);  // opens the list
-    PressKey(QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
-                                                          : dialog.Control(ids::kMainComponentList),
-             Qt::Key_Escape);
+    ClickIntoList(dialog, ids::kMainComponentList);
     EXPECT_EQ(Text(dialog, ids::kD1Edit), "14.2");
     EXPECT_EQ(dialog.GetCurSel(ids::kMainComponentList), 0);
     EXPECT_EQ(QTexts(dialog), kQTexts142And10);

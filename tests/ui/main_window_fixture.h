@@ -42,6 +42,7 @@
 #include "platform/file_window.h"
 #include "platform/message_box.h"
 #include "platform/system_text.h"
+#include "platform/user_actions.h"
 #include "resources/main_dialog_ids.h"
 #include "ui/main_app.h"
 #include "ui/main_dialog.h"
@@ -98,9 +99,7 @@ class ProgramFixture : public ::testing::Test {
         return QApplication::activeWindow() == window;
     }
 
-    static void FlushDeletions() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void FlushDeletions() { ProcessPendingDeletes(); }
 
     void WriteMinerals(std::string_view bytes) const { dir_.Write(kMineralFileName, bytes); }
     std::string MineralBytes() const { return ReadBytes(dir_.File(kMineralFileName)); }
@@ -122,46 +121,31 @@ class ProgramFixture : public ::testing::Test {
 
     // --- the user's actions ---
 
-    static QWidget* ControlOf(TDialog& dialog, int id) {
-        QWidget* control = dialog.Control(id);
-        EXPECT_NE(control, nullptr) << "no control " << id;
-        return control;
-    }
+    // Each action is a user's, with mouse and key events (platform/user_actions.h).
 
-    static void Click(TDialog& dialog, int id) {
-        QTest::mouseClick(ControlOf(dialog, id), Qt::LeftButton);
-    }
+    static void Click(TDialog& dialog, int id) { EXPECT_TRUE(ClickButton(dialog, id)) << id; }
 
     // Focuses the control as a click into it would.
-    static void FocusOn(TDialog& dialog, int id) {
-        QWidget* control = ControlOf(dialog, id);
-        control->setFocus(Qt::MouseFocusReason);
+    static void FocusOn(TDialog& dialog, int id) { EXPECT_TRUE(FocusControl(dialog, id)) << id; }
+
+    // Opens a drop-down list with a click and closes it again with Escape.
+    static void ClickIntoList(TDialog& dialog, int id) {
+        EXPECT_TRUE(DropDownAndClose(dialog, id)) << id;
     }
 
-    static void PressKey(QWidget* widget, Qt::Key key,
-                         Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(widget, key, modifiers);
-    }
-
+    // A key pressed with the focus on control `id`.
     static void PressKeyOn(TDialog& dialog, int id, Qt::Key key,
                            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* control = ControlOf(dialog, id);
-        control->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(control, key, modifiers);
+        EXPECT_TRUE(FocusControl(dialog, id)) << id;
+        lemvo::PressKey(dialog.Control(id), key, modifiers);
     }
 
     // Selects the whole text of an edit and deletes it, by keys.
-    static void ClearEdit(TDialog& dialog, int id) {
-        PressKeyOn(dialog, id, Qt::Key_A, Qt::ControlModifier);
-        PressKeyOn(dialog, id, Qt::Key_Backspace);
-    }
+    static void ClearEdit(TDialog& dialog, int id) { EXPECT_TRUE(ClearText(dialog, id)) << id; }
 
-    // Types one character after the other.
+    // Types one character after the other at the end of the edit's text.
     static void Type(TDialog& dialog, int id, std::string_view text) {
-        QWidget* control = ControlOf(dialog, id);
-        control->setFocus(Qt::OtherFocusReason);
-        QTest::keyClicks(control,
-                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        EXPECT_TRUE(TypeText(dialog, id, text)) << id;
     }
 
     static void Retype(TDialog& dialog, int id, std::string_view text) {
@@ -169,12 +153,9 @@ class ProgramFixture : public ::testing::Test {
         Type(dialog, id, text);
     }
 
-    // Picks item `index` of a drop-down list with the keyboard (Home, then Down).
+    // Picks item `index` of a drop-down list: opens it, clicks the item.
     static void Pick(TDialog& dialog, int id, int index) {
-        PressKeyOn(dialog, id, Qt::Key_Home);
-        for (int i = 0; i < index; ++i) {
-            PressKeyOn(dialog, id, Qt::Key_Down);
-        }
+        EXPECT_TRUE(PickItem(dialog, id, index)) << id << " item " << index;
     }
 
     static std::string Text(const TDialog& dialog, int id) {
@@ -258,7 +239,7 @@ class ProgramFixture : public ::testing::Test {
         edit->setFocus(Qt::OtherFocusReason);
         for (const QChar ch : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) {
             if (ch == u'\n') {
-                QTest::keyClick(edit, Qt::Key_Return);
+                lemvo::PressKey(edit, Qt::Key_Return);
             } else {
                 QTest::keyClicks(edit, QString(ch));
             }

@@ -269,8 +269,8 @@ TEST_F(MineralEditorTest, TheEditAreaHoldsAtMost32766Bytes) {
     EXPECT_FALSE(editor->IsChanged());
 
     // After deleting two characters, a line end (CR LF) fits, then nothing more.
-    PressKey(editor->Editor(), Qt::Key_Backspace);
-    PressKey(editor->Editor(), Qt::Key_Backspace);
+    lemvo::PressKey(editor->Editor(), Qt::Key_Backspace);
+    lemvo::PressKey(editor->Editor(), Qt::Key_Backspace);
     TypeInEditor(*editor, "\nz");
     const std::string expected = full.substr(0, full.size() - 2) + "\r\n";
     EXPECT_EQ(editor->TextBytes(), expected);
@@ -278,7 +278,7 @@ TEST_F(MineralEditorTest, TheEditAreaHoldsAtMost32766Bytes) {
     // Over a selection, a paste that is too long is cut to what fits.
     editor->Editor()->moveCursor(QTextCursor::End);
     editor->Editor()->moveCursor(QTextCursor::PreviousCharacter);
-    PressKey(editor->Editor(), Qt::Key_Backspace);  // the last x
+    lemvo::PressKey(editor->Editor(), Qt::Key_Backspace);  // the last x
     editor->Editor()->paste();
     EXPECT_EQ(editor->TextBytes(), full.substr(0, full.size() - 3) + "p\r\n");
 
@@ -439,13 +439,13 @@ TEST_F(MineralEditorTest, TheEditorsCloseBoxRunsTheSameCheck) {
     AppendRecord(*editor, "Rectorite\n24.5");
     boxes_.answers = {IDCANCEL};
 
-    editor->Widget()->close();  // the close box, Alt+F4
+    CloseFromFrame(*editor);  // the close box, Alt+F4
     FlushDeletions();
     ASSERT_EQ(Editors(dialog).size(), 1u);
     ExpectShown(0, kChangedQuestion, "File Changed", kQuestion);
 
     boxes_.answers = {IDYES};
-    editor->Widget()->close();
+    CloseFromFrame(*editor);
     FlushDeletions();
     EXPECT_TRUE(Editors(dialog).empty());
     EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Rectorite\r\n24.5");
@@ -515,7 +515,7 @@ TEST_F(MineralEditorTest, ClosingTheMainDialogFromItsFrameRunsTheSameCheck) {
     AppendRecord(*editor, "Rectorite\n24.5");
     boxes_.answers = {IDCANCEL};
 
-    dialog.Widget()->close();  // the close box, Alt+F4
+    CloseFromFrame(dialog);  // the close box, Alt+F4
     FlushDeletions();
 
     ASSERT_EQ(boxes_.shown.size(), 1u);
@@ -524,7 +524,7 @@ TEST_F(MineralEditorTest, ClosingTheMainDialogFromItsFrameRunsTheSameCheck) {
     EXPECT_EQ(Editors(dialog).size(), 1u);
 
     boxes_.answers = {IDYES};
-    dialog.Widget()->close();
+    CloseFromFrame(dialog);
     FlushDeletions();
     EXPECT_EQ(app_->MainWindow, nullptr);
     EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Rectorite\r\n24.5");
