@@ -242,6 +242,27 @@ TEST_F(MainDialogTest, AKeyReleaseOnTheDialogItselfRecomputes) {
     EXPECT_EQ(RankTexts(dialog), kRanks142And10);
 }
 
+TEST_F(MainDialogTest, TabMovesAlongTheTemplateOrder) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    ASSERT_EQ(FocusedControlId(dialog), ids::kMainComponentList);
+
+    const std::vector<int> forward = {
+        ids::kD1Edit,     ids::kSecondComponentList, ids::kD2Edit,         ids::kEditButton,
+        ids::kExitButton, ids::kHelpButton,          ids::kAnalysisButton, ids::kMainComponentList};
+    for (const int id : forward) {
+        lemvo::PressKey(dialog, Qt::Key_Tab);
+        EXPECT_EQ(FocusedControlId(dialog), id);
+    }
+    lemvo::PressKey(dialog, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusedControlId(dialog), ids::kAnalysisButton);
+    // Passing through the lists left their records in the edits.
+    EXPECT_EQ(Text(dialog, ids::kD1Edit), "14.2");
+    EXPECT_EQ(Text(dialog, ids::kD2Edit), "10.0");
+    EXPECT_EQ(QTexts(dialog), kQTexts142And10);
+    EXPECT_NE(Dialog(), nullptr);
+}
+
 TEST_F(MainDialogTest, EscapeDoesNothing) {
     WriteMinerals(kSixRecords);
     TMainDialog& dialog = Start();

@@ -176,6 +176,45 @@ TEST_F(MineralEditorTest, SavedTextHasCrLfLineEndsAndAFinalOneOnlyWhenTyped) {
     EXPECT_EQ(Items(dialog, ids::kMainComponentList), (std::vector<std::string>{"Talc", "Illite"}));
 }
 
+TEST_F(MineralEditorTest, ASaveClearsTheChangedFlagAndAnUnchangedTextIsNotWrittenAgain) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    AppendRecord(*editor, "Rectorite\n24.5");
+    ASSERT_TRUE(editor->IsChanged());
+
+    EXPECT_TRUE(editor->Save());
+    EXPECT_FALSE(editor->IsChanged());
+    EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Rectorite\r\n24.5");
+    struct stat saved {};
+    ASSERT_EQ(::stat("minerals.dat", &saved), 0);
+
+    EXPECT_TRUE(editor->Save());
+    struct stat again {};
+    ASSERT_EQ(::stat("minerals.dat", &again), 0);
+    EXPECT_EQ(again.st_ino, saved.st_ino);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MineralEditorTest, KeysGoToTheEditorNotToTheDialogKeyboardInterface) {
+    WriteMinerals("Talc\r\n9.35");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    ASSERT_TRUE(WaitUntilActive(editor->Widget()));
+    QPlainTextEdit* edit = editor->Editor();
+    edit->moveCursor(QTextCursor::End);
+
+    lemvo::PressKey(edit, Qt::Key_Tab);
+    lemvo::PressKey(edit, Qt::Key_Return);
+    lemvo::PressKey(edit, Qt::Key_Escape);
+    FlushDeletions();
+
+    EXPECT_EQ(editor->TextBytes(), "Talc\r\n9.35\t\r\n");
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(Editors(dialog).size(), 1u);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_F(MineralEditorTest, FileBytesRoundTripUnchanged) {
     struct Row {
         const char* what;
