@@ -162,9 +162,9 @@ void TMainDialog::OpenMineralEditor() {
     editor->Attr.Y = 25;
     editor->Attr.W = 250;
     editor->Attr.H = 450;
-    TApplication* app = GetApplicationObject();
-    TWindow* window = app != nullptr ? app->MakeWindow(editor) : nullptr;
-    if (window != nullptr) {
+    // The application owns the window from here on (and deletes it when it
+    // cannot be created).
+    if (TWindow* window = GetApplicationObject()->MakeWindow(editor)) {
         window->Show(SW_SHOWNORMAL);
     }
 }
