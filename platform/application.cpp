@@ -129,8 +129,8 @@ void TApplication::WindowDeleted(TWindow* window) {
 TApplication* GetApplicationObject() {
     auto& applications = Applications();
     if (applications.empty()) {
-        // Never deleted: it may be asked for until the very end of the run.
-        static TApplication* standIn = new TApplication("");
+        // Lives to the end of the run, behind every application made later.
+        static TApplication standIn("");
         (void)standIn;
     }
     return applications.back();
