@@ -47,7 +47,7 @@ int RunMineralsCommand(const Arguments& args, std::ostream& out, std::ostream& e
         json.Key("records");
         json.BeginArray();
         for (int slot = 1; slot <= count; ++slot) {
-            const MineralEntry& entry = minerals->slots[static_cast<std::size_t>(slot)];
+            const MineralEntry& entry = minerals->slot[static_cast<std::size_t>(slot)];
             json.BeginObject();
             json.Member("slot", slot);
             json.Member("name", entry.Name);
@@ -67,7 +67,7 @@ int RunMineralsCommand(const Arguments& args, std::ostream& out, std::ostream& e
     table.AddColumn("Name", TextTable::Align::kLeft);
     table.AddColumn("d-spacing (Å)", TextTable::Align::kLeft);
     for (int slot = 1; slot <= count; ++slot) {
-        const MineralEntry& entry = minerals->slots[static_cast<std::size_t>(slot)];
+        const MineralEntry& entry = minerals->slot[static_cast<std::size_t>(slot)];
         table.AddRow(
             {std::to_string(slot), ToDisplayText(entry.Name), ToDisplayText(entry.DSpacingText)});
     }

@@ -19,7 +19,7 @@ int ReadMineralRecords(TextReader& reader, MineralTable& table) {
     int slot = 1;
     // The table holds 49 records; the load stops after the 49th.
     while (slot <= kLastSlot && !reader.AtEnd()) {
-        MineralEntry& entry = table.slots[slot];
+        MineralEntry& entry = table.slot[slot];
         entry.Name = reader.ReadLine(kMineralLineLimit);
         // A d-spacing text longer than the 19 characters that can ever count
         // is stored cut to them.

@@ -17,7 +17,7 @@ struct MineralEntry {
 // Slot 0 stays empty (no selection); slots 1 ... 49 hold the records in file order.
 struct MineralTable {
     static constexpr int kSlots = 50;
-    std::array<MineralEntry, kSlots> slots{};
+    std::array<MineralEntry, kSlots> slot{};
 };
 
 extern MineralTable gMineralTable;

@@ -22,15 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lemvo::MineralTable table;
     int n = lemvo::ReadMineralRecords(reader, table);
     LEMVO_FUZZ_CHECK(n >= 0 && n <= 49);
-    LEMVO_FUZZ_CHECK(table.slots[0].Name.empty() && table.slots[0].DSpacingText.empty());
+    LEMVO_FUZZ_CHECK(table.slot[0].Name.empty() && table.slot[0].DSpacingText.empty());
     for (int slot = 1; slot <= n; ++slot) {
-        const lemvo::MineralEntry& entry = table.slots[slot];
+        const lemvo::MineralEntry& entry = table.slot[slot];
         LEMVO_FUZZ_CHECK(entry.Name.size() <= 49);
         LEMVO_FUZZ_CHECK(entry.DSpacingText.size() <= 19);
         LEMVO_FUZZ_CHECK(!HasLineBytes(entry.Name) && !HasLineBytes(entry.DSpacingText));
     }
     for (int slot = n + 1; slot < lemvo::MineralTable::kSlots; ++slot) {
-        LEMVO_FUZZ_CHECK(table.slots[slot].Name.empty() && table.slots[slot].DSpacingText.empty());
+        LEMVO_FUZZ_CHECK(table.slot[slot].Name.empty() && table.slot[slot].DSpacingText.empty());
     }
 
     // LF line ends turned into CR LF read the same records.
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lemvo::MineralTable crlfTable;
     LEMVO_FUZZ_CHECK(lemvo::ReadMineralRecords(crlfReader, crlfTable) == n);
     for (int slot = 1; slot <= n; ++slot) {
-        LEMVO_FUZZ_CHECK(crlfTable.slots[slot].Name == table.slots[slot].Name);
-        LEMVO_FUZZ_CHECK(crlfTable.slots[slot].DSpacingText == table.slots[slot].DSpacingText);
+        LEMVO_FUZZ_CHECK(crlfTable.slot[slot].Name == table.slot[slot].Name);
+        LEMVO_FUZZ_CHECK(crlfTable.slot[slot].DSpacingText == table.slot[slot].DSpacingText);
     }
     return 0;
 }

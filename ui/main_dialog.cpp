@@ -1,8 +1,3 @@
-// The mineral table names its records `slots`, which Qt's keyword macros
-// (reaching this file through the text codec's header) would take over; this
-// file uses none of those keywords.
-#define QT_NO_KEYWORDS
-
 #include "ui/main_dialog.h"
 
 #include <utility>
@@ -37,9 +32,9 @@ constexpr int kDefaultSecondSlot = 5;
 const MineralEntry& SlotOfSelection(int selection) {
     const int slot = selection + 1;
     if (slot < 0 || slot >= MineralTable::kSlots) {
-        return gMineralTable.slots[0];
+        return gMineralTable.slot[0];
     }
-    return gMineralTable.slots[static_cast<std::size_t>(slot)];
+    return gMineralTable.slot[static_cast<std::size_t>(slot)];
 }
 
 }  // namespace
@@ -126,15 +121,15 @@ void TMainDialog::LoadMineralList() {
     ResetContent(ids::kSecondComponentList);
     const int count = ReadMineralFile(gMineralTable);
     for (int slot = 1; slot <= count; ++slot) {
-        AddString(ids::kSecondComponentList, gMineralTable.slots[slot].Name);
-        AddString(ids::kMainComponentList, gMineralTable.slots[slot].Name);
+        AddString(ids::kSecondComponentList, gMineralTable.slot[slot].Name);
+        AddString(ids::kMainComponentList, gMineralTable.slot[slot].Name);
     }
     // A list selects its default record only when the file holds it; with fewer
     // records it has no selection, while the edit still shows the slot's text.
     SetCurSel(ids::kMainComponentList, count >= kDefaultMainSlot ? kDefaultMainSlot - 1 : -1);
     SetCurSel(ids::kSecondComponentList, count >= kDefaultSecondSlot ? kDefaultSecondSlot - 1 : -1);
-    SetDlgItemText(ids::kD1Edit, gMineralTable.slots[kDefaultMainSlot].DSpacingText);
-    SetDlgItemText(ids::kD2Edit, gMineralTable.slots[kDefaultSecondSlot].DSpacingText);
+    SetDlgItemText(ids::kD1Edit, gMineralTable.slot[kDefaultMainSlot].DSpacingText);
+    SetDlgItemText(ids::kD2Edit, gMineralTable.slot[kDefaultSecondSlot].DSpacingText);
     Ready = 1;
 }
 

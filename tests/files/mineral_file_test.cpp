@@ -19,7 +19,7 @@ using Record = std::pair<std::string, std::string>;  // name, d-spacing text
 std::vector<Record> Records(const MineralTable& table, int n) {
     std::vector<Record> records;
     for (int slot = 1; slot <= n; ++slot) {
-        records.emplace_back(table.slots[slot].Name, table.slots[slot].DSpacingText);
+        records.emplace_back(table.slot[slot].Name, table.slot[slot].DSpacingText);
     }
     return records;
 }
@@ -41,8 +41,8 @@ TEST_P(MineralFileTest, ReadsRecords) {
     int n = ReadMineralFile(table, dir.File("minerals.dat"));
     ASSERT_EQ(n, static_cast<int>(row.expected.size()));
     EXPECT_EQ(Records(table, n), row.expected);
-    EXPECT_EQ(table.slots[0].Name, "");
-    EXPECT_EQ(table.slots[0].DSpacingText, "");
+    EXPECT_EQ(table.slot[0].Name, "");
+    EXPECT_EQ(table.slot[0].DSpacingText, "");
 }
 
 const std::string k48(48, 'a');
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 MineralTable FilledTable() {
     MineralTable table;
     for (int slot = 1; slot < MineralTable::kSlots; ++slot) {
-        table.slots[slot] = {"old " + std::to_string(slot), std::to_string(slot)};
+        table.slot[slot] = {"old " + std::to_string(slot), std::to_string(slot)};
     }
     return table;
 }
@@ -142,7 +142,7 @@ TEST(MineralFile, LoadStopsAfterTheFortyNinthRecord) {
     MineralTable table;
     ASSERT_EQ(ReadMineralFile(table, dir.File("minerals.dat")), 49);
     EXPECT_EQ(Records(table, 49), expected);
-    EXPECT_EQ(table.slots[0].Name, "");
+    EXPECT_EQ(table.slot[0].Name, "");
 }
 
 TEST(MineralFile, ReadsFromMemory) {
@@ -168,19 +168,19 @@ TEST(MineralFile, SampleListIsWellFormed) {
     MineralTable table;
     int n = ReadMineralFile(table, path);
     ASSERT_GE(n, 6);
-    EXPECT_EQ(table.slots[1].Name, "Chlorite");
-    EXPECT_EQ(table.slots[1].DSpacingText, "14.2");
-    EXPECT_EQ(table.slots[5].Name, "Illite");
-    EXPECT_EQ(table.slots[5].DSpacingText, "10.0");
+    EXPECT_EQ(table.slot[1].Name, "Chlorite");
+    EXPECT_EQ(table.slot[1].DSpacingText, "14.2");
+    EXPECT_EQ(table.slot[5].Name, "Illite");
+    EXPECT_EQ(table.slot[5].DSpacingText, "10.0");
     int lines = 0;
     for (char c : bytes) {
         lines += c == '\n';
     }
     EXPECT_EQ(lines, 2 * n);
     for (int slot = 1; slot <= n; ++slot) {
-        EXPECT_LE(table.slots[slot].Name.size(), 48u) << slot;
-        EXPECT_FALSE(table.slots[slot].Name.empty()) << slot;
-        EXPECT_FALSE(table.slots[slot].DSpacingText.empty()) << slot;
+        EXPECT_LE(table.slot[slot].Name.size(), 48u) << slot;
+        EXPECT_FALSE(table.slot[slot].Name.empty()) << slot;
+        EXPECT_FALSE(table.slot[slot].DSpacingText.empty()) << slot;
     }
 }
 

@@ -6,12 +6,6 @@
 // boxes, and helpers that drive the controls by their ids with mouse and key
 // events.
 
-// The mineral table names its records `slots`, which Qt's keyword macros would
-// take over; these tests use none of those keywords.
-#ifndef QT_NO_KEYWORDS
-#define QT_NO_KEYWORDS
-#endif
-
 #include <unistd.h>
 
 #include <filesystem>
