@@ -146,6 +146,11 @@ struct SaveCase {
     const char* magic;
 };
 
+// Test names and failure messages show the chosen file, not the case's bytes.
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PlotWindowSaveTest : public PlotWindowTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(PlotWindowSaveTest, SavesThePictureInTheChosenType) {
