@@ -352,44 +352,24 @@ WPARAM VirtualKeyOf(int qtKey) {
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
         return VK_F1 + static_cast<WPARAM>(qtKey - Qt::Key_F1);
     }
-    switch (qtKey) {
-        case Qt::Key_Backspace:
-            return VK_BACK;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return VK_TAB;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return VK_RETURN;
-        case Qt::Key_Shift:
-            return VK_SHIFT;
-        case Qt::Key_Control:
-            return VK_CONTROL;
-        case Qt::Key_Alt:
-            return VK_MENU;
-        case Qt::Key_Escape:
-            return VK_ESCAPE;
-        case Qt::Key_Left:
-            return VK_LEFT;
-        case Qt::Key_Up:
-            return VK_UP;
-        case Qt::Key_Right:
-            return VK_RIGHT;
-        case Qt::Key_Down:
-            return VK_DOWN;
-        case Qt::Key_Delete:
-            return VK_DELETE;
-        case Qt::Key_Period:
-            return 0xBE;
-        case Qt::Key_Comma:
-            return 0xBC;
-        case Qt::Key_Minus:
-            return 0xBD;
-        case Qt::Key_Plus:
-            return 0xBB;
-        default:
-            return 0;
+    struct KeyCode {
+        int qtKey;
+        WPARAM code;
+    };
+    static constexpr KeyCode kKeyCodes[] = {
+        {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+        {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
+        {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},
+        {Qt::Key_Down, VK_DOWN},       {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Period, 0xBE},
+        {Qt::Key_Comma, 0xBC},         {Qt::Key_Minus, 0xBD},       {Qt::Key_Plus, 0xBB},
+    };
+    for (const KeyCode& entry : kKeyCodes) {
+        if (entry.qtKey == qtKey) {
+            return entry.code;
+        }
     }
+    return 0;
 }
 
 }  // namespace lemvo
