@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -18,6 +19,28 @@ namespace lemvo {
 namespace {
 
 constexpr int kActivationWaitMs = 2000;
+
+// Activates the control's window and focuses the control, as a click into it does.
+void FocusAsByClick(QWidget* control) {
+    ActivateWidget(control);
+    control->setFocus(Qt::MouseFocusReason);
+}
+
+// Scrolls item `item` of a list box into view; returns the point in the middle
+// of it, in the list's viewport.
+QPoint ItemCentre(DialogListBox& list, QListWidgetItem* item) {
+    list.scrollToItem(item);
+    return list.visualItemRect(item).center();
+}
+
+// Opens the drop-down list as a click on its field does; false when the
+// notifications this raised closed the dialog.
+bool OpenDropDown(DialogComboBox* combo) {
+    FocusAsByClick(combo);
+    const QPointer<DialogComboBox> guard(combo);
+    combo->showPopup();
+    return !guard.isNull();
+}
 
 }  // namespace
 
@@ -58,8 +81,7 @@ bool TypeText(TDialog& dialog, int id, std::string_view text) {
     if (edit == nullptr) {
         return false;
     }
-    ActivateWidget(edit);
-    edit->setFocus(Qt::MouseFocusReason);
+    FocusAsByClick(edit);
     edit->end(false);
     QTest::keyClicks(edit, FromSystemText(text));
     return true;
@@ -70,8 +92,7 @@ bool ClearText(TDialog& dialog, int id) {
     if (edit == nullptr) {
         return false;
     }
-    ActivateWidget(edit);
-    edit->setFocus(Qt::MouseFocusReason);
+    FocusAsByClick(edit);
     if (!edit->text().isEmpty()) {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -87,22 +108,18 @@ bool PickItem(TDialog& dialog, int id, int index) {
             return false;
         }
         ActivateWidget(list);
-        list->scrollToItem(item);
-        const QRect rect = list->visualItemRect(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          ItemCentre(*list, item));
         return true;
     }
     if (auto* combo = dynamic_cast<DialogComboBox*>(control)) {
         if (index < 0 || index >= combo->count()) {
             return false;
         }
-        ActivateWidget(combo);
-        combo->setFocus(Qt::MouseFocusReason);
-        const QPointer<DialogComboBox> guard(combo);
-        combo->showPopup();
-        if (!guard) {
+        if (!OpenDropDown(combo)) {
             return true;
         }
+        const QPointer<DialogComboBox> guard(combo);
         QAbstractItemView* view = combo->view();
         const QModelIndex item = combo->model()->index(index, combo->modelColumn());
         view->scrollTo(item);
@@ -124,10 +141,8 @@ bool DoubleClickItem(TDialog& dialog, int id, int index) {
         return false;
     }
     ActivateWidget(list);
-    QListWidgetItem* item = list->item(index);
-    list->scrollToItem(item);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       list->visualItemRect(item).center());
+                       ItemCentre(*list, list->item(index)));
     return true;
 }
 
@@ -136,11 +151,8 @@ bool DropDownAndClose(TDialog& dialog, int id) {
     if (combo == nullptr) {
         return false;
     }
-    ActivateWidget(combo);
-    combo->setFocus(Qt::MouseFocusReason);
     const QPointer<DialogComboBox> guard(combo);
-    combo->showPopup();
-    if (guard) {
+    if (OpenDropDown(combo) && guard) {
         combo->hidePopup();
     }
     return true;
@@ -151,8 +163,7 @@ bool FocusControl(TDialog& dialog, int id) {
     if (control == nullptr) {
         return false;
     }
-    ActivateWidget(control);
-    control->setFocus(Qt::MouseFocusReason);
+    FocusAsByClick(control);
     return true;
 }
 
