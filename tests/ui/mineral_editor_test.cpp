@@ -43,6 +43,21 @@ class MineralEditorTest : public ProgramFixture {
         TypeInEditor(editor, text);
     }
 
+    struct Editing {
+        TMainDialog& dialog;
+        TMineralEditor* editor;
+    };
+
+    // The program on the six records, with one editor window whose text has
+    // gained the record "Rectorite", "24.5" (not saved yet).
+    Editing StartEditing() {
+        WriteMinerals(kSixRecords);
+        TMainDialog& dialog = Start();
+        TMineralEditor* editor = OpenEditor(dialog);
+        AppendRecord(*editor, "Rectorite\n24.5");
+        return {dialog, editor};
+    }
+
     void ExpectShown(std::size_t index, const std::string& text, const std::string& caption,
                      UINT type) const {
         ASSERT_LT(index, boxes_.shown.size());
@@ -131,10 +146,7 @@ TEST_F(MineralEditorTest, TheChangeQuestionsThreeAnswers) {
     for (const AnswerRow& row : {AnswerRow{IDYES, true, true}, AnswerRow{IDNO, true, false},
                                  AnswerRow{IDCANCEL, false, false}}) {
         SCOPED_TRACE(row.answer);
-        WriteMinerals(kSixRecords);
-        TMainDialog& dialog = Start();
-        TMineralEditor* editor = OpenEditor(dialog);
-        AppendRecord(*editor, "Rectorite\n24.5");
+        auto [dialog, editor] = StartEditing();
         ASSERT_TRUE(editor->IsChanged());
         MoveAwayFromTheDefaults(dialog);
         boxes_.answers = {row.answer};
@@ -177,10 +189,7 @@ TEST_F(MineralEditorTest, SavedTextHasCrLfLineEndsAndAFinalOneOnlyWhenTyped) {
 }
 
 TEST_F(MineralEditorTest, ASaveClearsTheChangedFlagAndAnUnchangedTextIsNotWrittenAgain) {
-    WriteMinerals(kSixRecords);
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
-    AppendRecord(*editor, "Rectorite\n24.5");
+    auto [dialog, editor] = StartEditing();
     ASSERT_TRUE(editor->IsChanged());
 
     EXPECT_TRUE(editor->Save());
@@ -339,10 +348,7 @@ TEST_F(MineralEditorTest, A32766ByteFileLoads) {
 }
 
 TEST_F(MineralEditorTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
-    WriteMinerals(kSixRecords);
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
-    AppendRecord(*editor, "Rectorite\n24.5");
+    auto [dialog, editor] = StartEditing();
     boxes_.answers = {IDYES};
 
     // A file size limit below the new text: the write fails after the file was
@@ -382,10 +388,7 @@ TEST_F(MineralEditorTest, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "directory permissions do not stop the superuser";
     }
-    WriteMinerals(kSixRecords);
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
-    AppendRecord(*editor, "Rectorite\n24.5");
+    auto [dialog, editor] = StartEditing();
     boxes_.answers = {IDYES};
     std::filesystem::permissions(
         dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -401,10 +404,7 @@ TEST_F(MineralEditorTest, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
 }
 
 TEST_F(MineralEditorTest, ASaveIntoAVanishedDirectoryShowsTheWriteMessage) {
-    WriteMinerals(kSixRecords);
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
-    AppendRecord(*editor, "Rectorite\n24.5");
+    auto [dialog, editor] = StartEditing();
     boxes_.answers = {IDYES};
     std::filesystem::remove_all(dir_.path());
 
@@ -472,10 +472,7 @@ TEST_F(MineralEditorTest, AnUntitledWindowClosesWithoutSaving) {
 }
 
 TEST_F(MineralEditorTest, TheEditorsCloseBoxRunsTheSameCheck) {
-    WriteMinerals(kSixRecords);
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
-    AppendRecord(*editor, "Rectorite\n24.5");
+    auto [dialog, editor] = StartEditing();
     boxes_.answers = {IDCANCEL};
 
     CloseFromFrame(*editor);  // the close box, Alt+F4
@@ -548,10 +545,7 @@ TEST_F(MineralEditorTest, ExitAsksEveryEditorAndAnyCancelKeepsTheProgramRunning)
 }
 
 TEST_F(MineralEditorTest, ClosingTheMainDialogFromItsFrameRunsTheSameCheck) {
-    WriteMinerals(kSixRecords);
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
-    AppendRecord(*editor, "Rectorite\n24.5");
+    auto [dialog, editor] = StartEditing();
     boxes_.answers = {IDCANCEL};
 
     CloseFromFrame(dialog);  // the close box, Alt+F4
