@@ -11,8 +11,12 @@ namespace {
 
 int gLiveMetafiles = 0;
 
+// Texts are built by appending to a named string: GCC 12 warns falsely
+// (-Wrestrict) about a literal joined to a temporary string.
 std::string Handle(HGDIOBJ object) {
-    return "#" + std::to_string(object);
+    std::string text = "#";
+    text += std::to_string(object);
+    return text;
 }
 
 std::string Colour(Rgb colour) {
@@ -59,7 +63,8 @@ std::string FontText(const LogFont& f) {
 std::string Args(const MetafileRecord& r, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
-        text += " " + std::to_string(r.args[static_cast<std::size_t>(i)]);
+        text += ' ';
+        text += std::to_string(r.args[static_cast<std::size_t>(i)]);
     }
     return text;
 }
@@ -133,6 +138,13 @@ int Metafile::LiveCount() {
     return gLiveMetafiles;
 }
 
+MetafileRecord& Metafile::Record(MetafileRecord::Op op, const std::array<int, 4>& args) {
+    MetafileRecord& r = records_.emplace_back();
+    r.op = op;
+    r.args = args;
+    return r;
+}
+
 HGDIOBJ Metafile::Add(Kind kind) {
     const HGDIOBJ handle = next_++;
     objects_.emplace(handle, kind);
@@ -155,10 +167,7 @@ int Metafile::SetMapMode(int mode) {
     if (mode != MM_TEXT && mode != MM_ANISOTROPIC) {
         return 0;
     }
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kSetMapMode;
-    r.args[0] = mode;
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kSetMapMode, {mode, 0, 0, 0});
     const int previous = mapMode_;
     mapMode_ = mode;
     return previous;
@@ -168,47 +177,34 @@ void Metafile::SetWindowExt(std::int16_t x, std::int16_t y) {
     if (x == 0 || y == 0) {
         return;
     }
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kSetWindowExt;
-    r.args = {x, y, 0, 0};
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kSetWindowExt, {x, y, 0, 0});
 }
 
 void Metafile::SetViewportExt(std::int16_t x, std::int16_t y) {
     if (x == 0 || y == 0) {
         return;
     }
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kSetViewportExt;
-    r.args = {x, y, 0, 0};
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kSetViewportExt, {x, y, 0, 0});
 }
 
 HGDIOBJ Metafile::CreateFontIndirect(const LogFont& font) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kCreateFontIndirect;
+    MetafileRecord& r = Record(MetafileRecord::Op::kCreateFontIndirect);
     r.object = Add(Kind::kFont);
     r.font = font;
-    records_.push_back(r);
     return r.object;
 }
 
 HGDIOBJ Metafile::CreateSolidBrush(Rgb colour) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kCreateSolidBrush;
+    MetafileRecord& r = Record(MetafileRecord::Op::kCreateSolidBrush);
     r.object = Add(Kind::kBrush);
     r.colour = colour;
-    records_.push_back(r);
     return r.object;
 }
 
 HGDIOBJ Metafile::CreatePen(int style, int width, Rgb colour) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kCreatePen;
+    MetafileRecord& r = Record(MetafileRecord::Op::kCreatePen, {style, width, 0, 0});
     r.object = Add(Kind::kPen);
-    r.args = {style, width, 0, 0};
     r.colour = colour;
-    records_.push_back(r);
     return r.object;
 }
 
@@ -217,10 +213,7 @@ HGDIOBJ Metafile::SelectObject(HGDIOBJ object) {
     if (it == objects_.end()) {
         return 0;
     }
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kSelectObject;
-    r.object = object;
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kSelectObject).object = object;
     HGDIOBJ& selected = SelectedOf(it->second);
     const HGDIOBJ previous = selected;
     selected = object;
@@ -236,18 +229,12 @@ bool Metafile::DeleteObject(HGDIOBJ object) {
         return false;
     }
     objects_.erase(it);
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kDeleteObject;
-    r.object = object;
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kDeleteObject).object = object;
     return true;
 }
 
 unsigned Metafile::SetTextAlign(unsigned align) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kSetTextAlign;
-    r.args[0] = static_cast<int>(align);
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kSetTextAlign, {static_cast<int>(align), 0, 0, 0});
     const unsigned previous = align_;
     align_ = align;
     return previous;
@@ -257,10 +244,7 @@ int Metafile::SetBkMode(int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) {
         return 0;
     }
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kSetBkMode;
-    r.args[0] = mode;
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kSetBkMode, {mode, 0, 0, 0});
     const int previous = bkMode_;
     bkMode_ = mode;
     return previous;
@@ -268,32 +252,19 @@ int Metafile::SetBkMode(int mode) {
 
 void Metafile::Ellipse(std::int16_t left, std::int16_t top, std::int16_t right,
                        std::int16_t bottom) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kEllipse;
-    r.args = {left, top, right, bottom};
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kEllipse, {left, top, right, bottom});
 }
 
 void Metafile::MoveTo(std::int16_t x, std::int16_t y) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kMoveTo;
-    r.args = {x, y, 0, 0};
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kMoveTo, {x, y, 0, 0});
 }
 
 void Metafile::LineTo(std::int16_t x, std::int16_t y) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kLineTo;
-    r.args = {x, y, 0, 0};
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kLineTo, {x, y, 0, 0});
 }
 
 void Metafile::TextOut(std::int16_t x, std::int16_t y, std::string_view text) {
-    MetafileRecord r;
-    r.op = MetafileRecord::Op::kTextOut;
-    r.args = {x, y, 0, 0};
-    r.text = std::string(text);
-    records_.push_back(r);
+    Record(MetafileRecord::Op::kTextOut, {x, y, 0, 0}).text = std::string(text);
 }
 
 std::vector<std::string> Metafile::RecordTexts() const {

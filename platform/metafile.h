@@ -97,6 +97,8 @@ class Metafile : public DrawingSurface {
 
   private:
     enum class Kind { kFont, kBrush, kPen };
+    // Appends a record of `op` with `args` and gives it for the rest of its fields.
+    MetafileRecord& Record(MetafileRecord::Op op, const std::array<int, 4>& args = {});
     HGDIOBJ Add(Kind kind);
     HGDIOBJ& SelectedOf(Kind kind);
 
