@@ -4,15 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "files/utf8_text.h"
+
 namespace lemvo {
 
 // File texts are bytes: UTF-8 where they are valid UTF-8, otherwise single-byte
 // Latin-1 (an "Å" typed on an older system is the one byte 0xC5). These helpers
 // let the tool print such texts as UTF-8 without changing what they say.
-
-// The length (1 ... 4) of the well-formed UTF-8 sequence that starts at `pos`, or 0
-// when the byte there does not start one (overlong forms and surrogates included).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 
 // `text` with every byte that is not part of a well-formed UTF-8 sequence taken as
 // the Latin-1 character of its value, so the result is valid UTF-8.
