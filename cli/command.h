@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cli/arguments.h"
@@ -32,5 +33,9 @@ inline constexpr std::string_view kProgramName = "lemvo-cli";
 
 // Writes "lemvo-cli: <message>" and a line end to `err`, returns `exitCode`.
 int ReportError(std::ostream& err, std::string_view message, int exitCode);
+
+// Reports a failed write of `path` ("cannot write 'PATH': why", the reason left
+// out when none is known) and returns kExitFailure.
+int ReportWriteFailure(std::ostream& err, const std::string& path, const std::string& reason);
 
 }  // namespace lemvo

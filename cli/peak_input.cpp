@@ -91,11 +91,7 @@ int WritePeakOutput(const Arguments& args, const PeakInput& input, const DSpacin
     }
     const WriteResult result = WritePeakFile(*path, texts, pair.D1, pair.D2);
     if (!result.ok) {
-        std::string message = "cannot write " + Quoted(*path);
-        if (!result.error.empty()) {
-            message += ": " + result.error;
-        }
-        return ReportError(err, message, kExitFailure);
+        return ReportWriteFailure(err, *path, result.error);
     }
     return kExitOk;
 }

@@ -108,11 +108,7 @@ int RunPlotCommand(const Arguments& args, std::ostream& /*out*/, std::ostream& e
     RecordPlot(picture, width, input.peaks, table, fit, input.pair);
     const WriteResult result = SavePicture(picture, *path);
     if (!result.ok) {
-        std::string message = "cannot write " + Quoted(*path);
-        if (!result.error.empty()) {
-            message += ": " + result.error;
-        }
-        return ReportError(err, message, kExitFailure);
+        return ReportWriteFailure(err, *path, result.error);
     }
     return kExitOk;
 }
