@@ -1,9 +1,11 @@
 #include "cli/fit_report.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/display_text.h"
 #include "cli/text_table.h"
@@ -39,6 +41,27 @@ void WritePairTable(std::ostream& out, const DSpacingPair& pair) {
     table.AddColumn("D2 (Å)", Align::kRight);
     table.AddRow({FormatFixed3(pair.D1), FormatFixed3(pair.D2)});
     table.Write(out);
+}
+
+// "key": [values[1], ..., values[count]] on one line.
+void WriteFloatArray(JsonWriter& json, std::string_view key, const OrderFloats& values, int count) {
+    json.Key(key);
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int k = 1; k <= count; ++k) {
+        json.Float(values[static_cast<std::size_t>(k)]);
+    }
+    json.EndArray();
+}
+
+// "key": [texts[1], ..., texts[8]] on one line.
+void WriteTextArray(JsonWriter& json, std::string_view key,
+                    const std::array<std::string, kOrderCount + 1>& texts) {
+    json.Key(key);
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (int k = 1; k <= kOrderCount; ++k) {
+        json.String(texts[static_cast<std::size_t>(k)]);
+    }
+    json.EndArray();
 }
 
 void WriteRankLine(std::ostream& out, const OrderFloats& q) {
@@ -77,18 +100,8 @@ void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats
     // as its texts are "n/a".
     const bool ranked = !AnyNotANumber(q);
 
-    json.Key("q");
-    json.BeginArray(JsonWriter::Layout::kInline);
-    for (int l = 1; l <= kOrderCount; ++l) {
-        json.Float(q[static_cast<std::size_t>(l)]);
-    }
-    json.EndArray();
-    json.Key("q_text");
-    json.BeginArray(JsonWriter::Layout::kInline);
-    for (int l = 1; l <= kOrderCount; ++l) {
-        json.String(qTexts[static_cast<std::size_t>(l)]);
-    }
-    json.EndArray();
+    WriteFloatArray(json, "q", q, kOrderCount);
+    WriteTextArray(json, "q_text", qTexts);
     json.Key("rank");
     json.BeginArray(JsonWriter::Layout::kInline);
     for (int k = 1; k <= kOrderCount; ++k) {
@@ -99,12 +112,7 @@ void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats
         }
     }
     json.EndArray();
-    json.Key("rank_text");
-    json.BeginArray(JsonWriter::Layout::kInline);
-    for (int k = 1; k <= kOrderCount; ++k) {
-        json.String(rankTexts[static_cast<std::size_t>(k)]);
-    }
-    json.EndArray();
+    WriteTextArray(json, "rank_text", rankTexts);
 }
 
 void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair& pair,
@@ -165,18 +173,8 @@ void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPai
     const int n =
         std::isfinite(fit.n) && fit.n > 0.0f && fit.n <= kOrderCount ? static_cast<int>(fit.n) : 0;
     json.Member("n", fit.n);
-    json.Key("x");
-    json.BeginArray(JsonWriter::Layout::kInline);
-    for (int k = 1; k <= n; ++k) {
-        json.Float(fit.x[static_cast<std::size_t>(k)]);
-    }
-    json.EndArray();
-    json.Key("y");
-    json.BeginArray(JsonWriter::Layout::kInline);
-    for (int k = 1; k <= n; ++k) {
-        json.Float(fit.y[static_cast<std::size_t>(k)]);
-    }
-    json.EndArray();
+    WriteFloatArray(json, "x", fit.x, n);
+    WriteFloatArray(json, "y", fit.y, n);
     json.Member("slope", fit.slope);
     json.Member("intercept", fit.intercept);
     json.Member("R", fit.R);
