@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/peak_file.h"
@@ -104,6 +106,26 @@ void PickFile(TDialog& dialog, const std::string& name) {
     ASSERT_GE(index, 0) << name;
     PickItem(dialog, ids::kFileList, index);
 }
+
+// The hide and show events that reach the plot window's widget while it lives.
+class ShowEvents : public QObject {
+  public:
+    explicit ShowEvents(QWidget* widget) { widget->installEventFilter(this); }
+    std::vector<std::string> Take() { return std::exchange(seen_, {}); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            seen_.push_back("hide");
+        } else if (event->type() == QEvent::Show) {
+            seen_.push_back("show");
+        }
+        return false;
+    }
+
+  private:
+    std::vector<std::string> seen_;
+};
 
 // What the fit of the given records is, computed apart from the dialog.
 BreadthQFit FitOf(const PeakSet& peaks, const DSpacingPair& pair) {
@@ -305,6 +327,32 @@ TEST_F(AnalysisDialogTest, SecondOpeningWithoutDefaultFileShowsWhatTheFirstLeft)
     EXPECT_EQ(gPeakSet.selected[2], 1);
 }
 
+// The default file is read number by number, line ends meaning nothing: a
+// text that is not a number ends the reading, and every field from there on
+// shows what the model held before.
+TEST_F(AnalysisDialogTest, OpeningReadsTheDefaultFileNumberByNumberUpToAFault) {
+    ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+        for (int l = 1; l <= kOrderCount; ++l) {
+            Retype(dialog, ids::PositionEdit(l), std::to_string(10 + l));
+            Retype(dialog, ids::BreadthEdit(l), "0.5");
+        }
+        ClickButton(dialog, ids::kUpdateButton);
+    }));
+    WriteFile("standard.pks", "1 2\r\n\r\n\t3.5e0   4\r\nabc 6 7 8\r\n");
+    ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+        const std::array<const char*, 8> positions = {"1.000",  "2.000",  "3.500",  "4.000",
+                                                      "15.000", "16.000", "17.000", "18.000"};
+        for (int l = 1; l <= kOrderCount; ++l) {
+            EXPECT_EQ(Field(dialog, ids::PositionEdit(l)), positions[l - 1]) << l;
+            EXPECT_EQ(Field(dialog, ids::BreadthEdit(l)), "0.500") << l;
+            EXPECT_TRUE(Checked(dialog, l)) << l;
+        }
+    }));
+    EXPECT_EQ(gPeakSet.position[3], 3.5f);
+    EXPECT_EQ(gPeakSet.position[5], 15.0f);
+    EXPECT_EQ(gPeakSet.breadth[8], 0.5f);
+}
+
 TEST_F(AnalysisDialogTest, OpeningRoundsDSpacingsToThreeDecimals) {
     gDSpacingPair = DSpacingPair{14.2345f, 9.87654f};
     ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
@@ -410,6 +458,38 @@ TEST_F(AnalysisDialogTest, UpdateReadsEveryFieldAndRecomputes) {
     EXPECT_EQ(gPeakSet.breadth[5], 0.62f);
     EXPECT_EQ(gDSpacingPair.D2, 9.5f);
     EXPECT_EQ(gOrderQTable.Q, ComputeOrderQ(14.2f, 9.5f));
+}
+
+// Every command that recomputes hides the plot window and shows it again, so
+// that it paints the new fit; saving and copying recompute nothing.
+TEST_F(AnalysisDialogTest, CommandsThatRecomputeRedrawThePlotByHideAndShow) {
+    WriteFile("standard.pks", WorkedFileText());
+    WriteFile("a.pks", WorkedFileText());
+    gDSpacingPair = DSpacingPair{14.2f, 10.0f};
+    const std::vector<std::string> redrawn = {"hide", "show"};
+    const std::vector<std::string> untouched;
+    ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+        ASSERT_NE(dialog.PlotWindow, nullptr);
+        ASSERT_NE(dialog.PlotWindow->Widget(), nullptr);
+        ShowEvents events(dialog.PlotWindow->Widget());
+
+        ClickButton(dialog, ids::kUpdateButton);
+        EXPECT_EQ(events.Take(), redrawn) << "Update!";
+        ClickButton(dialog, ids::OrderButton(2));
+        EXPECT_EQ(events.Take(), redrawn) << "toggle";
+        PickFile(dialog, "a.pks");
+        EXPECT_EQ(events.Take(), redrawn) << "pick";
+        PushModalScript([&](TDialog& results) { CloseFromFrame(results); });
+        ClickButton(dialog, ids::kFineTuneButton);
+        EXPECT_EQ(events.Take(), redrawn) << "Fine-tune";
+
+        Retype(dialog, ids::kSaveNameEdit, "run1");
+        ClickButton(dialog, ids::kSaveButton);
+        EXPECT_EQ(events.Take(), untouched) << "Save as:";
+        ClickButton(dialog, ids::kCopyButton);
+        EXPECT_EQ(events.Take(), untouched) << "Copy to clipboard";
+        EXPECT_TRUE(dialog.PlotWindow->Widget()->isVisible());
+    }));
 }
 
 // Selection buttons.
