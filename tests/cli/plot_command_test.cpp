@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,13 @@ struct PlotFault {
     int status;
     std::string err;
 };
+
+// Test names and failure messages show the command line, not the case's bytes.
+void PrintTo(const PlotFault& c, std::ostream* os) {
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+        *os << (i == 0 ? "" : " ") << (c.words[i].empty() ? "''" : c.words[i]);
+    }
+}
 
 class PlotFaultTest : public CliTest, public ::testing::WithParamInterface<PlotFault> {};
 

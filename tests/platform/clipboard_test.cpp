@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <ostream>
 
 namespace lemvo {
 namespace {
@@ -94,6 +95,11 @@ struct FaultCase {
     ClipboardFaults faults;
     bool opened, emptied, handedOver, closed;
 };
+
+// Test names and failure messages show the case by name, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClipboardFaultTest : public ClipboardTest, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <ostream>
 
 #include "platform/metafile.h"
 #include "tests/files/temp_dir.h"
@@ -35,6 +36,11 @@ struct TypeCase {
     const char* name;
     const char* magic;  // how the file starts
 };
+
+// Test names and failure messages show the case by name, not its bytes.
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureExportTypeTest : public ::testing::TestWithParam<TypeCase> {};
 

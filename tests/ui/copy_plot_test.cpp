@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ struct FailureCase {
     std::vector<std::string> messages;
     bool handedOver;
 };
+
+// Test names and failure messages show the case by name, not its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CopyPlotFailureTest : public CopyPlotTest,
                             public ::testing::WithParamInterface<FailureCase> {};

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,11 @@ struct WidthCase {
     const char* windowExt;
 };
 
+// Test names and failure messages show the case by name, not its bytes.
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << "width" << c.targetWidth;
+}
+
 class DrawPlotWidthTest : public DrawPlotTest, public ::testing::WithParamInterface<WidthCase> {};
 
 // Only the window extent depends on the target width: every other coordinate is
@@ -170,6 +176,10 @@ struct FitCase {
     const char* legend;
     Records line;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DrawPlotFitTest : public DrawPlotTest, public ::testing::WithParamInterface<FitCase> {};
 
