@@ -1,8 +1,10 @@
 #include "platform/file_window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #include <QAction>
@@ -38,6 +40,8 @@ constexpr const char* kUntitledCaption = "(Untitled)";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kFallbackTitle = "Lemvo";
 constexpr const char* kProposedFileName = "minerals.dat";
+constexpr const char* kSaveAsCaption = "Save As";
+constexpr const char* kReplaceQuestion = "File \"%s\" already exists.  Replace it?";
 
 TFileWindow::SaveAsScript& SaveAsScriptSlot() {
     static TFileWindow::SaveAsScript script;
@@ -413,18 +417,38 @@ bool TFileWindow::WriteText(const std::string& path) {
 std::optional<std::string> TFileWindow::AskSaveAsName() {
     const std::string proposed =
         ToSystemText(QDir::current().absoluteFilePath(QString::fromLatin1(kProposedFileName)));
-    if (const SaveAsScript& script = SaveAsScriptSlot()) {
-        return script(proposed);
+    std::string suggestion = proposed;
+    for (;;) {
+        std::optional<std::string> chosen;
+        if (const SaveAsScript& script = SaveAsScriptSlot()) {
+            chosen = script(suggestion);
+        } else {
+            QFileDialog dialog(Widget(), QStringLiteral("Save As"), QDir::currentPath());
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            // The question about an existing file is asked below, as every
+            // other message of the window.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+            dialog.selectFile(FromSystemText(suggestion));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+                chosen = ToSystemText(dialog.selectedFiles().constFirst());
+            }
+        }
+        if (!chosen || chosen->empty()) {
+            return std::nullopt;
+        }
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::path(*chosen), error)) {
+            return chosen;
+        }
+        // An existing file is replaced only when the user says so; otherwise
+        // the file dialog comes again with that name.
+        if (MessageBox(HWindow, Replace(kReplaceQuestion, "%s", *chosen), kSaveAsCaption,
+                       MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+            return chosen;
+        }
+        suggestion = *chosen;
     }
-    QFileDialog dialog(Widget(), QStringLiteral("Save As"), QDir::currentPath());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(FromSystemText(proposed));
-    // Asks before an existing file is replaced (the dialog's default).
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return ToSystemText(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace lemvo

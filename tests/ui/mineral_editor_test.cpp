@@ -452,6 +452,60 @@ TEST_F(MineralEditorTest, AnUntitledWindowSavesUnderTheChosenName) {
     EXPECT_EQ(boxes_.shown.size(), 3u);
 }
 
+TEST_F(MineralEditorTest, AnUntitledWindowAsksBeforeReplacingAFile) {
+    // An empty mineral list cannot be loaded, but the file is there.
+    WriteMinerals("");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    ASSERT_EQ(Caption(*editor), "(Untitled)");
+    TypeInEditor(*editor, "Talc\n9.35");
+    std::vector<std::string> proposals;
+    TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
+        proposals.push_back(proposed);
+        return proposed;  // the user takes the proposed name
+    });
+    const std::string replaceQuestion =
+        "File \"" + dir_.File("minerals.dat") + "\" already exists.  Replace it?";
+
+    // No: the file dialog comes again; Yes then replaces the file.
+    boxes_.answers = {IDYES, IDNO, IDYES};
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    ASSERT_EQ(boxes_.shown.size(), 4u);
+    ExpectShown(1, "Untitled file has changed.  Save?", "File Changed", kQuestion);
+    ExpectShown(2, replaceQuestion, "Save As", MB_YESNO | MB_ICONEXCLAMATION);
+    ExpectShown(3, replaceQuestion, "Save As", MB_YESNO | MB_ICONEXCLAMATION);
+    EXPECT_EQ(proposals,
+              (std::vector<std::string>{dir_.File("minerals.dat"), dir_.File("minerals.dat")}));
+    EXPECT_EQ(MineralBytes(), "Talc\r\n9.35");
+    EXPECT_TRUE(Editors(dialog).empty());
+    // The reload shows the new file.
+    EXPECT_EQ(Items(dialog, ids::kMainComponentList), std::vector<std::string>{"Talc"});
+}
+
+TEST_F(MineralEditorTest, RefusingToReplaceAFileAndCancellingKeepsItAndTheWindow) {
+    WriteMinerals("");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+    TypeInEditor(*editor, "Talc\n9.35");
+    int asked = 0;
+    TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
+        return ++asked == 1 ? std::optional<std::string>(proposed) : std::nullopt;
+    });
+
+    boxes_.answers = {IDYES, IDNO};
+    SaveAndQuit(*editor);
+    FlushDeletions();
+
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(boxes_.shown.size(), 3u);
+    EXPECT_EQ(MineralBytes(), "");
+    ASSERT_EQ(Editors(dialog).size(), 1u);
+    EXPECT_TRUE(editor->IsChanged());
+    EXPECT_EQ(Caption(*editor), "(Untitled)");
+}
+
 TEST_F(MineralEditorTest, AnUntitledWindowClosesWithoutSaving) {
     TMainDialog& dialog = Start();
     TMineralEditor* editor = OpenEditor(dialog);
