@@ -22,6 +22,9 @@
 #include "platform/dialog_controls.h"
 #include "platform/shade_control.h"
 #include "platform/user_actions.h"
+#include "resources/analysis_dialog_ids.h"
+#include "resources/main_dialog_ids.h"
+#include "resources/results_dialog_ids.h"
 #include "tests/platform/dialog_fixture.h"
 
 namespace lemvo {
@@ -766,16 +769,18 @@ TEST(ProgramTemplatesTest, EveryDialogOfTheProgramBuildsWithNamedFields) {
         const char* name;  // the field's accessible name
     };
     const Row rows[] = {
-        {"DIALOG_1", "Lemvo V.1.0   Release 2", 201, "Main component"},
-        {"DIALOG_1", "Lemvo V.1.0   Release 2", 203, "d-spacing"},
-        {"DIALOG_1", "Lemvo V.1.0   Release 2", 202, "Second component"},
-        {"simulier", "Lemvo refinement", 101, "Pos.: 001"},
-        {"simulier", "Lemvo refinement", 110, "Breadth: 002"},
-        {"simulier", "Lemvo refinement", 130, "D1"},
-        {"simulier", "Lemvo refinement", 121, "Save as:"},
-        {"simulier", "Lemvo refinement", 200, "Another file?"},
-        {"simulier", "Lemvo refinement", 312, "003"},
-        {"DIALOG_2", "Refinement Results", 101, "1-R D1 D2"},
+        {"DIALOG_1", "Lemvo V.1.0   Release 2", main_dialog_ids::kMainComponentList,
+         "Main component"},
+        {"DIALOG_1", "Lemvo V.1.0   Release 2", main_dialog_ids::kD1Edit, "d-spacing"},
+        {"DIALOG_1", "Lemvo V.1.0   Release 2", main_dialog_ids::kSecondComponentList,
+         "Second component"},
+        {"simulier", "Lemvo refinement", analysis_dialog_ids::PositionEdit(1), "Pos.: 001"},
+        {"simulier", "Lemvo refinement", analysis_dialog_ids::BreadthEdit(2), "Breadth: 002"},
+        {"simulier", "Lemvo refinement", analysis_dialog_ids::kD1Edit, "D1"},
+        {"simulier", "Lemvo refinement", analysis_dialog_ids::kSaveNameEdit, "Save as:"},
+        {"simulier", "Lemvo refinement", analysis_dialog_ids::kFileList, "Another file?"},
+        {"simulier", "Lemvo refinement", analysis_dialog_ids::OrderButton(3), "003"},
+        {"DIALOG_2", "Refinement Results", results_dialog_ids::kResultList, "1-R D1 D2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.templateName) + " " + std::to_string(row.id));
