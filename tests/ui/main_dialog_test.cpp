@@ -99,6 +99,43 @@ TEST_F(MainDialogTest, ClickingOrTabbingIntoAListRestoresItsRecordsText) {
     EXPECT_EQ(QTexts(dialog), kQTexts142And10);
 }
 
+TEST_F(MainDialogTest, MerelyFocusingAListRestoresItsRecordsText) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    FocusOn(dialog, ids::kD1Edit);
+    Retype(dialog, ids::kD1Edit, "12");
+    ASSERT_EQ(Text(dialog, ids::kD1Edit), "12");
+
+    FocusOn(dialog, ids::kMainComponentList);  // a click that only focuses it
+
+    EXPECT_EQ(Text(dialog, ids::kD1Edit), "14.2");
+    EXPECT_EQ(dialog.GetCurSel(ids::kMainComponentList), 0);
+    EXPECT_EQ(QTexts(dialog), kQTexts142And10);
+    EXPECT_EQ(RankTexts(dialog), kRanks142And10);
+    EXPECT_EQ(Ready, 1);
+}
+
+TEST_F(MainDialogTest, TheGateIgnoresOneNotificationWhileClosedAndThenOpens) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+
+    // A closed gate drops the command and opens again.
+    Ready = 0;
+    dialog.HandleCommand(ids::kEditButton, BN_CLICKED);
+    EXPECT_TRUE(Editors(dialog).empty());
+    EXPECT_EQ(Ready, 1);
+
+    // A text set while the gate is closed: its update notification is dropped,
+    // its change notification recomputes.
+    Ready = 0;
+    dialog.SetDlgItemText(ids::kD1Edit, "10");
+    dialog.SetDlgItemText(ids::kD2Edit, "15");
+    EXPECT_EQ(Ready, 1);
+    EXPECT_EQ(QTexts(dialog), (std::vector<std::string>{"0.501", "0.001", "0.501", "0.001", "0.501",
+                                                        "0.001", "0.501", "0.001"}));
+    ExpectLabelsFollowEdits(dialog);
+}
+
 TEST_F(MainDialogTest, PickingARecordShowsItsDSpacing) {
     WriteMinerals(kSixRecords);
     TMainDialog& dialog = Start();
