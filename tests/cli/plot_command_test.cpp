@@ -52,6 +52,18 @@ TEST_F(CliTest, PlotOptionsReplaceSelectionAndDSpacings) {
     EXPECT_EQ(svg.find(">001<"), std::string::npos);
 }
 
+TEST_F(CliTest, PlotD2OptionReplacesTheSecondDSpacing) {
+    const CliRun run =
+        RunCli({"plot", "standard.pks", "-o", "plot.svg", "--orders", "1,2,3", "--d2", "9.5"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    const std::string svg = ReadBytes(dir() / "plot.svg");
+    // The fit of orders 1 to 3 at D2 = 9.5, as "fit" reports it.
+    EXPECT_NE(svg.find("R = 0.880     D1 = 14.200 Å    D2 = 9.500 Å    mean size = 455 Å"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">003<"), std::string::npos);
+    EXPECT_EQ(svg.find(">004<"), std::string::npos);
+}
+
 TEST_F(CliTest, PlotPngAndPdfAtTheGivenWidth) {
     EXPECT_EQ(RunCli({"plot", "standard.pks", "-o", "plot.png", "--width", "640"}).status, kExitOk);
     EXPECT_EQ(PngSize(dir() / "plot.png"), QSize(641, 385));
