@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <QString>
+#include <QWidget>
+
 #include "files/mineral_file.h"
 #include "model/dspacing_pair.h"
 #include "model/order_q.h"
@@ -52,6 +55,14 @@ TMainDialog::~TMainDialog() {
 
 void TMainDialog::SetupWindow() {
     TDialog::SetupWindow();
+    // Both edits stand under a "d-spacing" head: their names tell which
+    // component each belongs to.
+    for (const auto& [editId, name] : {std::pair{ids::kD1Edit, "Main component d-spacing"},
+                                       std::pair{ids::kD2Edit, "Second component d-spacing"}}) {
+        if (QWidget* edit = Control(editId)) {
+            edit->setAccessibleName(QString::fromLatin1(name));
+        }
+    }
     MainDialogHandle = HWindow;
     LoadMineralList();
 }

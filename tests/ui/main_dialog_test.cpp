@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTextBrowser>
 
 #include "model/number_text.h"
@@ -49,6 +50,30 @@ TEST_F(MainDialogTest, StartsOnRecordsOneAndFiveWithComputedLabels) {
     EXPECT_EQ(RankTexts(dialog), kRanks142And10);
     EXPECT_EQ(gDSpacingPair.D1, 14.2f);
     EXPECT_EQ(gDSpacingPair.D2, 10.0f);
+}
+
+TEST_F(MainDialogTest, FieldsAreNamedAndLabelsCarryTheirTexts) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    struct Row {
+        int id;
+        const char* name;
+    };
+    for (const Row& row : {Row{ids::kMainComponentList, "Main component"},
+                           Row{ids::kSecondComponentList, "Second component"},
+                           Row{ids::kD1Edit, "Main component d-spacing"},
+                           Row{ids::kD2Edit, "Second component d-spacing"}}) {
+        ASSERT_NE(dialog.Control(row.id), nullptr) << row.id;
+        EXPECT_EQ(dialog.Control(row.id)->accessibleName().toStdString(), row.name);
+    }
+    for (int order = 1; order <= 8; ++order) {
+        auto* q = qobject_cast<QLabel*>(dialog.Control(ids::QLabel(order)));
+        auto* rank = qobject_cast<QLabel*>(dialog.Control(ids::RankLabel(order)));
+        ASSERT_NE(q, nullptr);
+        ASSERT_NE(rank, nullptr);
+        EXPECT_EQ(q->text().toStdString(), kQTexts142And10[static_cast<std::size_t>(order - 1)]);
+        EXPECT_EQ(rank->text().toStdString(), kRanks142And10[static_cast<std::size_t>(order - 1)]);
+    }
 }
 
 TEST_F(MainDialogTest, TypingRecomputesAfterEveryKeystroke) {
