@@ -59,21 +59,35 @@ class ResultsDialogTest : public ::testing::Test {
         return dialog.Execute();
     }
 
+    // Runs the dialog, lets `act` work in it, then closes it with the close box;
+    // whether the dialog was still open before that.
+    bool StillOpenAfter(const std::function<void(TDialog&)>& act) {
+        bool open = false;
+        EXPECT_EQ(Run([&](TDialog& dialog) {
+                      act(dialog);
+                      open = dialog.Widget()->isVisible();
+                      CloseFromFrame(dialog);
+                  }),
+                  IDCANCEL);
+        return open;
+    }
+
+    // The lines the list shows when the dialog opens.
+    std::vector<std::string> ShownLines() {
+        std::vector<std::string> shown;
+        StillOpenAfter([&](TDialog& dialog) { shown = ListTexts(dialog); });
+        return shown;
+    }
+
     MessageBoxScript boxes_;
 };
 
 TEST_F(ResultsDialogTest, ListsTheLinesSortedByTheirText) {
     SetLog({"  0.052      14.2      10.020", "  0.013      14.3      10.040",
             "  0.020      14.1      10.000"});
-    std::vector<std::string> shown;
-    EXPECT_EQ(Run([&](TDialog& dialog) {
-                  shown = ListTexts(dialog);
-                  CloseFromFrame(dialog);
-              }),
-              IDCANCEL);
-    EXPECT_EQ(shown, (std::vector<std::string>{"  0.013      14.3      10.040",
-                                               "  0.020      14.1      10.000",
-                                               "  0.052      14.2      10.020"}));
+    EXPECT_EQ(ShownLines(), (std::vector<std::string>{"  0.013      14.3      10.040",
+                                                      "  0.020      14.1      10.000",
+                                                      "  0.052      14.2      10.020"}));
 }
 
 TEST_F(ResultsDialogTest, ShowsAtMostTheFirst189Lines) {
@@ -85,24 +99,14 @@ TEST_F(ResultsDialogTest, ShowsAtMostTheFirst189Lines) {
         lines.push_back(line);
     }
     SetLog(lines);
-    std::vector<std::string> shown;
-    Run([&](TDialog& dialog) {
-        shown = ListTexts(dialog);
-        CloseFromFrame(dialog);
-    });
     std::vector<std::string> expected(lines.begin(), lines.begin() + 189);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(ShownLines(), expected);
 }
 
 TEST_F(ResultsDialogTest, EmptyLogShowsNothing) {
     SetLog({});
-    int count = -1;
-    Run([&](TDialog& dialog) {
-        count = dialog.GetCount(kList);
-        CloseFromFrame(dialog);
-    });
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ShownLines(), std::vector<std::string>{});
 }
 
 // D1 is read from character 10 on, D2 from character 19 on, so both line forms
@@ -139,34 +143,23 @@ TEST_F(ResultsDialogTest, DoubleClickTakesTheLineAtItsSortedPlace) {
 
 TEST_F(ResultsDialogTest, DoubleClickWithoutSelectionChangesNothingAndStaysOpen) {
     SetLog({"  0.013      14.3      10.040"});
-    bool open = false;
-    EXPECT_EQ(Run([&](TDialog& dialog) {
-                  ASSERT_EQ(dialog.GetCurSel(kList), -1);
-                  // No item to click: the notification as the list would send it.
-                  SendMessage(dialog.HWindow, WM_COMMAND,
-                              static_cast<WPARAM>(kList) | (static_cast<WPARAM>(LBN_DBLCLK) << 16),
-                              0);
-                  open = dialog.Widget()->isVisible();
-                  CloseFromFrame(dialog);
-              }),
-              IDCANCEL);
-    EXPECT_TRUE(open);
+    EXPECT_TRUE(StillOpenAfter([&](TDialog& dialog) {
+        ASSERT_EQ(dialog.GetCurSel(kList), -1);
+        // No item to click: the notification as the list would send it.
+        SendMessage(dialog.HWindow, WM_COMMAND,
+                    static_cast<WPARAM>(kList) | (static_cast<WPARAM>(LBN_DBLCLK) << 16), 0);
+    }));
     EXPECT_EQ(gDSpacingPair.D1, 14.2f);
     EXPECT_EQ(gDSpacingPair.D2, 10.0f);
 }
 
 TEST_F(ResultsDialogTest, CloseBoxEscapeAndEnterLeaveTheDSpacings) {
     SetLog({"  0.013      14.3      10.040", "  0.020      14.1      10.000"});
-    bool open = false;
-    EXPECT_EQ(Run([&](TDialog& dialog) {
-                  PickItem(dialog, kList, 0);
-                  PressKey(dialog.Control(kList), Qt::Key_Escape);
-                  PressKey(dialog.Control(kList), Qt::Key_Return);
-                  open = dialog.Widget()->isVisible();
-                  CloseFromFrame(dialog);
-              }),
-              IDCANCEL);
-    EXPECT_TRUE(open);
+    EXPECT_TRUE(StillOpenAfter([&](TDialog& dialog) {
+        PickItem(dialog, kList, 0);
+        PressKey(dialog.Control(kList), Qt::Key_Escape);
+        PressKey(dialog.Control(kList), Qt::Key_Return);
+    }));
     EXPECT_EQ(gDSpacingPair.D1, 14.2f);
     EXPECT_EQ(gDSpacingPair.D2, 10.0f);
     EXPECT_TRUE(boxes_.shown.empty());
