@@ -58,6 +58,16 @@ class MineralEditorTest : public ProgramFixture {
         return {dialog, editor};
     }
 
+    // The program on an empty mineral list (it cannot be loaded, but the file
+    // is there), with an untitled editor window holding a typed record.
+    Editing StartUntitledEditing() {
+        WriteMinerals("");
+        TMainDialog& dialog = Start();
+        TMineralEditor* editor = OpenEditor(dialog);
+        TypeInEditor(*editor, "Talc\n9.35");
+        return {dialog, editor};
+    }
+
     void ExpectShown(std::size_t index, const std::string& text, const std::string& caption,
                      UINT type) const {
         ASSERT_LT(index, boxes_.shown.size());
@@ -419,11 +429,8 @@ TEST_F(MineralEditorTest, ASaveIntoAVanishedDirectoryShowsTheWriteMessage) {
 }
 
 TEST_F(MineralEditorTest, AnUntitledWindowSavesUnderTheChosenName) {
-    WriteMinerals("");
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
+    auto [dialog, editor] = StartUntitledEditing();
     ASSERT_EQ(Caption(*editor), "(Untitled)");
-    TypeInEditor(*editor, "Talc\n9.35");
     std::vector<std::string> proposals;
     const std::string chosen = dir_.File("new.dat");
     TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
@@ -453,12 +460,8 @@ TEST_F(MineralEditorTest, AnUntitledWindowSavesUnderTheChosenName) {
 }
 
 TEST_F(MineralEditorTest, AnUntitledWindowAsksBeforeReplacingAFile) {
-    // An empty mineral list cannot be loaded, but the file is there.
-    WriteMinerals("");
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
+    auto [dialog, editor] = StartUntitledEditing();
     ASSERT_EQ(Caption(*editor), "(Untitled)");
-    TypeInEditor(*editor, "Talc\n9.35");
     std::vector<std::string> proposals;
     TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
         proposals.push_back(proposed);
@@ -485,10 +488,7 @@ TEST_F(MineralEditorTest, AnUntitledWindowAsksBeforeReplacingAFile) {
 }
 
 TEST_F(MineralEditorTest, RefusingToReplaceAFileAndCancellingKeepsItAndTheWindow) {
-    WriteMinerals("");
-    TMainDialog& dialog = Start();
-    TMineralEditor* editor = OpenEditor(dialog);
-    TypeInEditor(*editor, "Talc\n9.35");
+    auto [dialog, editor] = StartUntitledEditing();
     int asked = 0;
     TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
         return ++asked == 1 ? std::optional<std::string>(proposed) : std::nullopt;
