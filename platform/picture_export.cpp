@@ -30,6 +30,16 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return true;
 }
 
+// Plays the picture onto a device that takes a painter; false when it takes none.
+bool ReplayOnto(const Metafile& picture, QPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return false;
+    }
+    picture.Replay(painter);
+    return painter.end();
+}
+
 QByteArray RenderSvg(const Metafile& picture, const QSize& size) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -39,12 +49,9 @@ QByteArray RenderSvg(const Metafile& picture, const QSize& size) {
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle("Lemvo breadth-Q plot");
-    QPainter painter;
-    if (!painter.begin(&svg)) {
+    if (!ReplayOnto(picture, svg)) {
         return {};
     }
-    picture.Replay(painter);
-    painter.end();
     return bytes;
 }
 
@@ -54,9 +61,8 @@ QByteArray RenderPng(const Metafile& picture, const QSize& size) {
         return {};
     }
     image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        picture.Replay(painter);
+    if (!ReplayOnto(picture, image)) {
+        return {};
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -78,12 +84,9 @@ QByteArray RenderPdf(const Metafile& picture, const QSize& size) {
         pdf.setTitle("Lemvo breadth-Q plot");
         pdf.setPageSize(QPageSize(size, QString(), QPageSize::ExactMatch));  // in points
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&pdf)) {
+        if (!ReplayOnto(picture, pdf)) {
             return {};
         }
-        picture.Replay(painter);
-        painter.end();
     }
     return bytes;
 }
