@@ -122,13 +122,13 @@ std::optional<Mapping> MappingForWidth(int targetWidth) {
                    InRange(kPlotCanvasHeight * static_cast<double>(k))};
 }
 
-std::string LegendText(const BreadthQFit& fit, const DSpacingPair& pair, double meanSize) {
-    return "R = " + FormatFixed3(fit.R) + "     D1 = " + FormatFixed3(pair.D1) +
-           " Å    D2 = " + FormatFixed3(pair.D2) + " Å    mean size = " + FormatFixed0(meanSize) +
-           " Å";
-}
-
 }  // namespace
+
+std::string PlotLegendText(const BreadthQFit& fit, const DSpacingPair& pair) {
+    return "R = " + FormatFixed3(fit.R) + "     D1 = " + FormatFixed3(pair.D1) +
+           " Å    D2 = " + FormatFixed3(pair.D2) +
+           " Å    mean size = " + FormatFixed0(MeanSize(fit.slope, fit.intercept)) + " Å";
+}
 
 void DrawPlot(DrawingSurface& surface, int targetWidth) {
     DrawPlot(surface, targetWidth, gPeakSet, gOrderQTable, gBreadthQFit, gDSpacingPair);
@@ -195,7 +195,7 @@ void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
     // 8., 9. Legend with the guarded slope.
     const double s = GuardedSlope(fit.slope);
     const double x0 = -static_cast<double>(fit.intercept) / s;
-    surface.TextOut(250, 280, LegendText(fit, pair, MeanSize(fit.slope, fit.intercept)));
+    surface.TextOut(250, 280, PlotLegendText(fit, pair));
 
     // 10.
     surface.SelectObject(oldFont);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/order_q.h"
@@ -31,6 +33,9 @@ void DrawPlot(DrawingSurface& surface, int targetWidth);
 // The same from the given records.
 void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
               const OrderQTable& table, const BreadthQFit& fit, const DSpacingPair& pair);
+
+// The legend line: R, D1, D2 and the mean size, "n/a" for a value not defined.
+std::string PlotLegendText(const BreadthQFit& fit, const DSpacingPair& pair);
 
 // Device size of the canvas at a target width under DrawPlot's mapping, to the
 // nearest unit (640: 641 x 385); 0 x 0 for a width DrawPlot does not draw.

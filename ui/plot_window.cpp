@@ -46,6 +46,13 @@ void TPlotWindow::SetSavePictureScript(SavePictureScript script) {
 
 void TPlotWindow::Paint(DrawingSurface& surface) {
     DrawPlot(surface, Attr.W);
+    // Assistive tools read the fit the picture shows from its description.
+    if (QWidget* widget = Widget()) {
+        const QString legend = FromSystemText(PlotLegendText(gBreadthQFit, gDSpacingPair));
+        if (widget->accessibleDescription() != legend) {
+            widget->setAccessibleDescription(legend);
+        }
+    }
 }
 
 void TPlotWindow::SetupWindow() {

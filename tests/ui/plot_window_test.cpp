@@ -123,6 +123,21 @@ TEST_F(PlotWindowTest, NamedForAssistiveTools) {
     EXPECT_EQ(plot_->Widget()->accessibleName().toStdString(), "Breadth–Q plot");
 }
 
+// The legend is painted, so the window also carries it as its description, as
+// of its latest paint: the fit shown and the fit described never differ.
+TEST_F(PlotWindowTest, DescribesTheShownFitForAssistiveTools) {
+    QWidget* widget = plot_->Widget();
+    widget->grab();
+    EXPECT_EQ(widget->accessibleDescription().toStdString(),
+              "R = 0.996     D1 = 14.200 Å    D2 = 10.000 Å    mean size = 678 Å");
+
+    gPeakSet.selected = {};
+    RecomputeFit();
+    widget->grab();
+    EXPECT_EQ(widget->accessibleDescription().toStdString(),
+              "R = n/a     D1 = 14.200 Å    D2 = 10.000 Å    mean size = n/a Å");
+}
+
 TEST_F(PlotWindowTest, CopyPictureHandsThePlotToTheClipboard) {
     ChooseFromContextMenu(kCopyPictureMenuText);
     const MetafilePict* held = ClipboardPicture();
