@@ -308,6 +308,7 @@ void TDialog::CreateControls(const DialogTemplate& dialogTemplate) {
                 auto* edit = new DialogEdit(parent, !multiLine && (low & ES_AUTOHSCROLL) == 0);
                 edit->blockSignals(true);
                 edit->setText(text);
+                edit->setCursorPosition(0);
                 edit->blockSignals(false);
                 edit->setFrame((item.style & WS_BORDER) != 0);
                 edit->setReadOnly((low & ES_READONLY) != 0);
@@ -322,20 +323,14 @@ void TDialog::CreateControls(const DialogTemplate& dialogTemplate) {
                 break;
             }
             case Kind::kStatic: {
-                auto* label = new QLabel(parent);
-                label->setTextFormat(Qt::PlainText);
-                label->setText(text);
-                label->setWordWrap(true);
-                Qt::Alignment alignment = Qt::AlignTop;
+                Qt::Alignment alignment = Qt::AlignLeft;
                 if ((low & 0x000Fu) == SS_CENTER) {
-                    alignment |= Qt::AlignHCenter;
+                    alignment = Qt::AlignHCenter;
                 } else if ((low & 0x000Fu) == SS_RIGHT) {
-                    alignment |= Qt::AlignRight;
-                } else {
-                    alignment |= Qt::AlignLeft;
+                    alignment = Qt::AlignRight;
                 }
-                label->setAlignment(alignment);
-                label->setGeometry(pixels);
+                auto* label = new DialogStatic(parent, pixels, alignment);
+                label->SetTextFitted(text);
                 widget = label;
                 break;
             }
@@ -382,11 +377,9 @@ void TDialog::CreateControls(const DialogTemplate& dialogTemplate) {
                 // The template's height includes the dropped-down list; the
                 // closed field is as high as the font asks.
                 const int closedHeight = combo->sizeHint().height();
-                const int itemHeight = std::max(1, combo->fontMetrics().height());
-                combo->setMaxVisibleItems(
-                    std::max(1, (pixels.height() - closedHeight) / itemHeight));
                 combo->SetNotify([this, id](int code) { Dispatch(id, code); });
                 combo->setGeometry(pixels.x(), pixels.y(), pixels.width(), closedHeight);
+                combo->SetDroppedHeight(pixels.height());
                 widget = combo;
                 break;
             }
@@ -820,6 +813,8 @@ void TDialog::SetDlgItemText(int id, std::string_view text) {
     QWidget* widget = control->widget;
     if (auto* edit = dynamic_cast<DialogEdit*>(widget)) {
         edit->SetTextByProgram(value);
+    } else if (auto* fitted = dynamic_cast<DialogStatic*>(widget)) {
+        fitted->SetTextFitted(value);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

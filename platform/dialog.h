@@ -36,7 +36,9 @@ struct DialogTemplate;
 // - radio button (not automatic): a click notifies BN_CLICKED and changes
 //   nothing; only CheckDlgButton sets the check, so the buttons of a dialog act
 //   as independent switches.
-// - static text (left, centre, right) and the shade control (panel and lines).
+// - static text (left, centre, right): a box one line high shows its text on
+//   one line and widens when the text needs more room; the shade control
+//   (panel and lines).
 // No control notifies when the program changes a selection or a check state.
 //
 // Keyboard: Tab / Shift+Tab move the focus along the WS_TABSTOP controls in

@@ -1,11 +1,16 @@
 #include "platform/dialog_controls.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QValidator>
 
@@ -36,6 +41,31 @@ bool IsPopupReason(const QFocusEvent* event) {
     return event->reason() == Qt::PopupFocusReason;
 }
 
+// The application's style, except that a drop-down list opens as a list below
+// its field, with as many items as the list may show, rather than as a menu of
+// all its items.
+class DropDownProxyStyle : public QProxyStyle {
+  public:
+    DropDownProxyStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// One style for all drop-down lists, living as long as the application.
+QStyle* DropDownStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DropDownProxyStyle();
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 }  // namespace
 
 DialogEdit::DialogEdit(QWidget* parent, bool limitToWidth)
@@ -56,6 +86,8 @@ void DialogEdit::SetTextByProgram(const QString& text) {
     setText(text);
     settingText_ = false;
     acceptedText_ = this->text();
+    // The field shows a new text from its first character, however wide.
+    setCursorPosition(0);
     NotifyChange();
 }
 
@@ -89,7 +121,19 @@ bool DialogEdit::Accepts(const QString& text) const {
 
 DialogComboBox::DialogComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    setStyle(DropDownStyle());
     connect(this, &QComboBox::activated, this, [this](int) { Notify(CBN_SELCHANGE); });
+}
+
+void DialogComboBox::SetDroppedHeight(int pixels) {
+    droppedHeight_ = pixels;
+    FitVisibleItems();
+}
+
+void DialogComboBox::FitVisibleItems() {
+    const int itemHeight = std::max(
+        1, count() > 0 && view() != nullptr ? view()->sizeHintForRow(0) : fontMetrics().height());
+    setMaxVisibleItems(std::max(1, (droppedHeight_ - height()) / itemHeight));
 }
 
 void DialogComboBox::Notify(int code) {
@@ -109,6 +153,7 @@ void DialogComboBox::showPopup() {
         return;
     }
     popupOpen_ = true;
+    FitVisibleItems();
     QComboBox::showPopup();
     // However the list closes (a pick, Escape, a click elsewhere), its hiding
     // is the close-up.
@@ -204,6 +249,45 @@ void DialogListBox::keyPressEvent(QKeyEvent* event) {
     if (self && SelectedRow() != before) {
         Notify(LBN_SELCHANGE);
     }
+}
+
+DialogStatic::DialogStatic(QWidget* parent, const QRect& box, Qt::Alignment alignment)
+    : QLabel(parent), box_(box) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(alignment | Qt::AlignTop);
+    singleLine_ = box.height() < 2 * fontMetrics().height();
+    setWordWrap(!singleLine_);
+    setGeometry(box_);
+}
+
+void DialogStatic::SetTextFitted(const QString& text) {
+    setText(text);
+    Fit();
+}
+
+void DialogStatic::Fit() {
+    if (!singleLine_) {
+        return;
+    }
+    // The text's advance inside the label's margins and frame, or what the
+    // label itself asks for when that is more.
+    const QMargins margins = contentsMargins();
+    const int textWidth = fontMetrics().horizontalAdvance(text()) + margins.left() +
+                          margins.right() + 2 * frameWidth();
+    const int needed = std::max(textWidth, sizeHint().width());
+    if (needed <= box_.width()) {
+        setGeometry(box_);
+        return;
+    }
+    QRect rect = box_;
+    rect.setWidth(needed);
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    if ((horizontal & Qt::AlignHCenter) != 0) {
+        rect.moveLeft(box_.x() - (needed - box_.width()) / 2);
+    } else if ((horizontal & Qt::AlignRight) != 0) {
+        rect.moveRight(box_.right());
+    }
+    setGeometry(rect);
 }
 
 DialogRadioButton::DialogRadioButton(const QString& text, QWidget* parent)

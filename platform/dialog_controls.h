@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -18,7 +19,8 @@ using ControlNotify = std::function<void(int code)>;
 // A single-line edit: EN_UPDATE then EN_CHANGE on every text change, typed or
 // set by the program. With `limitToWidth` (no auto-scroll) typing and pasting
 // stop at the visible width of the field; texts set by the program are kept
-// whole, and shortening a text is always possible.
+// whole, and shortening a text is always possible. A text set by the program
+// shows from its first character, with the caret before it.
 class DialogEdit : public QLineEdit {
   public:
     DialogEdit(QWidget* parent, bool limitToWidth);
@@ -41,12 +43,16 @@ class DialogEdit : public QLineEdit {
 };
 
 // A drop-down list without edit field: CBN_SELCHANGE on a user's pick only,
-// CBN_SETFOCUS / CBN_KILLFOCUS, CBN_DROPDOWN / CBN_CLOSEUP.
+// CBN_SETFOCUS / CBN_KILLFOCUS, CBN_DROPDOWN / CBN_CLOSEUP. Its dropped list
+// opens below the field and shows as many items as fit the room the dialog
+// gives it (at least one), scrolling through the rest.
 class DialogComboBox : public QComboBox {
   public:
     explicit DialogComboBox(QWidget* parent);
 
     void SetNotify(ControlNotify notify) { notify_ = std::move(notify); }
+    // The height, in pixels, of field and dropped list together.
+    void SetDroppedHeight(int pixels);
     void showPopup() override;
     bool IsDroppedDown() const { return popupOpen_; }
 
@@ -57,8 +63,10 @@ class DialogComboBox : public QComboBox {
 
   private:
     void Notify(int code);
+    void FitVisibleItems();
 
     ControlNotify notify_;
+    int droppedHeight_ = 0;
     bool popupOpen_ = false;
     QObject* watchedPopup_ = nullptr;
 };
@@ -82,6 +90,25 @@ class DialogListBox : public QListWidget {
     void Notify(int code);
 
     ControlNotify notify_;
+};
+
+// A static text in its template box. A box one line high holds one line: the
+// text does not wrap, and a text wider than the box widens the label (a left
+// text keeps its left edge, a centred one its centre, a right one its right
+// edge), so no text is cut. A taller box wraps its text at word breaks.
+class DialogStatic : public QLabel {
+  public:
+    DialogStatic(QWidget* parent, const QRect& box, Qt::Alignment alignment);
+
+    // Sets the text and fits the label to it.
+    void SetTextFitted(const QString& text);
+    bool IsSingleLine() const { return singleLine_; }
+
+  private:
+    void Fit();
+
+    QRect box_;
+    bool singleLine_ = true;
 };
 
 // A radio button whose check state only the program sets: a click notifies
