@@ -627,6 +627,14 @@ void TDialog::WindowShown() {
             return;
         }
     }
+    // Without a tab stop the first control that can take the focus gets it, so
+    // the dialog can be worked from the keyboard.
+    for (std::size_t i = 0; i < dialog_->controls.size(); ++i) {
+        if (dialog_->CanFocus(i)) {
+            dialog_->controls[i].widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TDialog::ActivationChanged(bool active) {

@@ -46,6 +46,8 @@ struct DialogTemplate;
 // (a group starts at each WS_GROUP control). Enter presses the focused push
 // button, else the first default push button of the template, else sends
 // IDOK; Escape sends IDCANCEL. Both arrive as HandleCommand(id, BN_CLICKED).
+// A dialog that is shown gives the focus to its first tab stop, or, without
+// one, to its first control that takes the focus.
 // Key releases addressed to the dialog itself (not to a control) arrive as
 // HandleMessage(WM_KEYUP, virtual key, 0).
 class TDialog : public TWindow {

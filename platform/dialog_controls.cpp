@@ -245,6 +245,16 @@ bool DialogListBox::viewportEvent(QEvent* event) {
 void DialogListBox::keyPressEvent(QKeyEvent* event) {
     const int before = SelectedRow();
     QPointer<DialogListBox> self(this);
+    // With nothing selected, the first arrow key selects the item with the
+    // focus (the first one when none has it) rather than the one after it.
+    const bool arrow = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (arrow && modifiers == Qt::NoModifier && before < 0 && count() > 0) {
+        SelectRow(currentRow() >= 0 ? currentRow() : 0);
+        event->accept();
+        Notify(LBN_SELCHANGE);
+        return;
+    }
     QListWidget::keyPressEvent(event);
     if (self && SelectedRow() != before) {
         Notify(LBN_SELCHANGE);

@@ -73,7 +73,8 @@ class DialogComboBox : public QComboBox {
 
 // A single-selection list box: LBN_SELCHANGE when a click or a key changes the
 // selection, LBN_DBLCLK on a double click on an item (when the dialog asks for
-// notifications).
+// notifications). With nothing selected, the first Up or Down selects the item
+// with the focus.
 class DialogListBox : public QListWidget {
   public:
     explicit DialogListBox(QWidget* parent);
