@@ -14,6 +14,7 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 
+#include "platform/accessibility.h"
 #include "platform/platform_types.h"
 
 namespace lemvo {
@@ -120,6 +121,7 @@ bool DialogEdit::Accepts(const QString& text) const {
 }
 
 DialogComboBox::DialogComboBox(QWidget* parent) : QComboBox(parent) {
+    InstallAccessibleInterfaces();
     setEditable(false);
     setStyle(DropDownStyle());
     connect(this, &QComboBox::activated, this, [this](int) { Notify(CBN_SELCHANGE); });

@@ -1,11 +1,13 @@
 #include "platform/shade_control.h"
 
+#include "platform/accessibility.h"
 #include "platform/platform_types.h"
 
 namespace lemvo {
 
 ShadeControl::ShadeControl(QWidget* parent, std::uint32_t style)
     : QFrame(parent), kind_(style & SHADE_TYPEMASK) {
+    InstallAccessibleInterfaces();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     switch (kind_) {

@@ -145,7 +145,7 @@ QWidget* TWindow::CreateWidget(bool dialog) {
         return nullptr;
     }
     auto* widget = new WindowWidget(this, parentWidget,
-                                    child ? Qt::Widget : TopLevelFlags(Attr.Style, dialog));
+                                    child ? Qt::Widget : TopLevelFlags(Attr.Style, dialog), dialog);
     if (!dialog) {
         // Plain windows are erased to the window colour before each paint.
         widget->setBackgroundRole(QPalette::Base);

@@ -5,13 +5,16 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/accessibility.h"
 #include "platform/painter_surface.h"
 #include "platform/window.h"
 
 namespace lemvo {
 
-WindowWidget::WindowWidget(TWindow* owner, QWidget* parent, Qt::WindowFlags flags)
-    : QFrame(parent, flags), owner_(owner) {}
+WindowWidget::WindowWidget(TWindow* owner, QWidget* parent, Qt::WindowFlags flags, bool dialog)
+    : QFrame(parent, flags), owner_(owner), dialog_(dialog) {
+    InstallAccessibleInterfaces();
+}
 
 WindowWidget::~WindowWidget() = default;
 

@@ -11,10 +11,12 @@ class TWindow;
 // widget is detached (owner cleared) and only waits for its deletion.
 class WindowWidget : public QFrame {
   public:
-    WindowWidget(TWindow* owner, QWidget* parent, Qt::WindowFlags flags);
+    // `dialog`: the widget of a dialog (assistive tools see a dialog window).
+    WindowWidget(TWindow* owner, QWidget* parent, Qt::WindowFlags flags, bool dialog = false);
     ~WindowWidget() override;
 
     TWindow* Owner() const { return owner_; }
+    bool IsDialog() const { return dialog_; }
     void Detach() { owner_ = nullptr; }
 
     // The client area: inside the border, in widget coordinates.
@@ -30,6 +32,7 @@ class WindowWidget : public QFrame {
 
   private:
     TWindow* owner_ = nullptr;
+    bool dialog_ = false;
 };
 
 }  // namespace lemvo
