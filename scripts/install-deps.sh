@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++
-    # fuzz targets (clang with libFuzzer)
-    clang libclang-rt-14-dev
+    # fuzz targets (clang with libFuzzer), and the symbolizer that puts function
+    # names and source lines into their crash reports
+    clang libclang-rt-14-dev llvm-14
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # the window program: Qt 6 Widgets and Svg, OpenGL headers Qt's CMake files ask for
