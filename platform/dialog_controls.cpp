@@ -25,6 +25,10 @@ namespace {
 // one more for the caret at the end of the text.
 constexpr int kEditInnerMargin = 2;
 constexpr int kCaretWidth = 1;
+// Qt's line edit leaves its inner margin inside the contents rectangle; a
+// dialog field keeps one pixel less on either side, so its text starts a pixel
+// from the frame and a field sized in dialog units holds what it was sized for.
+constexpr QMargins kEditTextMargins(-1, 0, -1, 0);
 
 // Refuses a typed change that would leave more text than the field shows.
 class FitWidthValidator : public QValidator {
@@ -71,6 +75,7 @@ QStyle* DropDownStyle() {
 
 DialogEdit::DialogEdit(QWidget* parent, bool limitToWidth)
     : QLineEdit(parent), limitToWidth_(limitToWidth) {
+    setTextMargins(kEditTextMargins);
     if (limitToWidth_) {
         setValidator(new FitWidthValidator(this));
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -88,6 +89,27 @@ TEST_F(ProgramDialogControlsTest, ProgramTextShowsFromItsFirstCharacter) {
     auto* first = dynamic_cast<DialogEdit*>(dialog->Control(analysis_dialog_ids::BreadthEdit(1)));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->cursorPosition(), 0);
+}
+
+// The analysis dialog's fields show their values with three decimals: the
+// widest two-digit value fits each field whole, with the program's font.
+TEST_F(ProgramDialogControlsTest, NumberFieldsShowTheirThreeDecimalValuesWhole) {
+    auto dialog = OpenShown("SIMULIER");
+    std::vector<int> ids = {analysis_dialog_ids::kD1Edit, analysis_dialog_ids::kD2Edit};
+    for (int order = 1; order <= 8; ++order) {
+        ids.push_back(analysis_dialog_ids::PositionEdit(order));
+        ids.push_back(analysis_dialog_ids::BreadthEdit(order));
+    }
+    for (const int id : ids) {
+        SCOPED_TRACE(id);
+        auto* edit = dynamic_cast<DialogEdit*>(dialog->Control(id));
+        ASSERT_NE(edit, nullptr);
+        for (const char* text : {"88.888", "51.380", "14.200", "10.000"}) {
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(QString::fromLatin1(text)),
+                      edit->TextRoom())
+                << text;
+        }
+    }
 }
 
 TEST_F(ProgramDialogControlsTest, TypingInANarrowFieldStillStopsAtItsWidth) {

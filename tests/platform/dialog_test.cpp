@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -78,13 +80,17 @@ TEST(DialogUnitsTest, ConvertWithTheBaseUnitsTruncating) {
     }
 }
 
-TEST(DialogUnitsTest, BaseUnitsAreTheAverageLetterWidthAndHeightOfTheFont) {
+// The horizontal unit is the average letter width, but at least a digit's
+// width (rounded up), so fields sized for numbers hold them; the vertical unit
+// the character height, but at least twice the horizontal one.
+TEST(DialogUnitsTest, BaseUnitsFollowTheLetterDigitAndCharacterSizesOfTheFont) {
     const QFont font = QApplication::font();
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(BaseX(), (letters + 26) / 52);
-    EXPECT_EQ(BaseY(), metrics.height());
+    const int digits = metrics.horizontalAdvance(QStringLiteral("0123456789"));
+    EXPECT_EQ(BaseX(), std::max((letters + 26) / 52, (digits + 9) / 10));
+    EXPECT_EQ(BaseY(), std::max(metrics.height(), 2 * BaseX()));
     EXPECT_GT(BaseX(), 0);
 
     // A bigger font has bigger units.
