@@ -294,6 +294,25 @@ TEST_F(AnalysisDialogTest, PlotWindowSitsInHorizontalBaseUnits) {
     }));
 }
 
+// The plot window is placed in horizontal units and the controls in dialog
+// units: with the program's font it covers none of the dialog's controls.
+TEST_F(AnalysisDialogTest, PlotWindowCoversNoControl) {
+    ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+        ASSERT_NE(dialog.PlotWindow, nullptr);
+        ASSERT_NE(dialog.PlotWindow->Widget(), nullptr);
+        const QRect plot = dialog.PlotWindow->Widget()->geometry();
+        for (const int id :
+             {ids::kUpdateButton, ids::kCopyButton, ids::kFineTuneButton, ids::kSaveButton,
+              ids::kSaveNameEdit, ids::kCloseButton, ids::kD1Edit, ids::kD2Edit, ids::kFileList,
+              ids::kFileLabel, ids::PositionEdit(8), ids::BreadthEdit(8)}) {
+            QWidget* control = dialog.Control(id);
+            ASSERT_NE(control, nullptr) << id;
+            EXPECT_FALSE(plot.intersects(control->geometry()))
+                << id << ": the plot window covers it";
+        }
+    }));
+}
+
 TEST_F(AnalysisDialogTest, SecondOpeningShowsDefaultFileAgainAndLastSavedName) {
     WriteFile("standard.pks", WorkedFileText());
     ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
