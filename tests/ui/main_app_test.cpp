@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include "platform/resource_script.h"
@@ -107,6 +109,26 @@ TEST_F(MainAppTest, TheProgramsWindowsCarryItsIcon) {
     TMainApp app("Lemvo");
 
     EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+// Started where no display can be reached, the program says so in one line
+// and ends with status 1, instead of the toolkit's abort.
+TEST(ProgramStartTest, WithoutADisplayTheProgramSaysSoAndEnds) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QDir::tempPath());
+    program.start(QStringLiteral(LEMVO_PROGRAM_PATH), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("lemvo: there is no display")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("lemvo-cli")));
 }
 
 }  // namespace
