@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "platform/accessibility.h"
 #include "platform/painter_surface.h"
@@ -65,6 +66,16 @@ void WindowWidget::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     if (owner_ != nullptr) {
         owner_->WindowShown();
+    }
+}
+
+// The window object's record of its size follows the window, so what is drawn
+// at the recorded width fits the window as it now is.
+void WindowWidget::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (owner_ != nullptr) {
+        owner_->Attr.W = width();
+        owner_->Attr.H = height();
     }
 }
 

@@ -29,6 +29,7 @@ class WindowWidget : public QFrame {
     void keyReleaseEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     TWindow* owner_ = nullptr;

@@ -134,6 +134,10 @@ TEST_F(WindowTest, ChildWindowLivesInItsParentsClientArea) {
     // WS_VISIBLE (the default for a window with a parent): shown with its parent.
     parent->Show(SW_SHOWNORMAL);
     EXPECT_TRUE(child->Widget()->isVisible());
+    // A resized window's record follows it.
+    child->Widget()->resize(80, 40);
+    EXPECT_EQ(child->Attr.W, 80);
+    EXPECT_EQ(child->Attr.H, 40);
 
     // Destroying the parent's window destroys the child's; the objects stay.
     const HWND childHandle = child->HWindow;
