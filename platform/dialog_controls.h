@@ -103,7 +103,6 @@ class DialogStatic : public QLabel {
 
     // Sets the text and fits the label to it.
     void SetTextFitted(const QString& text);
-    bool IsSingleLine() const { return singleLine_; }
 
   private:
     void Fit();

@@ -15,7 +15,6 @@ class WindowWidget : public QFrame {
     WindowWidget(TWindow* owner, QWidget* parent, Qt::WindowFlags flags, bool dialog = false);
     ~WindowWidget() override;
 
-    TWindow* Owner() const { return owner_; }
     bool IsDialog() const { return dialog_; }
     void Detach() { owner_ = nullptr; }
 
