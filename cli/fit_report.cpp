@@ -26,15 +26,6 @@ std::string FormatOrNotAvailable(const char* format, double value) {
     return buffer;
 }
 
-bool AnyNotANumber(const OrderFloats& q) {
-    for (int l = 1; l <= kOrderCount; ++l) {
-        if (std::isnan(q[static_cast<std::size_t>(l)])) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void WritePairTable(std::ostream& out, const DSpacingPair& pair) {
     TextTable table;
     table.AddColumn("D1 (Å)", Align::kRight);
@@ -98,7 +89,7 @@ void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats
     const auto rankTexts = FormatRankTexts(q, order);
     // With any Q undefined the ranking means nothing; its numbers are null then,
     // as its texts are "n/a".
-    const bool ranked = !AnyNotANumber(q);
+    const bool ranked = AllOrdersHaveQ(q);
 
     WriteFloatArray(json, "q", q, kOrderCount);
     WriteTextArray(json, "q_text", qTexts);

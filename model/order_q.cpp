@@ -35,6 +35,15 @@ OrderNumbers RankOrders(const OrderFloats& q) {
     return order;
 }
 
+bool AllOrdersHaveQ(const OrderFloats& q) {
+    for (int l = 1; l <= kOrderCount; ++l) {
+        if (!std::isfinite(q[l])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::array<std::string, kOrderCount + 1> FormatQTexts(const OrderFloats& q) {
     std::array<std::string, kOrderCount + 1> texts;
     for (int l = 1; l <= kOrderCount; ++l) {
@@ -46,12 +55,7 @@ std::array<std::string, kOrderCount + 1> FormatQTexts(const OrderFloats& q) {
 std::array<std::string, kOrderCount + 1> FormatRankTexts(const OrderFloats& q,
                                                          const OrderNumbers& order) {
     // A ranking over a Q that is not available would be meaningless.
-    bool available = true;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        if (!std::isfinite(q[l])) {
-            available = false;
-        }
-    }
+    const bool available = AllOrdersHaveQ(q);
     std::array<std::string, kOrderCount + 1> texts;
     for (int k = 1; k <= kOrderCount; ++k) {
         texts[k] = available ? FormatOrderLabel(order[k]) : std::string(kNotAvailableText);

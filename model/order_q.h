@@ -50,6 +50,10 @@ inline float OrderQ(int order, float ratio) {
 // Order numbers from the largest Q (index 1) to the smallest (index 8).
 OrderNumbers RankOrders(const OrderFloats& q);
 
+// True when every order 1 ... 8 has a Q (none is not-a-number); a ranking
+// means something only then.
+bool AllOrdersHaveQ(const OrderFloats& q);
+
 // Texts of the Q labels ("%.3f", "n/a") and of the rank labels ("00%d"; all
 // "n/a" when any Q is n/a). Index 1 ... 8.
 std::array<std::string, kOrderCount + 1> FormatQTexts(const OrderFloats& q);
