@@ -160,9 +160,8 @@ void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPai
     }
     json.EndArray();
 
-    // Points k = 1 ... n of the selected orders; n is at most 8.
-    const int n =
-        std::isfinite(fit.n) && fit.n > 0.0f && fit.n <= kOrderCount ? static_cast<int>(fit.n) : 0;
+    // Points k = 1 ... n of the selected orders.
+    const int n = FitPointCount(fit);
     json.Member("n", fit.n);
     WriteFloatArray(json, "x", fit.x, n);
     WriteFloatArray(json, "y", fit.y, n);

@@ -12,15 +12,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// Number of points the fit loops over; n is a whole number 0 ... 8 whenever
-// RecomputeFit set it.
-int PointCount(const BreadthQFit& fit) {
-    if (fit.n >= 0.0f && fit.n <= static_cast<float>(kOrderCount)) {
-        return static_cast<int>(fit.n);
-    }
-    return 0;
-}
-
 bool AllEqual(const OrderFloats& values, int count) {
     for (int k = 2; k <= count; ++k) {
         if (!(values[k] == values[1])) {
@@ -39,13 +30,20 @@ bool IsDegenerate(const BreadthQFit& fit, int count) {
 
 }  // namespace
 
+int FitPointCount(const BreadthQFit& fit) {
+    if (fit.n >= 0.0f && fit.n <= static_cast<float>(kOrderCount)) {
+        return static_cast<int>(fit.n);
+    }
+    return 0;
+}
+
 float BetaCosTheta(float position, float breadth) {
     const double theta = position * kPi / 360.0;  // half the 2-theta angle, radians
     return StoreFloat(std::cos(theta) * breadth * kPi / 180.0);
 }
 
 void FitLine(BreadthQFit& fit) {
-    const int count = PointCount(fit);
+    const int count = FitPointCount(fit);
     if (IsDegenerate(fit, count)) {
         fit.slope = kNotANumber;
         fit.intercept = kNotANumber;
@@ -76,7 +74,7 @@ void FitLine(BreadthQFit& fit) {
 }
 
 void ComputeR(BreadthQFit& fit) {
-    const int count = PointCount(fit);
+    const int count = FitPointCount(fit);
     if (IsDegenerate(fit, count)) {
         fit.R = kNotANumber;
         return;

@@ -22,6 +22,9 @@ extern BreadthQFit gBreadthQFit;
 
 inline constexpr double kWavelength = 1.541838;  // Å, weighted Cu K-alpha
 
+// Number of points k = 1 ... n held in x and y: n as a whole number 0 ... 8
+// (RecomputeFit always sets it so), 0 for any other n.
+int FitPointCount(const BreadthQFit& fit);
 float BetaCosTheta(float position, float breadth);
 void FitLine(BreadthQFit& fit);   // slope, intercept from x, y, n
 void ComputeR(BreadthQFit& fit);  // R from x, y, n
