@@ -140,7 +140,7 @@ void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
     if (!mapping) {
         return;
     }
-    // 1. Mapping, text attributes, font and the points' brush.
+    // Mapping, text attributes, font and the points' brush.
     surface.SetMapMode(MM_ANISOTROPIC);
     surface.SetWindowExt(mapping->windowX, mapping->windowY);
     surface.SetViewportExt(kPlotCanvasWidth, kPlotCanvasHeight);
@@ -151,7 +151,7 @@ void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
     const HGDIOBJ brush = surface.CreateSolidBrush(kRed);
     const HGDIOBJ oldBrush = surface.SelectObject(brush);
 
-    // 2. A disc and a label for each selected order. An order whose Q (or x) is
+    // A disc and a label for each selected order. An order whose Q (or x) is
     // not a number has no place on the canvas and is left out.
     for (int l = 1; l <= kOrderCount; ++l) {
         const double theta = peaks.position[l] * kPi / 360.0;
@@ -168,45 +168,45 @@ void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
         surface.TextOut(*Coordinate(px + 18), *Coordinate(py - 8), FormatOrderLabel(l));
     }
 
-    // 3.
+    // The points are drawn: their brush goes.
     surface.SelectObject(oldBrush);
     surface.DeleteObject(brush);
 
-    // 4. Tick labels 0.005 ... 0.030; the counter is a 32-bit float, so its
+    // Tick labels 0.005 ... 0.030; the counter is a 32-bit float, so its
     // seventh value lies just above 0.035.
     for (float t = StoreFloat(0.005); t < 0.035; t = StoreFloat(t + 0.005)) {
         surface.TextOut(InRange(t * kXScaleFactor1 * kXScaleFactor2), 255, FormatFixed3(t));
     }
 
-    // 5. The axis caption, beta cos theta.
+    // The axis caption, beta cos theta.
     surface.TextOut(450, 255, "ßcosØ");
 
-    // 6. Eight grid lines; the eighth counter value lies just below 0.04.
+    // Eight grid lines; the eighth counter value lies just below 0.04.
     for (float t = StoreFloat(0.005); t < 0.04; t = StoreFloat(t + 0.005)) {
         const std::int16_t x = InRange(t * kXScaleFactor1 * kXScaleFactor2);
         surface.MoveTo(x, 250);
         surface.LineTo(x, 0);
     }
 
-    // 7. Base line.
+    // Base line.
     surface.MoveTo(0, 250);
     surface.LineTo(500, 250);
 
-    // 8., 9. Legend with the guarded slope.
-    const double s = GuardedSlope(fit.slope);
-    const double x0 = -static_cast<double>(fit.intercept) / s;
+    // Legend: R, the pair and the mean size.
     surface.TextOut(250, 280, PlotLegendText(fit, pair));
 
-    // 10.
+    // The texts are drawn: the font goes.
     surface.SelectObject(oldFont);
     surface.DeleteObject(font);
 
-    // 11. The fitted line from its point at Q = 0 (on the base line) to its
+    // The fitted line from its point at Q = 0 (on the base line) to its
     // point at Q = 0.5 (on the top edge). Ends beyond the 16-bit range are
     // brought back along the line; a line without finite ends or one that
     // misses the range is left out.
     const HGDIOBJ pen = surface.CreatePen(PS_SOLID, 2, kBlue);
     const HGDIOBJ oldPen = surface.SelectObject(pen);
+    const double s = GuardedSlope(fit.slope);
+    const double x0 = -static_cast<double>(fit.intercept) / s;
     double x1 = x0 * kXScaleFactor1 * kXScaleFactor2;
     double y1 = 250.0;
     double x2 = ((0.5 - static_cast<double>(fit.intercept)) / s) * kXScaleFactor1 * kXScaleFactor2;
