@@ -119,7 +119,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         out << '\n';
     }
     if (refused) {
-        return ReportError(err, kRefusedMessage, kExitFailure);
+        return ReportError(err, kRefusedText, kExitFailure);
     }
     if (args.Has("--json")) {
         return kExitOk;

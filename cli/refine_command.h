@@ -14,13 +14,6 @@ namespace lemvo {
 // log as the results dialog lists it, the best pair and the fit there.
 extern const CommandSpec kRefineCommand;
 
-// What the window says when the search refuses d-spacings above 100 Å.
-inline constexpr std::string_view kRefusedMessage =
-    "Fine-tune needs d-spacings between 0 and 100 Å.";
-
-// The results dialog lists at most this many lines of the log.
-inline constexpr int kListedLineLimit = 189;
-
 // Lines 1 ... count of the log, at most the first 189, sorted as the results
 // dialog's list sorts them: without regard to case, in character-code order.
 std::vector<std::string> ListRefinementLines(const RefinementLog& log);

@@ -26,6 +26,11 @@ extern RefinementLog gRefinementLog;
 
 // The search refuses d-spacings above this bound: the grid would be too large.
 inline constexpr float kRefineLimit = 100.0f;
+// What the program says when the search refuses the d-spacings.
+inline constexpr std::string_view kRefusedText = "Fine-tune needs d-spacings between 0 and 100 Å.";
+
+// The results list shows at most this many of the log's first lines.
+inline constexpr int kListedLineLimit = 189;
 
 enum class RefineStatus { kSearched, kRefused };
 

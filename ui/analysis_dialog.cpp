@@ -30,7 +30,6 @@ constexpr int kFieldBufferSize = kFieldTextLimit + 1;
 
 constexpr const char* kPeakFilePattern = "*.pks";
 constexpr const char* kMessageCaption = "Lemvo";
-constexpr const char* kRefusedText = "Fine-tune needs d-spacings between 0 and 100 Å.";
 
 bool IsOrderButton(int id) {
     return id >= ids::OrderButton(1) && id <= ids::OrderButton(kOrderCount);

@@ -33,7 +33,7 @@ void TResultsDialog::SetupWindow() {
     ResetContent(ids::kResultList);
     // The list box keeps its entries sorted by their text, so the lines come
     // out by ascending 1 - R whatever their order in the log.
-    const int shown = std::min<int>(gRefinementLog.count, kShownLineLimit);
+    const int shown = std::min<int>(gRefinementLog.count, kListedLineLimit);
     for (int i = 1; i <= shown; ++i) {
         AddString(ids::kResultList, gRefinementLog.Line(i));
     }

@@ -20,8 +20,6 @@ class TResultsDialog : public TDialog {
     // (Enter and Escape among them) is ignored.
     void HandleCommand(int id, int code) override;
 
-    // The log lines shown: at most this many of the first ones.
-    static constexpr int kShownLineLimit = 189;
     // Where D1 and D2 are read from in a result line.
     static constexpr std::size_t kD1Offset = 10;
     static constexpr std::size_t kD2Offset = 19;
