@@ -6,6 +6,7 @@ namespace lemvo {
 
 // An edit field is read through a 20-byte buffer: at most 19 characters count.
 inline constexpr int kFieldTextLimit = 19;
+inline constexpr int kFieldBufferSize = kFieldTextLimit + 1;  // the terminator included
 
 // Converts the longest leading decimal number of `text` (after white space:
 // optional sign, digits, optional "." and fraction digits, optional exponent

@@ -25,9 +25,6 @@ namespace ids = analysis_dialog_ids;
 
 namespace {
 
-// An edit field is read through a buffer of 20: its first 19 characters.
-constexpr int kFieldBufferSize = kFieldTextLimit + 1;
-
 constexpr const char* kPeakFilePattern = "*.pks";
 constexpr const char* kMessageCaption = "Lemvo";
 

@@ -24,9 +24,6 @@ namespace {
 
 namespace ids = main_dialog_ids;
 
-// An edit field is read through a buffer of this size (its terminator included).
-constexpr int kFieldBufferSize = kFieldTextLimit + 1;
-
 // The default records: the main component and the second component.
 constexpr int kDefaultMainSlot = 1;
 constexpr int kDefaultSecondSlot = 5;
