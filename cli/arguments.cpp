@@ -26,8 +26,9 @@ bool LooksLikeOption(std::string_view word) {
     return word.size() >= 2 && word[0] == '-' && IsLetter(word[1]);
 }
 
-const OptionSpec* FindOption(std::span<const OptionSpec> accepted, std::string_view name) {
-    for (const OptionSpec& option : accepted) {
+const OptionDefinition* FindOption(std::span<const OptionDefinition> accepted,
+                                   std::string_view name) {
+    for (const OptionDefinition& option : accepted) {
         if (option.name == name) {
             return &option;
         }
@@ -45,7 +46,7 @@ std::optional<std::string> Arguments::Value(std::string_view name) const {
     return it->second;
 }
 
-bool ParseArguments(std::span<const std::string> words, std::span<const OptionSpec> accepted,
+bool ParseArguments(std::span<const std::string> words, std::span<const OptionDefinition> accepted,
                     int minOperands, int maxOperands, Arguments& args, std::string& error) {
     args = Arguments{};
     bool optionsEnded = false;
@@ -65,7 +66,7 @@ bool ParseArguments(std::span<const std::string> words, std::span<const OptionSp
             attached = std::string(name.substr(equals + 1));
             name = name.substr(0, equals);
         }
-        const OptionSpec* option = FindOption(accepted, name);
+        const OptionDefinition* option = FindOption(accepted, name);
         if (option == nullptr) {
             error = "unknown option " + Quoted(name);
             return false;

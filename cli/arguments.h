@@ -13,7 +13,7 @@ namespace lemvo {
 
 // One option a subcommand accepts: "--json" (a switch) or "--d1 X" (with a value,
 // also written "--d1=X").
-struct OptionSpec {
+struct OptionDefinition {
     std::string_view name;
     bool takesValue = false;
 };
@@ -33,7 +33,7 @@ struct Arguments {
 // an option; "-3" and "-.5" are operands, so negative numbers need no quoting;
 // after "--" every word is an operand. On a usage fault returns false with a
 // one-line `error`.
-bool ParseArguments(std::span<const std::string> words, std::span<const OptionSpec> accepted,
+bool ParseArguments(std::span<const std::string> words, std::span<const OptionDefinition> accepted,
                     int minOperands, int maxOperands, Arguments& args, std::string& error);
 
 // Whether the number reader finds a number at the start of `text` (after white

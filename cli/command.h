@@ -19,12 +19,12 @@ inline constexpr int kExitUsage = 2;    // the command line itself is wrong
 // tests can run them side by side with their own streams.
 using CommandFunction = int (*)(const Arguments& args, std::ostream& out, std::ostream& err);
 
-struct CommandSpec {
+struct CommandDefinition {
     std::string_view name;
     std::string_view synopsis;  // the usage line after "lemvo-cli "
     int minOperands = 0;
     int maxOperands = 0;
-    std::span<const OptionSpec> options;
+    std::span<const OptionDefinition> options;
     CommandFunction run = nullptr;
 };
 

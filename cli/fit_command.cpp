@@ -9,7 +9,7 @@
 
 namespace lemvo {
 
-const CommandSpec kFitCommand{
+const CommandDefinition kFitCommand{
     "fit",
     "fit FILE.pks [--orders 1,2,5|all] [--d1 X] [--d2 Y] [-o OUT.pks] [--json]",
     1,

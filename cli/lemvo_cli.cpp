@@ -15,8 +15,8 @@ namespace lemvo {
 
 namespace {
 
-const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec* command : Commands()) {
+const CommandDefinition* FindCommand(std::string_view name) {
+    for (const CommandDefinition* command : Commands()) {
         if (command->name == name) {
             return command;
         }
@@ -38,7 +38,7 @@ bool AsksForHelp(std::span<const std::string> words) {
 
 }  // namespace
 
-std::span<const CommandSpec* const> Commands() {
+std::span<const CommandDefinition* const> Commands() {
     static const std::array kCommands{
         &kQCommand,    &kFitCommand, &kRefineCommand, &kMineralsCommand,
 #ifdef LEMVO_CLI_PLOT
@@ -50,7 +50,7 @@ std::span<const CommandSpec* const> Commands() {
 
 std::string UsageText() {
     std::string text = "Usage:\n";
-    for (const CommandSpec* command : Commands()) {
+    for (const CommandDefinition* command : Commands()) {
         text += "  ";
         text += kProgramName;
         text += ' ';
@@ -82,7 +82,7 @@ int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostr
         out << UsageText();
         return kExitOk;
     }
-    const CommandSpec* command = FindCommand(name);
+    const CommandDefinition* command = FindCommand(name);
     if (command == nullptr) {
         return ReportError(err, "unknown command '" + name + "'" + hint, kExitUsage);
     }

@@ -9,7 +9,7 @@
 namespace lemvo {
 
 // Every subcommand of lemvo-cli, in the order the usage text lists them.
-std::span<const CommandSpec* const> Commands();
+std::span<const CommandDefinition* const> Commands();
 
 // The full usage text, for --help.
 std::string UsageText();

@@ -16,12 +16,12 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionSpec, 1> kMineralsOptions{{{"--json", false}}};
+constexpr std::array<OptionDefinition, 1> kMineralsOptions{{{"--json", false}}};
 
 }  // namespace
 
-const CommandSpec kMineralsCommand{"minerals", "minerals [FILE] [--json]", 0,
-                                   1,          kMineralsOptions,           RunMineralsCommand};
+const CommandDefinition kMineralsCommand{"minerals",       "minerals [FILE] [--json]", 0, 1,
+                                         kMineralsOptions, RunMineralsCommand};
 
 int RunMineralsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string path = args.operands.empty() ? kMineralFileName : args.operands[0];

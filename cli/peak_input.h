@@ -13,7 +13,7 @@
 namespace lemvo {
 
 // The options that fit and refine share.
-inline constexpr std::array<OptionSpec, 5> kPeakOptions{{
+inline constexpr std::array<OptionDefinition, 5> kPeakOptions{{
     {"--orders", true},
     {"--d1", true},
     {"--d2", true},

@@ -20,7 +20,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionSpec, 5> kPlotOptions{{
+constexpr std::array<OptionDefinition, 5> kPlotOptions{{
     {"--orders", true},
     {"--d1", true},
     {"--d2", true},
@@ -65,7 +65,7 @@ class OffscreenApplication {
 
 }  // namespace
 
-const CommandSpec kPlotCommand{
+const CommandDefinition kPlotCommand{
     "plot",
     "plot FILE.pks -o OUT.svg|png|pdf [--orders 1,2,5|all] [--d1 X] [--d2 Y] [--width N]",
     1,

@@ -11,11 +11,11 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionSpec, 1> kQOptions{{{"--json", false}}};
+constexpr std::array<OptionDefinition, 1> kQOptions{{{"--json", false}}};
 
 }  // namespace
 
-const CommandSpec kQCommand{"q", "q D1 D2 [--json]", 2, 2, kQOptions, RunQCommand};
+const CommandDefinition kQCommand{"q", "q D1 D2 [--json]", 2, 2, kQOptions, RunQCommand};
 
 int RunQCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     DSpacingPair pair;

@@ -38,7 +38,7 @@ void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
 
 }  // namespace
 
-const CommandSpec kRefineCommand{
+const CommandDefinition kRefineCommand{
     "refine",
     "refine FILE.pks [--orders 1,2,5|all] [--d1 X] [--d2 Y] [-o OUT.pks] [--json]",
     1,

@@ -12,7 +12,7 @@ namespace lemvo {
 // lemvo-cli refine FILE.pks [--orders ...] [--d1 X] [--d2 Y] [-o OUT.pks] [--json]:
 // the d-spacing refinement of the analysis dialog's "Fine-tune d-spacings", its
 // log as the results dialog lists it, the best pair and the fit there.
-extern const CommandSpec kRefineCommand;
+extern const CommandDefinition kRefineCommand;
 
 // Lines 1 ... count of the log, at most the first 189, sorted as the results
 // dialog's list sorts them: without regard to case, in character-code order.

@@ -69,7 +69,8 @@ TEST(ParseNumberArgument, TakesTheLeadingNumberAndRefusesTextsWithoutOne) {
     }
 }
 
-constexpr std::array<OptionSpec, 3> kOptions{{{"--d1", true}, {"-o", true}, {"--json", false}}};
+constexpr std::array<OptionDefinition, 3> kOptions{
+    {{"--d1", true}, {"-o", true}, {"--json", false}}};
 
 TEST(ParseArguments, SeparatesOperandsAndOptionsInAnyOrder) {
     const std::vector<std::string> words = {"--d1", "-3", "a.pks", "-o=out.pks", "--json"};
