@@ -167,7 +167,8 @@ struct TFileWindow::EditImpl {
 };
 
 TFileWindow::TFileWindow(TWindow* parent, std::string title, std::string fileName)
-    : TWindow(parent, std::move(title)),
+    : TWindow(parent, title),
+      baseTitle_(std::move(title)),
       fileName_(std::move(fileName)),
       edit_(std::make_unique<EditImpl>()) {}
 
@@ -347,7 +348,7 @@ void TFileWindow::MarkUntitled() {
 
 void TFileWindow::UpdateCaption() {
     const std::string name = fileName_.empty() ? std::string(kUntitledCaption) : fileName_;
-    SetCaption(Title.empty() ? name : Title + " - " + name);
+    SetCaption(baseTitle_.empty() ? name : baseTitle_ + " - " + name);
     if (QPlainTextEdit* edit = Editor()) {
         edit->setAccessibleName(FromSystemText(name));
     }

@@ -74,6 +74,8 @@ class TFileWindow : public TWindow {
     bool WriteText(const std::string& path);
     void UpdateCaption();
 
+    // The title the caption starts with (Title holds the whole caption).
+    std::string baseTitle_;
     std::string fileName_;
     std::string menuName_;
     bool changed_ = false;
