@@ -334,8 +334,12 @@ void TFileWindow::LoadFile() {
     if (!loaded) {
         const std::string name = fileName_;
         MarkUntitled();
-        MessageBox(HWindow, Replace("Unable to read file \"%s\" from disk", "%s", name),
-                   ApplicationTitle(), MB_OK | MB_ICONEXCLAMATION);
+        // An untitled window has no file to read: only a named file that could
+        // not be read is reported.
+        if (!name.empty()) {
+            MessageBox(HWindow, Replace("Unable to read file \"%s\" from disk", "%s", name),
+                       ApplicationTitle(), MB_OK | MB_ICONEXCLAMATION);
+        }
     } else {
         UpdateCaption();
     }

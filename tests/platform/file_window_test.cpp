@@ -46,5 +46,39 @@ TEST(FileWindowTest, TheCaptionFollowsTheFileName) {
     std::filesystem::remove(chosen);
 }
 
+// An untitled window has no file to read: it opens empty and says nothing,
+// while a file that cannot be read is still reported.
+TEST(FileWindowTest, OnlyAFileThatCannotBeReadIsReportedOnOpening) {
+    const std::string missing =
+        (std::filesystem::path(::testing::TempDir()) / "no-such-file.dat").string();
+    std::filesystem::remove(missing);
+    struct Row {
+        std::string fileName;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Row> rows = {
+        {"", {}},
+        {missing, {"Unable to read file \"" + missing + "\" from disk"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fileName);
+        MessageBoxScript boxes;
+        SetMessageBoxScript(&boxes);
+        TFileWindow window(nullptr, "Editor", row.fileName);
+        ASSERT_TRUE(window.Create());
+        SetMessageBoxScript(nullptr);
+
+        std::vector<std::string> shown;
+        for (const MessageBoxScript::Shown& box : boxes.shown) {
+            shown.push_back(box.text);
+        }
+        EXPECT_EQ(shown, row.messages);
+        EXPECT_EQ(window.FileName(), "");
+        EXPECT_EQ(CaptionOf(window), "Editor - (Untitled)");
+        EXPECT_EQ(window.Editor()->toPlainText(), QString());
+        EXPECT_FALSE(window.IsChanged());
+    }
+}
+
 }  // namespace
 }  // namespace lemvo
