@@ -108,8 +108,6 @@ std::string MetafileRecord::ToText() const {
 }
 
 Metafile::Metafile() {
-    objects_ = {
-        {kDefaultFont, Kind::kFont}, {kDefaultBrush, Kind::kBrush}, {kDefaultPen, Kind::kPen}};
     ++gLiveMetafiles;
 }
 
@@ -120,10 +118,6 @@ Metafile::~Metafile() {
 Metafile::Metafile(const Metafile& other)
     : records_(other.records_),
       objects_(other.objects_),
-      next_(other.next_),
-      font_(other.font_),
-      brush_(other.brush_),
-      pen_(other.pen_),
       mapMode_(other.mapMode_),
       align_(other.align_),
       bkMode_(other.bkMode_),
@@ -143,24 +137,6 @@ MetafileRecord& Metafile::Record(MetafileRecord::Op op, const std::array<int, 4>
     r.op = op;
     r.args = args;
     return r;
-}
-
-HGDIOBJ Metafile::Add(Kind kind) {
-    const HGDIOBJ handle = next_++;
-    objects_.emplace(handle, kind);
-    return handle;
-}
-
-HGDIOBJ& Metafile::SelectedOf(Kind kind) {
-    switch (kind) {
-        case Kind::kFont:
-            return font_;
-        case Kind::kBrush:
-            return brush_;
-        case Kind::kPen:
-        default:
-            return pen_;
-    }
 }
 
 int Metafile::SetMapMode(int mode) {
@@ -189,46 +165,37 @@ void Metafile::SetViewportExt(std::int16_t x, std::int16_t y) {
 
 HGDIOBJ Metafile::CreateFontIndirect(const LogFont& font) {
     MetafileRecord& r = Record(MetafileRecord::Op::kCreateFontIndirect);
-    r.object = Add(Kind::kFont);
+    r.object = objects_.Add(DrawingObjectKind::kFont, {});
     r.font = font;
     return r.object;
 }
 
 HGDIOBJ Metafile::CreateSolidBrush(Rgb colour) {
     MetafileRecord& r = Record(MetafileRecord::Op::kCreateSolidBrush);
-    r.object = Add(Kind::kBrush);
+    r.object = objects_.Add(DrawingObjectKind::kBrush, {});
     r.colour = colour;
     return r.object;
 }
 
 HGDIOBJ Metafile::CreatePen(int style, int width, Rgb colour) {
     MetafileRecord& r = Record(MetafileRecord::Op::kCreatePen, {style, width, 0, 0});
-    r.object = Add(Kind::kPen);
+    r.object = objects_.Add(DrawingObjectKind::kPen, {});
     r.colour = colour;
     return r.object;
 }
 
 HGDIOBJ Metafile::SelectObject(HGDIOBJ object) {
-    const auto it = objects_.find(object);
-    if (it == objects_.end()) {
-        return 0;
+    const HGDIOBJ previous = objects_.Select(object);
+    if (previous != 0) {
+        Record(MetafileRecord::Op::kSelectObject).object = object;
     }
-    Record(MetafileRecord::Op::kSelectObject).object = object;
-    HGDIOBJ& selected = SelectedOf(it->second);
-    const HGDIOBJ previous = selected;
-    selected = object;
     return previous;
 }
 
 bool Metafile::DeleteObject(HGDIOBJ object) {
-    if (object < kFirstCreatedObject) {
+    if (!objects_.Delete(object)) {
         return false;
     }
-    const auto it = objects_.find(object);
-    if (it == objects_.end() || SelectedOf(it->second) == object) {
-        return false;
-    }
-    objects_.erase(it);
     Record(MetafileRecord::Op::kDeleteObject).object = object;
     return true;
 }

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/drawing_objects.h"
 #include "platform/drawing_surface.h"
 
 class QPainter;
@@ -96,18 +96,14 @@ class Metafile : public DrawingSurface {
     static int LiveCount();
 
   private:
-    enum class Kind { kFont, kBrush, kPen };
+    // A recording keeps no more of an object than its handle and kind.
+    struct NoObjectData {};
     // Appends a record of `op` with `args` and gives it for the rest of its fields.
     MetafileRecord& Record(MetafileRecord::Op op, const std::array<int, 4>& args = {});
-    HGDIOBJ Add(Kind kind);
-    HGDIOBJ& SelectedOf(Kind kind);
 
     std::vector<MetafileRecord> records_;
-    std::map<HGDIOBJ, Kind> objects_;  // live objects, the defaults included
-    HGDIOBJ next_ = kFirstCreatedObject;
-    HGDIOBJ font_ = kDefaultFont;
-    HGDIOBJ brush_ = kDefaultBrush;
-    HGDIOBJ pen_ = kDefaultPen;
+    // Live objects, the defaults included.
+    DrawingObjectTable<NoObjectData> objects_{{}, {}, {}};
     int mapMode_ = MM_TEXT;
     unsigned align_ = TA_LEFT | TA_TOP;
     int bkMode_ = OPAQUE;

@@ -9,8 +9,8 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
+#include "platform/drawing_objects.h"
 #include "platform/system_text.h"
 
 namespace lemvo {
@@ -107,43 +107,24 @@ QFont FontFromLogFont(const LogFont& request) {
 }
 
 struct PainterSurface::Impl {
-    enum class Kind { kFont, kBrush, kPen };
     struct Object {
-        Kind kind = Kind::kFont;
         QFont font;
         int escapement = 0;  // tenths of a degree, counter-clockwise
         QBrush brush;
         QPen pen;
     };
 
-    explicit Impl(QPainter& p) : painter(p), base(p.worldTransform()) {
-        Object font{Kind::kFont, p.font(), 0, {}, {}};
-        Object brush{Kind::kBrush, {}, 0, QBrush(Qt::white), {}};
+    static QPen DefaultPen() {
         QPen cosmetic(Qt::black, 0);  // width 0: one device pixel
         cosmetic.setCosmetic(true);
-        Object pen{Kind::kPen, {}, 0, {}, cosmetic};
-        objects.emplace(kDefaultFont, font);
-        objects.emplace(kDefaultBrush, brush);
-        objects.emplace(kDefaultPen, pen);
+        return cosmetic;
     }
 
-    HGDIOBJ Add(Object object) {
-        const HGDIOBJ handle = next++;
-        objects.emplace(handle, std::move(object));
-        return handle;
-    }
-
-    HGDIOBJ& SelectedOf(Kind kind) {
-        switch (kind) {
-            case Kind::kFont:
-                return font;
-            case Kind::kBrush:
-                return brush;
-            case Kind::kPen:
-            default:
-                return pen;
-        }
-    }
+    explicit Impl(QPainter& p)
+        : painter(p),
+          base(p.worldTransform()),
+          objects(Object{p.font(), 0, {}, {}}, Object{{}, 0, QBrush(Qt::white), {}},
+                  Object{{}, 0, {}, DefaultPen()}) {}
 
     void ApplyMapping() {
         if (mapMode != MM_ANISOTROPIC) {
@@ -156,17 +137,13 @@ struct PainterSurface::Impl {
     }
 
     void UseShapeTools() {
-        painter.setPen(objects.at(pen).pen);
-        painter.setBrush(objects.at(brush).brush);
+        painter.setPen(objects.Selected(DrawingObjectKind::kPen).pen);
+        painter.setBrush(objects.Selected(DrawingObjectKind::kBrush).brush);
     }
 
     QPainter& painter;
     QTransform base;
-    std::map<HGDIOBJ, Object> objects;
-    HGDIOBJ next = kFirstCreatedObject;
-    HGDIOBJ font = kDefaultFont;
-    HGDIOBJ brush = kDefaultBrush;
-    HGDIOBJ pen = kDefaultPen;
+    DrawingObjectTable<Object> objects;
     int mapMode = MM_TEXT;
     int windowX = 1;
     int windowY = 1;
@@ -216,22 +193,19 @@ void PainterSurface::SetViewportExt(std::int16_t x, std::int16_t y) {
 
 HGDIOBJ PainterSurface::CreateFontIndirect(const LogFont& font) {
     Impl::Object object;
-    object.kind = Impl::Kind::kFont;
     object.font = FontFromLogFont(font);
     object.escapement = font.escapement;
-    return impl_->Add(std::move(object));
+    return impl_->objects.Add(DrawingObjectKind::kFont, std::move(object));
 }
 
 HGDIOBJ PainterSurface::CreateSolidBrush(Rgb colour) {
     Impl::Object object;
-    object.kind = Impl::Kind::kBrush;
     object.brush = QBrush(ToColor(colour));
-    return impl_->Add(std::move(object));
+    return impl_->objects.Add(DrawingObjectKind::kBrush, std::move(object));
 }
 
 HGDIOBJ PainterSurface::CreatePen(int style, int width, Rgb colour) {
     Impl::Object object;
-    object.kind = Impl::Kind::kPen;
     QPen pen(ToColor(colour));
     if (width > 0) {
         // A geometric pen: its width scales with the mapping; round ends and
@@ -265,30 +239,15 @@ HGDIOBJ PainterSurface::CreatePen(int style, int width, Rgb colour) {
             break;
     }
     object.pen = pen;
-    return impl_->Add(std::move(object));
+    return impl_->objects.Add(DrawingObjectKind::kPen, std::move(object));
 }
 
 HGDIOBJ PainterSurface::SelectObject(HGDIOBJ object) {
-    const auto it = impl_->objects.find(object);
-    if (it == impl_->objects.end()) {
-        return 0;
-    }
-    HGDIOBJ& selected = impl_->SelectedOf(it->second.kind);
-    const HGDIOBJ previous = selected;
-    selected = object;
-    return previous;
+    return impl_->objects.Select(object);
 }
 
 bool PainterSurface::DeleteObject(HGDIOBJ object) {
-    if (object < kFirstCreatedObject) {
-        return false;
-    }
-    const auto it = impl_->objects.find(object);
-    if (it == impl_->objects.end() || impl_->SelectedOf(it->second.kind) == object) {
-        return false;
-    }
-    impl_->objects.erase(it);
-    return true;
+    return impl_->objects.Delete(object);
 }
 
 unsigned PainterSurface::SetTextAlign(unsigned align) {
@@ -327,7 +286,7 @@ void PainterSurface::LineTo(std::int16_t x, std::int16_t y) {
 
 void PainterSurface::TextOut(std::int16_t x, std::int16_t y, std::string_view bytes) {
     QPainter& painter = impl_->painter;
-    const Impl::Object& font = impl_->objects.at(impl_->font);
+    const Impl::Object& font = impl_->objects.Selected(DrawingObjectKind::kFont);
     const QString text = FromSystemText(bytes);
     painter.setFont(font.font);
     const QFontMetricsF metrics(font.font, painter.device());
