@@ -12,7 +12,6 @@ namespace {
 
 struct ClipboardState {
     bool open = false;
-    HWND owner = 0;
     std::unique_ptr<MetafilePict> picture;
     ClipboardFaults faults;
 };
@@ -49,13 +48,12 @@ void OfferToOtherPrograms(const Metafile& picture) {
 
 }  // namespace
 
-bool OpenClipboard(HWND owner) {
+bool OpenClipboard(HWND /*owner*/) {
     ClipboardState& state = State();
     if (state.faults.open || state.open) {
         return false;
     }
     state.open = true;
-    state.owner = owner;
     return true;
 }
 
@@ -88,7 +86,6 @@ bool CloseClipboard() {
         return false;
     }
     state.open = false;
-    state.owner = 0;
     return true;
 }
 
@@ -103,7 +100,6 @@ void SetClipboardFaults(const ClipboardFaults& faults) {
 void ResetClipboard() {
     ClipboardState& state = State();
     state.open = false;
-    state.owner = 0;
     state.picture.reset();
     state.faults = {};
 }
