@@ -162,8 +162,9 @@ class LimitedTextEdit : public QPlainTextEdit {
 struct TFileWindow::EditImpl {
     QPointer<LimitedTextEdit> edit;
     QPointer<QMenuBar> menuBar;
-    // The context of every connection that calls back into the window object.
-    QObject context;
+    // The context of every connection that calls back into the window object:
+    // deleting it disconnects them.
+    std::unique_ptr<QObject> context;
 };
 
 TFileWindow::TFileWindow(TWindow* parent, std::string title, std::string fileName)
@@ -178,6 +179,16 @@ TFileWindow::~TFileWindow() {
     if (edit_->edit) {
         edit_->edit->Detach();
     }
+}
+
+void TFileWindow::CleanupWindow() {
+    if (edit_->edit) {
+        edit_->edit->Detach();
+    }
+    edit_->edit = nullptr;
+    edit_->menuBar = nullptr;
+    edit_->context.reset();
+    TWindow::CleanupWindow();
 }
 
 void TFileWindow::SetSaveAsScript(SaveAsScript script) {
@@ -206,6 +217,8 @@ void TFileWindow::BuildClientArea() {
         return;
     }
 
+    edit_->context = std::make_unique<QObject>();
+    QObject* context = edit_->context.get();
     auto* edit = new LimitedTextEdit(nullptr, [this](const QString& raw) {
         QString text = raw;
         text.replace(kParagraphSeparator, QString::fromLatin1(lfLineEnds_ ? "\n" : "\r\n"));
@@ -234,8 +247,9 @@ void TFileWindow::BuildClientArea() {
         }
         if (menu != nullptr) {
             menuBar = new QMenuBar(nullptr);
-            const auto addItems = [this](auto& self, QWidget* target,
-                                         const std::vector<MenuItemTemplate>& items) -> void {
+            const auto addItems = [this, context](
+                                      auto& self, QWidget* target,
+                                      const std::vector<MenuItemTemplate>& items) -> void {
                 for (const MenuItemTemplate& item : items) {
                     const QString text = FromSystemText(item.text);
                     if (item.popup) {
@@ -249,7 +263,7 @@ void TFileWindow::BuildClientArea() {
                     } else {
                         auto* action = new QAction(text, target);
                         const int id = item.id;
-                        QObject::connect(action, &QAction::triggered, &edit_->context,
+                        QObject::connect(action, &QAction::triggered, context,
                                          [this, id] { HandleCommand(id); });
                         target->addAction(action);
                     }
@@ -277,7 +291,7 @@ void TFileWindow::BuildClientArea() {
     window->setFocusProxy(edit);
     edit->setFocus();
 
-    QObject::connect(edit->document(), &QTextDocument::contentsChange, &edit_->context,
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, context,
                      [this](int /*position*/, int removed, int added) {
                          if (!loading_ && (removed != 0 || added != 0)) {
                              changed_ = true;

@@ -66,6 +66,11 @@ class TFileWindow : public TWindow {
     using SaveAsScript = std::function<std::optional<std::string>(const std::string& proposed)>;
     static void SetSaveAsScript(SaveAsScript script);
 
+  protected:
+    // The edit and the menu bar go with the window; a window made again builds
+    // its own.
+    void CleanupWindow() override;
+
   private:
     void BuildClientArea();
     void LoadFile();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/message_box.h"
+#include "platform/user_actions.h"
 
 namespace lemvo {
 namespace {
@@ -78,6 +80,37 @@ TEST(FileWindowTest, OnlyAFileThatCannotBeReadIsReportedOnOpening) {
         EXPECT_EQ(window.Editor()->toPlainText(), QString());
         EXPECT_FALSE(window.IsChanged());
     }
+}
+
+// A window destroyed and made again gets an edit of its own, which lasts when
+// the old window's widgets are deleted, and loads its file again.
+TEST(FileWindowTest, AWindowMadeAgainHasItsOwnEdit) {
+    const std::string file =
+        (std::filesystem::path(::testing::TempDir()) / "file-window-again.dat").string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "Talc\n9.35\n";
+    }
+    TFileWindow window(nullptr, "Editor", file);
+    ASSERT_TRUE(window.Create());
+    QWidget* first = window.Widget();
+    window.Destroy();
+    EXPECT_EQ(window.Editor(), nullptr);
+    ASSERT_TRUE(window.Create());
+    ASSERT_NE(window.Editor(), nullptr);
+    EXPECT_NE(window.Widget(), first);
+    EXPECT_TRUE(window.Widget()->isAncestorOf(window.Editor()));
+    ProcessPendingDeletes();
+
+    ASSERT_NE(window.Editor(), nullptr);
+    EXPECT_EQ(window.Editor()->toPlainText(), QStringLiteral("Talc\n9.35\n"));
+    EXPECT_FALSE(window.IsChanged());
+    window.Editor()->insertPlainText(QStringLiteral("x"));
+    EXPECT_TRUE(window.IsChanged());
+    EXPECT_EQ(window.TextBytes(), "xTalc\n9.35\n");
+    window.Destroy();
+    ProcessPendingDeletes();
+    std::filesystem::remove(file);
 }
 
 }  // namespace
