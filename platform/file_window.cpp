@@ -425,8 +425,7 @@ bool TFileWindow::WriteText(const std::string& path) {
     // A text the load would refuse is not written either: the file stays loadable.
     const bool written = bytes.size() <= kMaxFileBytes && WriteFileAtomically(path, bytes).ok;
     if (!written) {
-        MessageBox(HWindow, Replace("Unable to write file \"%s\" to disk", "%s", path),
-                   ApplicationTitle(), MB_OK | MB_ICONEXCLAMATION);
+        ShowWriteFailure(HWindow, path, ApplicationTitle());
         return false;
     }
     changed_ = false;

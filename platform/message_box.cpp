@@ -116,4 +116,11 @@ int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT
     return closeAnswer;
 }
 
+void ShowWriteFailure(HWND owner, std::string_view fileName, std::string_view caption) {
+    std::string text = "Unable to write file \"";
+    text.append(fileName);
+    text.append("\" to disk");
+    MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace lemvo

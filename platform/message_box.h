@@ -17,6 +17,10 @@ namespace lemvo {
 // closing the box counts as Cancel where it has one.
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type);
 
+// Tells that a file could not be written: "Unable to write file "<fileName>"
+// to disk", with an exclamation icon and an OK button.
+void ShowWriteFailure(HWND owner, std::string_view fileName, std::string_view caption);
+
 // A stand-in for the message boxes in tests: every box shown is recorded, and
 // answers are taken from the queue. With an empty queue the answer is the
 // one closing the box gives: IDCANCEL for a box with a Cancel button, IDNO for

@@ -43,10 +43,6 @@ void RunModal(TDialog* dialog) {
     }
 }
 
-std::string UnableToWriteText(const std::string& fileName) {
-    return "Unable to write file \"" + fileName + "\" to disk";
-}
-
 }  // namespace
 
 TAnalysisDialog::TAnalysisDialog(TWindow* parent, std::string templateName)
@@ -192,8 +188,7 @@ void TAnalysisDialog::SavePeakFile() {
         gCurrentPeakFileName = fileName;
         SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
     } else {
-        MessageBox(HWindow, UnableToWriteText(fileName), kMessageCaption,
-                   MB_OK | MB_ICONEXCLAMATION);
+        ShowWriteFailure(HWindow, fileName, kMessageCaption);
     }
     FillFileList();
 }

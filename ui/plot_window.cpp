@@ -130,8 +130,7 @@ void TPlotWindow::SavePictureAs() {
     RecordPlot(picture, Attr.W);
     const WriteResult result = SavePicture(picture, *path);
     if (!result.ok) {
-        MessageBox(HWindow, "Unable to write file \"" + *path + "\" to disk", "Lemvo",
-                   MB_OK | MB_ICONEXCLAMATION);
+        ShowWriteFailure(HWindow, *path, "Lemvo");
     }
 }
 
