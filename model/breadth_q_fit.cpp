@@ -12,15 +12,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-bool AllEqual(const OrderFloats& values, int count) {
-    for (int k = 2; k <= count; ++k) {
-        if (!(values[k] == values[1])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Fewer than two points, all at the same x or all at the same Q: no line and no
 // correlation are defined. Rounding keeps the computed divisors of such sets
 // from being exactly 0, so the test is made on the points themselves.
@@ -29,6 +20,15 @@ bool IsDegenerate(const BreadthQFit& fit, int count) {
 }
 
 }  // namespace
+
+bool AllEqual(const OrderFloats& values, int count) {
+    for (int k = 2; k <= count; ++k) {
+        if (!(values[k] == values[1])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int FitPointCount(const BreadthQFit& fit) {
     if (fit.n >= 0.0f && fit.n <= static_cast<float>(kOrderCount)) {

@@ -25,6 +25,8 @@ inline constexpr double kWavelength = 1.541838;  // Å, weighted Cu K-alpha
 // Number of points k = 1 ... n held in x and y: n as a whole number 0 ... 8
 // (RecomputeFit always sets it so), 0 for any other n.
 int FitPointCount(const BreadthQFit& fit);
+// Whether values[1 ... count] are all equal (true for fewer than two).
+bool AllEqual(const OrderFloats& values, int count);
 float BetaCosTheta(float position, float breadth);
 void FitLine(BreadthQFit& fit);   // slope, intercept from x, y, n
 void ComputeR(BreadthQFit& fit);  // R from x, y, n

@@ -73,13 +73,7 @@ FixedAbscissae PrepareAbscissae(const PeakSet& peaks) {
         }
     }
     a.n = static_cast<float>(a.count);
-    bool all_equal = true;
-    for (int k = 2; k <= a.count; ++k) {
-        if (!(x[k] == x[1])) {
-            all_equal = false;
-        }
-    }
-    a.degenerate = a.count < 2 || all_equal;
+    a.degenerate = a.count < 2 || AllEqual(x, a.count);
     if (a.degenerate) {
         return a;  // no grid point has a correlation
     }
