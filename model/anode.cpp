@@ -1,0 +1,91 @@
+#include "model/anode.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace lemvo {
+
+namespace {
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+const Anode* FindAnode(std::string_view name) {
+    for (const Anode& anode : kAnodes) {
+        if (EqualsIgnoringCase(anode.name, name))
+            return &anode;
+    }
+    return nullptr;
+}
+
+bool IsDefaultWavelength(const Wavelength& w) {
+    return w.value == kDefaultAnode.mean;
+}
+
+std::string DescribeWavelength(const Wavelength& w) {
+    // to_chars gives the shortest text that reads back exactly and ignores the
+    // locale, so "1.541838" stays "1.541838" under a comma locale.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, w.value);
+    std::string number(buffer, result.ptr);
+    if (w.anode != nullptr)
+        return std::string(w.anode->name) + " Kα " + number + " Å";
+    return number + " Å";
+}
+
+std::optional<Wavelength> ParseWavelength(std::string_view text, std::string& error) {
+    std::string_view rest = Trim(text);
+    if (const Anode* anode = FindAnode(rest))
+        return Wavelength{anode->mean, anode};
+
+    // A unit after the number is fine; "Å" is two bytes in UTF-8.
+    for (std::string_view unit : {std::string_view("Å"), std::string_view("A")}) {
+        if (rest.size() > unit.size() && rest.substr(rest.size() - unit.size()) == unit) {
+            rest = Trim(rest.substr(0, rest.size() - unit.size()));
+            break;
+        }
+    }
+    if (!rest.empty() && rest.front() == '+')
+        rest.remove_prefix(1);
+    double value = 0.0;
+    const char* end = rest.data() + rest.size();
+    const auto parsed = std::from_chars(rest.data(), end, value, std::chars_format::general);
+    if (rest.empty() || parsed.ec == std::errc::invalid_argument) {
+        error = "wavelength '" + std::string(text) +
+                "' is neither Cu, Co, Fe, Cr, Mo nor a number in Å";
+        return std::nullopt;
+    }
+    if (parsed.ptr != end) {
+        error = "wavelength '" + std::string(text) +
+                "' is not wholly a number (the decimal separator is '.')";
+        return std::nullopt;
+    }
+    if (parsed.ec == std::errc::result_out_of_range || !std::isfinite(value) || value <= 0.0) {
+        error = "wavelength '" + std::string(text) + "' must be a positive number of Å";
+        return std::nullopt;
+    }
+    return Wavelength{value, nullptr};
+}
+
+}  // namespace lemvo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lemvo {
+
+// The K-alpha lines of one X-ray tube anode, wavelengths in Å. Kα1 and Kα2 and
+// the intensity ratio I(Kα2)/I(Kα1) = 0.5 are the values of the International
+// Tables for Crystallography, Vol. C, Table 4.2.2.1; `mean` is the intensity-
+// weighted Kα wavelength (2·Kα1 + Kα2) / 3, which the mean size and the d of a
+// peak use. Copper is the exception: its mean is the 1.541838 Å that the
+// breadth-Q analysis has always used (the weighted mean of the older
+// Kα1 = 1.540562 Å, Kα2 = 1.544390 Å), so that choosing "Cu" never changes a
+// result; the mean of the listed Cu lines, 1.541874 Å, differs by 23 ppm.
+struct Anode {
+    std::string_view name;  // element symbol as written: "Cu"
+    double kalpha1 = 0.0;
+    double kalpha2 = 0.0;
+    double ratio = 0.0;  // I(Kα2) / I(Kα1)
+    double mean = 0.0;
+};
+
+inline constexpr std::array<Anode, 5> kAnodes{{
+    {"Cu", 1.540598, 1.544426, 0.5, 1.541838},
+    {"Co", 1.788965, 1.792850, 0.5, 1.790260},
+    {"Fe", 1.936042, 1.939980, 0.5, 1.937355},
+    {"Cr", 2.289760, 2.293663, 0.5, 2.291061},
+    {"Mo", 0.709319, 0.713609, 0.5, 0.710749},
+}};
+
+// Copper, the anode the analysis assumes when nothing else is chosen.
+inline constexpr const Anode& kDefaultAnode = kAnodes[0];
+
+// The anode named `name` (element symbol, any letter case: "cu", "CU"), or
+// nullptr.
+const Anode* FindAnode(std::string_view name);
+
+// The wavelength an analysis uses: an anode's weighted Kα mean or a typed value.
+struct Wavelength {
+    double value = kDefaultAnode.mean;    // Å
+    const Anode* anode = &kDefaultAnode;  // nullptr for a typed value
+};
+
+// Whether `w` is the wavelength the analysis uses when none is chosen: a
+// different one has to be named in every output.
+bool IsDefaultWavelength(const Wavelength& w);
+
+// "Cu Kα 1.541838 Å" for an anode, "1.5 Å" for a typed value (shortest text that
+// reads back exactly, decimal point under any locale).
+std::string DescribeWavelength(const Wavelength& w);
+
+// Reads a wavelength option: an anode symbol (any case) or a positive finite
+// number in Å, decimal point only, optionally followed by "Å" or "A" (blanks
+// around allowed). Unlike the edit fields' reading, the whole text must be the
+// number: "1,54" would otherwise silently read as 1 Å. On failure returns
+// nullopt with a one-line `error` saying why.
+std::optional<Wavelength> ParseWavelength(std::string_view text, std::string& error);
+
+}  // namespace lemvo
