@@ -1,7 +1,6 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -11,7 +10,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -23,6 +21,7 @@
 
 #include "platform/application.h"
 #include "platform/dialog_controls.h"
+#include "platform/program_environment.h"
 #include "platform/resource_script.h"
 #include "platform/shade_control.h"
 #include "platform/system_text.h"
@@ -32,15 +31,6 @@ namespace lemvo {
 namespace {
 
 using Kind = ControlTemplate::Kind;
-
-// How long a scripted modal run waits for its dialog to become the active
-// window before the script runs anyway.
-constexpr int kActivationWaitMs = 2000;
-
-std::deque<std::function<void(TDialog&)>>& ModalScripts() {
-    static std::deque<std::function<void(TDialog&)>> scripts;
-    return scripts;
-}
 
 bool IsFocusable(Kind kind) {
     return kind == Kind::kEdit || kind == Kind::kPushButton || kind == Kind::kRadioButton ||
@@ -708,29 +698,10 @@ int TDialog::Execute() {
     }
     QEventLoop loop;
     run->loop = &loop;
-    if (!run->ended && !ModalScripts().empty()) {
-        std::function<void(TDialog&)> script = std::move(ModalScripts().front());
-        ModalScripts().pop_front();
-        QTimer::singleShot(0, &loop, [this, guard, run, script = std::move(script)] {
-            if (guard.expired() || run->ended) {
-                return;
-            }
-            // Let the dialog become the active window, as it would for a user.
-            QElapsedTimer waited;
-            waited.start();
-            while (!guard.expired() && !run->ended && Widget() != nullptr &&
-                   !Widget()->isActiveWindow() && waited.elapsed() < kActivationWaitMs) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            }
-            if (guard.expired() || run->ended) {
-                return;
-            }
-            script(*this);
+    if (!run->ended) {
+        QTimer::singleShot(0, &loop, [this, guard, run] {
             if (!guard.expired() && !run->ended) {
-                qWarning(
-                    "A modal script returned without ending its dialog; it ends with "
-                    "IDCANCEL.");
-                EndDialog(IDCANCEL);
+                CurrentEnvironment().ModalRunStarted(*this);
             }
         });
     }
@@ -763,6 +734,10 @@ void TDialog::EndDialog(int result) {
 
 bool TDialog::IsModal() const {
     return dialog_->modal;
+}
+
+bool TDialog::IsRunning() const {
+    return dialog_->modal && dialog_->run && !dialog_->run->ended;
 }
 
 void TDialog::ShutDownWindow() {
@@ -1065,18 +1040,6 @@ int DialogUnitsToPixelsX(int units, int baseX) {
 
 int DialogUnitsToPixelsY(int units, int baseY) {
     return ClampToInt(static_cast<long long>(units) * baseY / 8);
-}
-
-void PushModalScript(std::function<void(TDialog&)> script) {
-    ModalScripts().push_back(std::move(script));
-}
-
-void ClearModalScripts() {
-    ModalScripts().clear();
-}
-
-int PendingModalScripts() {
-    return static_cast<int>(ModalScripts().size());
 }
 
 }  // namespace lemvo

@@ -68,6 +68,8 @@ class TDialog : public TWindow {
     // Ends a modal run with `result`; a modeless dialog shuts down instead.
     void EndDialog(int result);
     bool IsModal() const;
+    // A modal run is under way and has not been ended yet.
+    bool IsRunning() const;
 
     // The command response: (control id, notification code). The default is the
     // framework's: IDOK and IDCANCEL end a modal dialog with that result and
@@ -147,14 +149,5 @@ std::int32_t DialogBaseUnitsOf(const QFont& font);
 // y: units * baseY / 8, truncated).
 int DialogUnitsToPixelsX(int units, int baseX);
 int DialogUnitsToPixelsY(int units, int baseY);
-
-// Tests script modal dialogs: the next modal run of a dialog calls the first
-// queued script (with the dialog shown, set up and activated) from inside its
-// loop; the script drives the controls and ends the dialog. A script that
-// returns without ending the dialog ends it with IDCANCEL. Empty queue: a
-// normal run.
-void PushModalScript(std::function<void(TDialog&)> script);
-void ClearModalScripts();
-int PendingModalScripts();
 
 }  // namespace lemvo

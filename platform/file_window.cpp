@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -27,6 +26,7 @@
 
 #include "platform/application.h"
 #include "platform/message_box.h"
+#include "platform/program_environment.h"
 #include "platform/resource_script.h"
 
 #include "files/atomic_write.h"
@@ -42,11 +42,6 @@ constexpr const char* kFallbackTitle = "Lemvo";
 constexpr const char* kProposedFileName = "minerals.dat";
 constexpr const char* kSaveAsCaption = "Save As";
 constexpr const char* kReplaceQuestion = "File \"%s\" already exists.  Replace it?";
-
-TFileWindow::SaveAsScript& SaveAsScriptSlot() {
-    static TFileWindow::SaveAsScript script;
-    return script;
-}
 
 // The caption of the program's message boxes: the application's title.
 std::string ApplicationTitle() {
@@ -189,10 +184,6 @@ void TFileWindow::CleanupWindow() {
     edit_->menuBar = nullptr;
     edit_->context.reset();
     TWindow::CleanupWindow();
-}
-
-void TFileWindow::SetSaveAsScript(SaveAsScript script) {
-    SaveAsScriptSlot() = std::move(script);
 }
 
 void TFileWindow::AssignMenu(std::string menuName) {
@@ -437,21 +428,8 @@ std::optional<std::string> TFileWindow::AskSaveAsName() {
         ToSystemText(QDir::current().absoluteFilePath(QString::fromLatin1(kProposedFileName)));
     std::string suggestion = proposed;
     for (;;) {
-        std::optional<std::string> chosen;
-        if (const SaveAsScript& script = SaveAsScriptSlot()) {
-            chosen = script(suggestion);
-        } else {
-            QFileDialog dialog(Widget(), QStringLiteral("Save As"), QDir::currentPath());
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            // The question about an existing file is asked below, as every
-            // other message of the window.
-            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-            dialog.selectFile(FromSystemText(suggestion));
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-                chosen = ToSystemText(dialog.selectedFiles().constFirst());
-            }
-        }
+        const std::optional<std::string> chosen =
+            CurrentEnvironment().AskSaveAsName(Widget(), suggestion);
         if (!chosen || chosen->empty()) {
             return std::nullopt;
         }

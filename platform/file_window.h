@@ -57,15 +57,6 @@ class TFileWindow : public TWindow {
     // The edit control; nullptr before Create. For the platform and tests.
     QPlainTextEdit* Editor() const;
 
-    // Tests answer the save-as file dialog of an untitled window: the script
-    // gets the proposed path and returns the chosen one, or nothing for Cancel.
-    // An empty function shows the real file dialog again. A chosen file that
-    // exists is replaced only after a Yes to the question "File "<path>"
-    // already exists.  Replace it?" (caption "Save As"); a No brings the file
-    // dialog (the script) back with that path.
-    using SaveAsScript = std::function<std::optional<std::string>(const std::string& proposed)>;
-    static void SetSaveAsScript(SaveAsScript script);
-
   protected:
     // The edit and the menu bar go with the window; a window made again builds
     // its own.

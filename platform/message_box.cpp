@@ -3,14 +3,13 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/program_environment.h"
 #include "platform/system_text.h"
 #include "platform/window.h"
 
 namespace lemvo {
 
 namespace {
-
-MessageBoxScript* gScript = nullptr;
 
 QMessageBox::Icon IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -70,22 +69,11 @@ int DefaultMessageBoxAnswer(UINT type) {
     }
 }
 
-void SetMessageBoxScript(MessageBoxScript* script) {
-    gScript = script;
+int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) {
+    return CurrentEnvironment().AskMessageBox(owner, text, caption, type);
 }
 
-int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) {
-    if (gScript != nullptr) {
-        gScript->shown.push_back(
-            MessageBoxScript::Shown{std::string(text), std::string(caption), type, owner});
-        if (gScript->answers.empty()) {
-            return DefaultMessageBoxAnswer(type);
-        }
-        const int answer = gScript->answers.front();
-        gScript->answers.pop_front();
-        return answer;
-    }
-
+int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view caption, UINT type) {
     QWidget* parent = nullptr;
     if (TWindow* window = WindowFromHandle(owner)) {
         parent = window->Widget() != nullptr ? window->Widget()->window() : nullptr;

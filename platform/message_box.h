@@ -1,9 +1,7 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform_types.h"
 
@@ -15,29 +13,15 @@ namespace lemvo {
 // Retry, Ignore). `owner` (0: none) is the window the box stays in front of.
 // Returns the answer (IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE);
 // closing the box counts as Cancel where it has one.
+// The box is asked through the program's environment (platform/program_environment.h).
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type);
+
+// The message box itself, on screen.
+int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view caption, UINT type);
 
 // Tells that a file could not be written: "Unable to write file "<fileName>"
 // to disk", with an exclamation icon and an OK button.
 void ShowWriteFailure(HWND owner, std::string_view fileName, std::string_view caption);
-
-// A stand-in for the message boxes in tests: every box shown is recorded, and
-// answers are taken from the queue. With an empty queue the answer is the
-// one closing the box gives: IDCANCEL for a box with a Cancel button, IDNO for
-// Yes/No, IDABORT for Abort/Retry/Ignore, IDOK for OK.
-struct MessageBoxScript {
-    struct Shown {
-        std::string text;
-        std::string caption;
-        UINT type = 0;
-        HWND owner = 0;
-    };
-    std::deque<int> answers;
-    std::vector<Shown> shown;
-};
-
-// Routes MessageBox through `script` (nullptr: real message boxes again).
-void SetMessageBoxScript(MessageBoxScript* script);
 
 // The answer a box of `type` gives when it is closed without a choice.
 int DefaultMessageBoxAnswer(UINT type);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/platform_types.h"
+#include "platform/program_environment.h"
 #include "platform/system_text.h"
 
 // Registers the files that platform/CMakeLists.txt embeds (Q_INIT_RESOURCE has
@@ -23,8 +24,6 @@ namespace {
 
 constexpr std::string_view kEmbeddedScript = ":/lemvo/resources/lemvo.rc";
 constexpr std::string_view kEmbeddedScriptName = "lemvo.rc";
-
-const ResourceScript* gReplacedResources = nullptr;
 
 struct StyleWord {
     std::string_view name;
@@ -743,15 +742,12 @@ ResourceScript ParseResourceScript(std::string_view text, std::string_view fileN
 }
 
 const ResourceScript& ProgramResources() {
-    if (gReplacedResources != nullptr) {
-        return *gReplacedResources;
-    }
-    static const ResourceScript script = LoadProgramResources();
-    return script;
+    return CurrentEnvironment().Resources();
 }
 
-void ReplaceProgramResources(const ResourceScript* script) {
-    gReplacedResources = script;
+const ResourceScript& EmbeddedResources() {
+    static const ResourceScript script = LoadProgramResources();
+    return script;
 }
 
 void InitProgramResources() {

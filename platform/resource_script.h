@@ -123,13 +123,13 @@ struct ResourceScriptError : std::runtime_error {
 // Throws ResourceScriptError on the first error.
 ResourceScript ParseResourceScript(std::string_view text, std::string_view fileName);
 
-// The program's own resource script, embedded in the binary and parsed once.
-// Throws ResourceScriptError if the embedded script is missing or broken.
+// The resource script the program runs on: the one of its environment
+// (platform/program_environment.h), normally the embedded one.
 const ResourceScript& ProgramResources();
 
-// Lets tests run the program on another resource set (nullptr: the program's
-// own again). The script must outlive its use.
-void ReplaceProgramResources(const ResourceScript* script);
+// The program's own resource script, embedded in the binary and parsed once.
+// Throws ResourceScriptError if the embedded script is missing or broken.
+const ResourceScript& EmbeddedResources();
 
 // Makes the files embedded in the binary (resource script, icon, help
 // documents) readable through Qt's resource system; safe to call repeatedly.

@@ -5,7 +5,7 @@ function(lemvo_add_gui_tests library)
   foreach(source ${test_sources})
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source} ${PROJECT_SOURCE_DIR}/tests/gui_test_main.cpp)
-    target_link_libraries(${name} PRIVATE ${library} GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${library} lemvo_test_support GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
       LEMVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${name}

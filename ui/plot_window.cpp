@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
@@ -10,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/metafile.h"
 #include "platform/picture_export.h"
+#include "platform/program_environment.h"
 #include "platform/system_text.h"
 #include "ui/copy_plot_to_clipboard.h"
 #include "ui/draw_plot.h"
@@ -21,28 +21,9 @@ namespace {
 constexpr const char* kProposedPictureName = "plot.svg";
 constexpr const char* kPlotAccessibleName = "Breadth–Q plot";
 
-TPlotWindow::SavePictureScript& SavePictureScriptSlot() {
-    static TPlotWindow::SavePictureScript script;
-    return script;
-}
-
-struct PictureFilter {
-    const char* filter;
-    const char* suffix;
-};
-constexpr PictureFilter kPictureFilters[] = {
-    {"SVG picture (*.svg)", "svg"},
-    {"PNG image (*.png)", "png"},
-    {"PDF document (*.pdf)", "pdf"},
-};
-
 }  // namespace
 
 TPlotWindow::TPlotWindow(TWindow* parent) : TWindow(parent, "") {}
-
-void TPlotWindow::SetSavePictureScript(SavePictureScript script) {
-    SavePictureScriptSlot() = std::move(script);
-}
 
 void TPlotWindow::Paint(DrawingSurface& surface) {
     DrawPlot(surface, Attr.W);
@@ -93,31 +74,7 @@ void TPlotWindow::ShowContextMenu(const QPoint& position) {
 }
 
 std::optional<std::string> TPlotWindow::AskForPictureFile() {
-    if (const SavePictureScript& script = SavePictureScriptSlot()) {
-        return script(kProposedPictureName);
-    }
-    QFileDialog dialog(Widget(), QStringLiteral("Save picture as"), QDir::currentPath());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    QStringList filters;
-    for (const PictureFilter& f : kPictureFilters) {
-        filters << QString::fromLatin1(f.filter);
-    }
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QString::fromLatin1(kPictureFilters[0].suffix));
-    dialog.selectFile(QString::fromLatin1(kProposedPictureName));
-    // A name typed without an extension takes the one of the chosen file type.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
-        for (const PictureFilter& candidate : kPictureFilters) {
-            if (f == QString::fromLatin1(candidate.filter)) {
-                dialog.setDefaultSuffix(QString::fromLatin1(candidate.suffix));
-            }
-        }
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return ToSystemText(dialog.selectedFiles().constFirst());
+    return CurrentEnvironment().AskPictureFileName(Widget(), kProposedPictureName);
 }
 
 void TPlotWindow::SavePictureAs() {

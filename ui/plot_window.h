@@ -25,13 +25,6 @@ class TPlotWindow : public TWindow {
     void SavePictureAs();
     void CopyPicture();
 
-    // Tests answer the file dialog of "Save picture as…": the script gets the
-    // proposed name and returns the chosen path, or nullopt for Cancel. An
-    // empty script brings back the real dialog.
-    using SavePictureScript =
-        std::function<std::optional<std::string>(const std::string& proposed)>;
-    static void SetSavePictureScript(SavePictureScript script);
-
   protected:
     void SetupWindow() override;
 

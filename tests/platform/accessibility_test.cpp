@@ -13,11 +13,11 @@
 #include <QWidget>
 
 #include "platform/dialog.h"
-#include "platform/user_actions.h"
 #include "platform/window.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {

@@ -13,8 +13,9 @@
 
 #include "platform/dialog.h"
 #include "platform/message_box.h"
-#include "platform/user_actions.h"
 #include "tests/platform/dialog_fixture.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {

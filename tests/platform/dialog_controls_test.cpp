@@ -16,10 +16,11 @@
 
 #include "platform/dialog.h"
 #include "platform/resource_script.h"
-#include "platform/user_actions.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "tests/platform/dialog_fixture.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {

@@ -16,7 +16,8 @@
 
 #include "platform/dialog.h"
 #include "platform/resource_script.h"
-#include "platform/user_actions.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo::testing {
 

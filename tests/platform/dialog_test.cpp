@@ -23,11 +23,12 @@
 
 #include "platform/dialog_controls.h"
 #include "platform/shade_control.h"
-#include "platform/user_actions.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
 #include "tests/platform/dialog_fixture.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {

@@ -13,7 +13,8 @@
 #include <QPlainTextEdit>
 
 #include "platform/message_box.h"
-#include "platform/user_actions.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {
@@ -30,8 +31,7 @@ TEST(FileWindowTest, TheCaptionFollowsTheFileName) {
     std::filesystem::remove(chosen);
     MessageBoxScript boxes;
     SetMessageBoxScript(&boxes);
-    TFileWindow::SetSaveAsScript(
-        [&](const std::string&) -> std::optional<std::string> { return chosen; });
+    SetSaveAsScript([&](const std::string&) -> std::optional<std::string> { return chosen; });
 
     TFileWindow window(nullptr, "Editor", "");
     ASSERT_TRUE(window.Create());
@@ -43,7 +43,7 @@ TEST(FileWindowTest, TheCaptionFollowsTheFileName) {
     EXPECT_EQ(CaptionOf(window), "Editor - " + chosen);
     EXPECT_EQ(window.Title, "Editor - " + chosen);
 
-    TFileWindow::SetSaveAsScript(nullptr);
+    SetSaveAsScript(nullptr);
     SetMessageBoxScript(nullptr);
     std::filesystem::remove(chosen);
 }

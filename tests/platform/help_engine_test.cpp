@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "tests/support/scripted_environment.h"
 
 namespace lemvo {
 namespace {

@@ -9,7 +9,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/user_actions.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {

@@ -16,6 +16,7 @@
 #include "resources/file_window_menu_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
+#include "tests/support/scripted_environment.h"
 
 namespace lemvo {
 namespace {

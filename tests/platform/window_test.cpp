@@ -13,8 +13,8 @@
 
 #include "platform/application.h"
 #include "platform/drawing_surface.h"
-#include "platform/user_actions.h"
 #include "tests/platform/dialog_fixture.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {

@@ -35,10 +35,11 @@
 #include "platform/cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
-#include "platform/user_actions.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 #include "ui/plot_window.h"
 
 namespace lemvo {

@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/metafile.h"
 #include "tests/model/worked_example.h"
+#include "tests/support/scripted_environment.h"
 #include "ui/draw_plot.h"
 
 namespace lemvo {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/resource_script.h"
+#include "tests/support/scripted_environment.h"
 
 namespace lemvo::testing {
 namespace {

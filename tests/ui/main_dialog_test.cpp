@@ -9,6 +9,7 @@
 #include "model/number_text.h"
 #include "model/read_number.h"
 #include "platform/help_engine.h"
+#include "tests/support/scripted_environment.h"
 
 namespace lemvo::testing {
 namespace {

@@ -36,8 +36,9 @@
 #include "platform/file_window.h"
 #include "platform/message_box.h"
 #include "platform/system_text.h"
-#include "platform/user_actions.h"
 #include "resources/main_dialog_ids.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 #include "ui/main_app.h"
 #include "ui/main_dialog.h"
 #include "ui/mineral_editor.h"
@@ -80,7 +81,7 @@ class ProgramFixture : public ::testing::Test {
         app_.reset();
         FlushDeletions();
         SetMessageBoxScript(nullptr);
-        TFileWindow::SetSaveAsScript({});
+        SetSaveAsScript({});
         ClearModalScripts();
         std::filesystem::current_path(previous_);
     }

@@ -3,6 +3,7 @@
 // messages, the size limit, untitled windows, and the reload of the main
 // dialog when an editor window goes.
 #include "main_window_fixture.h"
+#include "tests/support/scripted_environment.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -433,7 +434,7 @@ TEST_F(MineralEditorTest, AnUntitledWindowSavesUnderTheChosenName) {
     ASSERT_EQ(Caption(*editor), "(Untitled)");
     std::vector<std::string> proposals;
     const std::string chosen = dir_.File("new.dat");
-    TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
+    SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
         proposals.push_back(proposed);
         return proposals.size() == 1 ? std::nullopt : std::optional<std::string>(chosen);
     });
@@ -463,7 +464,7 @@ TEST_F(MineralEditorTest, AnUntitledWindowAsksBeforeReplacingAFile) {
     auto [dialog, editor] = StartUntitledEditing();
     ASSERT_EQ(Caption(*editor), "(Untitled)");
     std::vector<std::string> proposals;
-    TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
+    SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
         proposals.push_back(proposed);
         return proposed;  // the user takes the proposed name
     });
@@ -490,7 +491,7 @@ TEST_F(MineralEditorTest, AnUntitledWindowAsksBeforeReplacingAFile) {
 TEST_F(MineralEditorTest, RefusingToReplaceAFileAndCancellingKeepsItAndTheWindow) {
     auto [dialog, editor] = StartUntitledEditing();
     int asked = 0;
-    TFileWindow::SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
+    SetSaveAsScript([&](const std::string& proposed) -> std::optional<std::string> {
         return ++asked == 1 ? std::optional<std::string>(proposed) : std::nullopt;
     });
 
@@ -511,7 +512,7 @@ TEST_F(MineralEditorTest, AnUntitledWindowClosesWithoutSaving) {
     TMineralEditor* editor = OpenEditor(dialog);
     TypeInEditor(*editor, "Talc");
     bool asked = false;
-    TFileWindow::SetSaveAsScript([&](const std::string&) -> std::optional<std::string> {
+    SetSaveAsScript([&](const std::string&) -> std::optional<std::string> {
         asked = true;
         return std::nullopt;
     });

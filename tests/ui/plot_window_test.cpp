@@ -20,10 +20,11 @@
 #include "platform/metafile.h"
 #include "platform/painter_surface.h"
 #include "platform/system_text.h"
-#include "platform/user_actions.h"
 #include "platform/window_widget.h"
 #include "tests/files/temp_dir.h"
 #include "tests/model/worked_example.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 #include "ui/draw_plot.h"
 
 namespace lemvo {
@@ -54,7 +55,7 @@ class PlotWindowTest : public ::testing::Test {
         parent_.Show(SW_SHOW);
     }
     void TearDown() override {
-        TPlotWindow::SetSavePictureScript({});
+        SetSavePictureScript({});
         SetMessageBoxScript(nullptr);
         ResetClipboard();
     }
@@ -172,7 +173,7 @@ TEST_P(PlotWindowSaveTest, SavesThePictureInTheChosenType) {
     TempDir dir;
     const std::string path = dir.File(GetParam().name);
     std::string proposed;
-    TPlotWindow::SetSavePictureScript([&](const std::string& name) -> std::optional<std::string> {
+    SetSavePictureScript([&](const std::string& name) -> std::optional<std::string> {
         proposed = name;
         return path;
     });
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Types, PlotWindowSaveTest,
 TEST_F(PlotWindowTest, SavedPictureHasTheWindowsWidth) {
     TempDir dir;
     const std::string path = dir.File("plot.png");
-    TPlotWindow::SetSavePictureScript([&](const std::string&) { return path; });
+    SetSavePictureScript([&](const std::string&) { return path; });
     plot_->SavePictureAs();
     const QImage saved(QString::fromStdString(path));
     EXPECT_EQ(saved.size(), QSize(450, 270));
@@ -199,7 +200,7 @@ TEST_F(PlotWindowTest, SavedPictureHasTheWindowsWidth) {
 
 TEST_F(PlotWindowTest, CancelledSaveWritesNothing) {
     TempDir dir;
-    TPlotWindow::SetSavePictureScript([](const std::string&) { return std::nullopt; });
+    SetSavePictureScript([](const std::string&) { return std::nullopt; });
     ChooseFromContextMenu(kSavePictureMenuText);
     EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_TRUE(dir.Entries().empty());
@@ -212,7 +213,7 @@ TEST_F(PlotWindowTest, FailedSaveSaysSo) {
     for (const std::string name : {"no/such/dir/plot.svg", "plot.jpg", "old.svg/x.svg"}) {
         boxes_.shown.clear();
         const std::string path = dir.File(name);
-        TPlotWindow::SetSavePictureScript([&](const std::string&) { return path; });
+        SetSavePictureScript([&](const std::string&) { return path; });
         ChooseFromContextMenu(kSavePictureMenuText);
         EXPECT_EQ(ShownTexts(),
                   std::vector<std::string>{"Unable to write file \"" + path + "\" to disk | Lemvo"})

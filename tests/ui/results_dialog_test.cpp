@@ -14,8 +14,9 @@
 #include "model/refinement.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
-#include "platform/user_actions.h"
 #include "resources/results_dialog_ids.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/user_actions.h"
+#include "tests/support/user_actions.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,0 +1,21 @@
+#include "platform/program_environment.h"
+
+#include "platform/qt_environment.h"
+
+namespace lemvo {
+
+namespace {
+
+ProgramEnvironment* gInstalled = nullptr;
+
+}  // namespace
+
+ProgramEnvironment& CurrentEnvironment() {
+    return gInstalled != nullptr ? *gInstalled : QtEnvironment();
+}
+
+void InstallEnvironment(ProgramEnvironment* environment) {
+    gInstalled = environment;
+}
+
+}  // namespace lemvo

@@ -1,0 +1,86 @@
+#include "platform/qt_environment.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStringList>
+
+#include "platform/message_box.h"
+#include "platform/resource_script.h"
+#include "platform/system_text.h"
+
+namespace lemvo {
+
+namespace {
+
+struct PictureFilter {
+    const char* filter;
+    const char* suffix;
+};
+constexpr PictureFilter kPictureFilters[] = {
+    {"SVG picture (*.svg)", "svg"},
+    {"PNG image (*.png)", "png"},
+    {"PDF document (*.pdf)", "pdf"},
+};
+
+class QtProgramEnvironment final : public ProgramEnvironment {
+  public:
+    int AskMessageBox(HWND owner, std::string_view text, std::string_view caption,
+                      UINT type) override {
+        return ShowMessageBoxOnScreen(owner, text, caption, type);
+    }
+
+    std::optional<std::string> AskSaveAsName(QWidget* parent,
+                                             const std::string& proposed) override {
+        QFileDialog dialog(parent, QStringLiteral("Save As"), QDir::currentPath());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The question about an existing file is asked by the window, as every
+        // other message of the window.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.selectFile(FromSystemText(proposed));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            return ToSystemText(dialog.selectedFiles().constFirst());
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> AskPictureFileName(QWidget* parent,
+                                                  const std::string& proposed) override {
+        QFileDialog dialog(parent, QStringLiteral("Save picture as"), QDir::currentPath());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const PictureFilter& f : kPictureFilters) {
+            filters << QString::fromLatin1(f.filter);
+        }
+        dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(QString::fromLatin1(kPictureFilters[0].suffix));
+        dialog.selectFile(FromSystemText(proposed));
+        // A name typed without an extension takes the one of the chosen file type.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& f) {
+                             for (const PictureFilter& candidate : kPictureFilters) {
+                                 if (f == QString::fromLatin1(candidate.filter)) {
+                                     dialog.setDefaultSuffix(QString::fromLatin1(candidate.suffix));
+                                 }
+                             }
+                         });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return ToSystemText(dialog.selectedFiles().constFirst());
+    }
+
+    void ModalRunStarted(TDialog&) override {}
+
+    const ResourceScript& Resources() override { return EmbeddedResources(); }
+};
+
+}  // namespace
+
+ProgramEnvironment& QtEnvironment() {
+    static QtProgramEnvironment environment;
+    return environment;
+}
+
+}  // namespace lemvo
