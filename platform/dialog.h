@@ -126,7 +126,6 @@ class TDialog : public TWindow {
 
   private:
     void CreateControls(const DialogTemplate& dialogTemplate);
-    void AssignAccessibleNames();
     void Dispatch(int id, int code);
     bool HandleDialogKey(QWidget* control, QKeyEvent& event);
     void MoveFocusAlongTabs(int from, bool forward);

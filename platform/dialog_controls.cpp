@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QByteArray>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,10 +17,31 @@
 
 #include "platform/accessibility.h"
 #include "platform/platform_types.h"
+#include "platform/system_text.h"
 
 namespace lemvo {
 
 namespace {
+
+// The item data role that keeps an item's own bytes (a file name's as the
+// directory holds them).
+constexpr int kNameBytesRole = Qt::UserRole + 1;
+
+// Where an item goes in a sorted list of `count` items read by `textAt`.
+template <typename TextAt>
+int SortedPosition(int count, const QString& text, TextAt textAt) {
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (ListTextLess(text, textAt(middle))) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
 
 // The line edit keeps this many pixels free on either side of its text, and
 // one more for the caret at the end of the text.
@@ -125,11 +147,50 @@ bool DialogEdit::Accepts(const QString& text) const {
     return width <= TextRoom() || width <= fontMetrics().horizontalAdvance(acceptedText_);
 }
 
+bool ListTextLess(const QString& a, const QString& b) {
+    const QString foldedA = a.toCaseFolded();
+    const QString foldedB = b.toCaseFolded();
+    if (foldedA != foldedB) {
+        return foldedA < foldedB;
+    }
+    return a < b;
+}
+
 DialogComboBox::DialogComboBox(QWidget* parent) : QComboBox(parent) {
     InstallAccessibleInterfaces();
     setEditable(false);
     setStyle(DropDownStyle());
     connect(this, &QComboBox::activated, this, [this](int) { Notify(CBN_SELCHANGE); });
+}
+
+QString DialogComboBox::ControlText() const {
+    return currentIndex() >= 0 ? currentText() : QString();
+}
+
+int DialogComboBox::AddItem(const QString& text, const std::string* bytes) {
+    const int position =
+        sorted_ ? SortedPosition(count(), text, [this](int row) { return itemText(row); })
+                : count();
+    // A new item selects nothing by itself.
+    const int selected = currentIndex();
+    insertItem(position, text,
+               bytes != nullptr ? QVariant(QByteArray::fromStdString(*bytes)) : QVariant());
+    if (selected < 0) {
+        setCurrentIndex(-1);
+    }
+    return position;
+}
+
+void DialogComboBox::Select(int index) {
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+std::string DialogComboBox::ItemBytes(int index) const {
+    if (index < 0 || index >= count()) {
+        return std::string();
+    }
+    const QVariant bytes = itemData(index);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToSystemText(itemText(index));
 }
 
 void DialogComboBox::SetDroppedHeight(int pixels) {
@@ -217,6 +278,27 @@ void DialogListBox::SelectRow(int row) {
         return;
     }
     setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+int DialogListBox::AddItem(const QString& text, const std::string* bytes) {
+    const int position =
+        sorted_ ? SortedPosition(count(), text, [this](int row) { return item(row)->text(); })
+                : count();
+    auto* entry = new QListWidgetItem(text);
+    if (bytes != nullptr) {
+        entry->setData(kNameBytesRole, QByteArray::fromStdString(*bytes));
+    }
+    insertItem(position, entry);
+    return position;
+}
+
+std::string DialogListBox::ItemBytes(int index) const {
+    const QListWidgetItem* entry = index >= 0 ? item(index) : nullptr;
+    if (entry == nullptr) {
+        return std::string();
+    }
+    const QVariant bytes = entry->data(kNameBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : ToSystemText(entry->text());
 }
 
 void DialogListBox::Notify(int code) {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QString>
+
+#include "platform/dialog_control.h"
 
 namespace lemvo {
 
@@ -16,16 +20,23 @@ namespace lemvo {
 // after which the control is silent.
 using ControlNotify = std::function<void(int code)>;
 
+// The order of a sorted list: without regard to case, then by character code
+// (then by the texts as given, so equal texts keep a fixed order).
+bool ListTextLess(const QString& a, const QString& b);
+
 // A single-line edit: EN_UPDATE then EN_CHANGE on every text change, typed or
 // set by the program. With `limitToWidth` (no auto-scroll) typing and pasting
 // stop at the visible width of the field; texts set by the program are kept
 // whole, and shortening a text is always possible. A text set by the program
 // shows from its first character, with the caret before it.
-class DialogEdit : public QLineEdit {
+class DialogEdit : public QLineEdit, public DialogControl {
   public:
     DialogEdit(QWidget* parent, bool limitToWidth);
 
     void SetNotify(ControlNotify notify) { notify_ = std::move(notify); }
+    void StopNotifying() override { notify_ = nullptr; }
+    void SetControlText(const QString& text) override { SetTextByProgram(text); }
+    QString ControlText() const override { return text(); }
     // Sets the text and notifies, also when the text does not change.
     void SetTextByProgram(const QString& text);
     // The widest text, in pixels, that the field shows without scrolling.
@@ -46,11 +57,21 @@ class DialogEdit : public QLineEdit {
 // CBN_SETFOCUS / CBN_KILLFOCUS, CBN_DROPDOWN / CBN_CLOSEUP. Its dropped list
 // opens below the field and shows as many items as fit the room the dialog
 // gives it (at least one), scrolling through the rest.
-class DialogComboBox : public QComboBox {
+class DialogComboBox : public QComboBox, public DialogControl {
   public:
     explicit DialogComboBox(QWidget* parent);
 
     void SetNotify(ControlNotify notify) { notify_ = std::move(notify); }
+    void StopNotifying() override { notify_ = nullptr; }
+    // A sorted list (CBS_SORT) inserts by ListTextLess.
+    void SetSorted(bool sorted) { sorted_ = sorted; }
+    QString ControlText() const override;
+    void ResetItems() override { clear(); }
+    int AddItem(const QString& text, const std::string* bytes) override;
+    int Selection() const override { return currentIndex(); }
+    void Select(int index) override;
+    int ItemCount() const override { return count(); }
+    std::string ItemBytes(int index) const override;
     // The height, in pixels, of field and dropped list together.
     void SetDroppedHeight(int pixels);
     void showPopup() override;
@@ -66,6 +87,7 @@ class DialogComboBox : public QComboBox {
     void FitVisibleItems();
 
     ControlNotify notify_;
+    bool sorted_ = false;
     int droppedHeight_ = 0;
     bool popupOpen_ = false;
     QObject* watchedPopup_ = nullptr;
@@ -75,13 +97,22 @@ class DialogComboBox : public QComboBox {
 // selection, LBN_DBLCLK on a double click on an item (when the dialog asks for
 // notifications). With nothing selected, the first Up or Down selects the item
 // with the focus.
-class DialogListBox : public QListWidget {
+class DialogListBox : public QListWidget, public DialogControl {
   public:
     explicit DialogListBox(QWidget* parent);
 
     void SetNotify(ControlNotify notify) { notify_ = std::move(notify); }
+    void StopNotifying() override { notify_ = nullptr; }
     int SelectedRow() const;
     void SelectRow(int row);
+    // A sorted list (LBS_SORT) inserts by ListTextLess.
+    void SetSorted(bool sorted) { sorted_ = sorted; }
+    void ResetItems() override { clear(); }
+    int AddItem(const QString& text, const std::string* bytes) override;
+    int Selection() const override { return SelectedRow(); }
+    void Select(int index) override { SelectRow(index); }
+    int ItemCount() const override { return count(); }
+    std::string ItemBytes(int index) const override;
 
   protected:
     bool viewportEvent(QEvent* event) override;
@@ -91,18 +122,21 @@ class DialogListBox : public QListWidget {
     void Notify(int code);
 
     ControlNotify notify_;
+    bool sorted_ = false;
 };
 
 // A static text in its template box. A box one line high holds one line: the
 // text does not wrap, and a text wider than the box widens the label (a left
 // text keeps its left edge, a centred one its centre, a right one its right
 // edge), so no text is cut. A taller box wraps its text at word breaks.
-class DialogStatic : public QLabel {
+class DialogStatic : public QLabel, public DialogControl {
   public:
     DialogStatic(QWidget* parent, const QRect& box, Qt::Alignment alignment);
 
     // Sets the text and fits the label to it.
     void SetTextFitted(const QString& text);
+    void SetControlText(const QString& text) override { SetTextFitted(text); }
+    QString ControlText() const override { return text(); }
 
   private:
     void Fit();
@@ -113,12 +147,27 @@ class DialogStatic : public QLabel {
 
 // A radio button whose check state only the program sets: a click notifies
 // (BN_CLICKED) and changes nothing.
-class DialogRadioButton : public QRadioButton {
+class DialogRadioButton : public QRadioButton, public DialogControl {
   public:
     DialogRadioButton(const QString& text, QWidget* parent);
 
+    void SetControlText(const QString& text) override { setText(text); }
+    QString ControlText() const override { return text(); }
+    void SetChecked(bool checked) override { setChecked(checked); }
+    bool Checked() const override { return isChecked(); }
+
   protected:
     void nextCheckState() override {}
+};
+
+// A push button (also the default push button): BN_CLICKED, through the
+// dialog's connection to its clicks.
+class DialogPushButton : public QPushButton, public DialogControl {
+  public:
+    DialogPushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+    void SetControlText(const QString& text) override { setText(text); }
+    QString ControlText() const override { return text(); }
 };
 
 }  // namespace lemvo
