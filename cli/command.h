@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "files/text_reader.h"
 
 namespace lemvo {
 
@@ -33,6 +34,12 @@ inline constexpr std::string_view kProgramName = "lemvo-cli";
 
 // Writes "lemvo-cli: <message>" and a line end to `err`, returns `exitCode`.
 int ReportError(std::ostream& err, std::string_view message, int exitCode);
+
+// Reports a file that `reader` could not open, with the reason: "cannot open
+// peak set file 'x.pks': Permission denied", "cannot read mineral list 'd': it
+// is a directory". `what` names the kind of file. Returns kExitFailure.
+int ReportReadFailure(std::ostream& err, std::string_view what, const std::string& path,
+                      const TextReader& reader);
 
 // Reports a failed write of `path` ("cannot write 'PATH': why", the reason left
 // out when none is known) and returns kExitFailure.

@@ -13,7 +13,10 @@ namespace lemvo {
 // let the tool print such texts as UTF-8 without changing what they say.
 
 // `text` with every byte that is not part of a well-formed UTF-8 sequence taken as
-// the Latin-1 character of its value, so the result is valid UTF-8.
+// the Latin-1 character of its value, so the result is valid UTF-8, and every
+// control character (U+0000 ... U+001F, U+007F ... U+009F) written as "\x" and two
+// lower-case hex digits of its code: a name or a file cannot drive the terminal
+// or break a table row or a message line.
 std::string ToDisplayText(std::string_view text);
 
 // `text` in single quotes, as messages name files and arguments.

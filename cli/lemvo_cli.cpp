@@ -57,6 +57,9 @@ std::string UsageText() {
         text += command->synopsis;
         text += '\n';
     }
+    text += "  ";
+    text += kProgramName;
+    text += " --help | --version\n";
     text +=
         "\n"
         "D1, D2, X and Y are d-spacings in Å. --orders takes \"all\" or a comma list of\n"
@@ -80,6 +83,10 @@ int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostr
     const std::string& name = words[0];
     if (name == "--help" || name == "-h" || name == "help") {
         out << UsageText();
+        return kExitOk;
+    }
+    if (name == "--version") {
+        out << kProgramName << ' ' << LEMVO_VERSION << '\n';
         return kExitOk;
     }
     const CommandDefinition* command = FindCommand(name);

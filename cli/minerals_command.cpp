@@ -1,7 +1,6 @@
 #include "cli/minerals_command.h"
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -25,16 +24,11 @@ const CommandDefinition kMineralsCommand{"minerals",       "minerals [FILE] [--j
 
 int RunMineralsCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string path = args.operands.empty() ? kMineralFileName : args.operands[0];
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return ReportError(err, "cannot read mineral list '" + path + "': it is a directory",
-                           kExitFailure);
-    }
     // The dialog reads a missing list silently as no records; here it is an error,
     // so an empty listing always means an empty file.
     TextReader reader = TextReader::OpenFile(path);
     if (!reader.opened()) {
-        return ReportError(err, "cannot open mineral list '" + path + "'", kExitFailure);
+        return ReportReadFailure(err, "mineral list", path, reader);
     }
     auto minerals = std::make_unique<MineralTable>();
     const int count = ReadMineralRecords(reader, *minerals);

@@ -1,6 +1,5 @@
 #include "cli/peak_input.h"
 
-#include <filesystem>
 #include <ostream>
 
 #include "cli/display_text.h"
@@ -54,15 +53,9 @@ int LoadPeakInput(const Arguments& args, PeakInput& input, std::ostream& err) {
         return ReportError(err, "option '-o' needs a file name", kExitUsage);
     }
 
-    std::error_code ec;
-    if (std::filesystem::is_directory(input.path, ec)) {
-        return ReportError(
-            err, "cannot read peak set file " + Quoted(input.path) + ": it is a directory",
-            kExitFailure);
-    }
     TextReader reader = TextReader::OpenFile(input.path);
     if (!reader.opened()) {
-        return ReportError(err, "cannot open peak set file " + Quoted(input.path), kExitFailure);
+        return ReportReadFailure(err, "peak set file", input.path, reader);
     }
     input.lines = ReadPeakLines(reader);
     ApplyPeakFileLines(input.lines, input.peaks, input.pair);

@@ -1,6 +1,11 @@
 #include "files/text_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 
 #include "model/read_number.h"
 
@@ -11,6 +16,7 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfData = '\x1a';  // Ctrl-Z
 constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The standard white-space class of the "C" locale, independent of the
 // process's locale.
@@ -27,17 +33,53 @@ bool IsDigit(int c) {
 TextReader TextReader::OpenFile(const std::string& path) {
     TextReader reader;
     reader.failed_ = true;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    auto refuse = [&reader](OpenFailure failure, int error) {
+        reader.openFailure_ = failure;
+        reader.openError_ = failure == OpenFailure::kSystem ? error : 0;
+        return std::move(reader);
+    };
+    auto kindOf = [](const struct stat& info) {
+        if (S_ISDIR(info.st_mode)) {
+            return OpenFailure::kDirectory;
+        }
+        return S_ISREG(info.st_mode) ? OpenFailure::kNone : OpenFailure::kNotRegular;
+    };
+    // A look before opening spares a device the side effects of an open; the
+    // check that counts is the one on the opened descriptor below, since the
+    // name can change in between. The open does not wait for a FIFO's writer.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return refuse(OpenFailure::kSystem, errno);
+    }
+    if (const OpenFailure kind = kindOf(info); kind != OpenFailure::kNone) {
+        return refuse(kind, 0);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return refuse(OpenFailure::kSystem, errno);
+    }
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse(OpenFailure::kSystem, error);
+    }
+    if (const OpenFailure kind = kindOf(info); kind != OpenFailure::kNone) {
+        ::close(fd);
+        return refuse(kind, 0);
+    }
+    // O_NONBLOCK means nothing for a regular file's reads; it stays set.
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
     if (!file) {
-        return reader;
+        const int error = errno;
+        ::close(fd);
+        return refuse(OpenFailure::kSystem, error);
     }
     reader.file_ = std::move(file);
     reader.Refill();
-    // A name that opens but cannot be read (a directory, for one) counts as
-    // a file that could not be opened.
     if (reader.readError_) {
         reader.data_.clear();
-        return reader;
+        reader.pos_ = 0;
+        return refuse(OpenFailure::kSystem, reader.readErrno_);
     }
     reader.opened_ = true;
     reader.failed_ = false;
@@ -45,7 +87,14 @@ TextReader TextReader::OpenFile(const std::string& path) {
 }
 
 TextReader::TextReader(std::string_view bytes) : opened_(true) {
-    AppendFiltered(bytes);
+    AppendFiltered(WithoutByteOrderMark(bytes));
+}
+
+std::string_view TextReader::WithoutByteOrderMark(std::string_view raw) {
+    if (raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        raw.remove_prefix(kByteOrderMark.size());
+    }
+    return raw;
 }
 
 void TextReader::AppendFiltered(std::string_view raw) const {
@@ -63,16 +112,23 @@ void TextReader::AppendFiltered(std::string_view raw) const {
 bool TextReader::Refill() const {
     std::array<char, kChunkSize> chunk;
     while (pos_ == data_.size() && file_) {
+        const bool first = consumed_ == 0;
         data_.clear();
         pos_ = 0;
+        errno = 0;
         std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file_.get());
         if (got == 0) {
             // End of file or a read error: either way the data end here.
             readError_ = std::ferror(file_.get()) != 0;
+            readErrno_ = errno != 0 ? errno : EIO;
             file_.reset();
             return false;
         }
-        AppendFiltered(std::string_view(chunk.data(), got));
+        consumed_ += got;
+        std::string_view raw(chunk.data(), got);
+        // A regular file gives its first chunk whole, so a mark at its start
+        // is never split.
+        AppendFiltered(first ? WithoutByteOrderMark(raw) : raw);
     }
     return pos_ < data_.size();
 }

@@ -9,17 +9,33 @@
 namespace lemvo {
 
 // Text-mode reading as all the program's formats use it: every CR byte is
-// dropped, and the data end at the first Ctrl-Z (0x1A) byte.
+// dropped, and the data end at the first Ctrl-Z (0x1A) byte. One UTF-8 byte
+// order mark at the very start, as editors on other systems write one, is
+// skipped: it would otherwise become part of the first line or token and cost
+// the first order its value.
 //
 // A file is read in chunks as the readers need them, so a large or endless
 // file costs no more than the few lines the formats take from it.
 class TextReader {
   public:
-    // The reader of a file's bytes; an empty, failed reader when it cannot be opened.
+    // Why a file could not be opened.
+    enum class OpenFailure {
+        kNone,
+        kSystem,      // the system refused to open or read it (openError() says why)
+        kDirectory,   // the name is a directory
+        kNotRegular,  // a FIFO, a device or a socket, possibly through a link
+    };
+
+    // The reader of a file's bytes; an empty, failed reader when it cannot be
+    // opened. Only regular files are read: anything else could block the program
+    // for good (a FIFO without a writer) or never end (/dev/zero).
     static TextReader OpenFile(const std::string& path);
     explicit TextReader(std::string_view bytes);
 
     bool opened() const { return opened_; }
+    OpenFailure openFailure() const { return openFailure_; }
+    // The system's reason for a kSystem failure (its errno), 0 otherwise.
+    int openError() const { return openError_; }
     bool AtEnd() const;
 
     // Takes characters until an LF (consumed, not stored) or until maxChars are
@@ -42,6 +58,8 @@ class TextReader {
     void Advance() { ++pos_; }
     // Appends `raw` to the buffer in text mode; stops for good at a Ctrl-Z.
     void AppendFiltered(std::string_view raw) const;
+    // The first bytes of the data without a leading byte order mark.
+    static std::string_view WithoutByteOrderMark(std::string_view raw);
     // Replaces the used-up buffer with the next chunk of the file, if any.
     bool Refill() const;
 
@@ -54,7 +72,11 @@ class TextReader {
     mutable std::size_t pos_ = 0;
     mutable std::unique_ptr<std::FILE, FileCloser> file_;  // null once the data have ended
     mutable bool readError_ = false;
+    mutable int readErrno_ = 0;
+    mutable std::size_t consumed_ = 0;  // raw bytes taken from the file so far
     bool opened_ = false;
+    OpenFailure openFailure_ = OpenFailure::kNone;
+    int openError_ = 0;
     bool failed_ = false;
 };
 

@@ -145,6 +145,10 @@ void BatchR(const FixedAbscissae& a, float d1, const float* d2, float* r) {
 
 }  // namespace
 
+bool DSpacingSearchable(float d) {
+    return d > 0.0f && d <= kRefineLimit;
+}
+
 RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table,
                              BreadthQFit& fit, RefinementLog& log) {
     const float d1_start = pair.D1;
@@ -157,8 +161,10 @@ RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTab
     WriteStartLine(log, r0, d1_start, d2_start);
 
     // Beyond the limit the grid would grow to millions of points, and from
-    // about 524288 Å a step no longer changes a 32-bit coordinate at all.
-    if (d1_start > kRefineLimit || d2_start > kRefineLimit) {
+    // about 524288 Å a step no longer changes a 32-bit coordinate at all. At
+    // zero or below (or without a number) the grid is empty and nothing would
+    // be searched, which must not pass for a search that found nothing better.
+    if (!DSpacingSearchable(d1_start) || !DSpacingSearchable(d2_start)) {
         log.refused = true;
         return RefineStatus::kRefused;
     }

@@ -26,6 +26,9 @@ extern RefinementLog gRefinementLog;
 
 // The search refuses d-spacings above this bound: the grid would be too large.
 inline constexpr float kRefineLimit = 100.0f;
+// Whether the search takes `d` as a starting d-spacing: above 0 and at most
+// kRefineLimit. It refuses every other start.
+bool DSpacingSearchable(float d);
 // What the program says when the search refuses the d-spacings.
 inline constexpr std::string_view kRefusedText = "Fine-tune needs d-spacings between 0 and 100 Å.";
 

@@ -1,6 +1,7 @@
 // Whole invocations of lemvo-cli: arguments in, exact output texts and exit code out.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -182,21 +183,6 @@ const char* const kRefine =
     "n   Slope  Intercept      R  Mean size (Å)\n"
     "8  58.429  -0.132646  0.996            679\n";
 
-// With D1 = 0 the search has an empty grid: line 1 only, its 1 - R undefined.
-const char* const kRefineEmptyGrid =
-    "Start\n"
-    "D1 (Å)  D2 (Å)    R\n"
-    " 0.000  10.000  n/a\n"
-    "\n"
-    "     1-R          D1              D2\n"
-    "   n/a       0.000      10.000\n"
-    "\n"
-    "Log lines: 1 (1 listed), improving grid points: 0\n"
-    "\n"
-    "Best pair\n"
-    "D1 (Å)  D2 (Å)\n"
-    " 0.000  10.000\n";
-
 const char* const kFitUsage =
     " (usage: lemvo-cli fit FILE.pks [--orders 1,2,5|all] [--d1 X] [--d2 Y] [-o OUT.pks] "
     "[--json])\n";
@@ -272,29 +258,26 @@ const Invocation kInvocations[] = {
      std::string("lemvo-cli: fit: unexpected argument 'b.pks'") + kFitUsage},
     {{"fit", "standard.pks", "-o", ""}, 2, "", "lemvo-cli: option '-o' needs a file name\n"},
     // A missing file is an error, not a peak set of zeros.
-    {{"fit", "missing.pks"}, 1, "", "lemvo-cli: cannot open peak set file 'missing.pks'\n"},
+    {{"fit", "missing.pks"},
+     1,
+     "",
+     "lemvo-cli: cannot open peak set file 'missing.pks': No such file or directory\n"},
     {{"fit", "."}, 1, "", "lemvo-cli: cannot read peak set file '.': it is a directory\n"},
 
     {{"refine", "standard.pks"}, 0, kRefine, ""},
+    // At zero or below the grid would be empty: refused like a start above 100 Å.
     {{"refine", "standard.pks", "--d1", "0"},
-     0,
-     std::string(kRefineEmptyGrid) +
-         "\n"
-         "Order  Position (°2θ)  Breadth (°2θ)  Used  β cos θ (rad)      Q\n"
-         "001              6.22           0.40  yes        0.006971  0.001\n"
-         "002             12.46           0.55  yes        0.009543  0.001\n"
-         "003             18.75           0.25  yes        0.004305  0.001\n"
-         "004             25.08           0.33  yes        0.005622  0.001\n"
-         "005             31.50           0.62  yes        0.010415  0.001\n"
-         "006             38.00           0.36  yes        0.005941  0.001\n"
-         "007             44.62           0.22  yes        0.003552  0.001\n"
-         "008             51.38           0.55  yes        0.008650  0.001\n"
-         "\n"
-         "Rank, max. to min. broadening: 001 002 003 004 005 006 007 008\n"
-         "\n"
-         "n  Slope  Intercept    R  Mean size (Å)\n"
-         "8    n/a        n/a  n/a            n/a\n",
-     ""},
+     1,
+     "",
+     "lemvo-cli: Fine-tune needs d-spacings between 0 and 100 Å.\n"},
+    {{"refine", "standard.pks", "--d1", "-14.2"},
+     1,
+     "",
+     "lemvo-cli: Fine-tune needs d-spacings between 0 and 100 Å.\n"},
+    {{"refine", "standard.pks", "--d2", "-0"},
+     1,
+     "",
+     "lemvo-cli: Fine-tune needs d-spacings between 0 and 100 Å.\n"},
     {{"refine", "standard.pks", "--d1", "100.5"},
      1,
      "",
@@ -303,9 +286,15 @@ const Invocation kInvocations[] = {
      1,
      "",
      "lemvo-cli: Fine-tune needs d-spacings between 0 and 100 Å.\n"},
-    {{"refine", "missing.pks"}, 1, "", "lemvo-cli: cannot open peak set file 'missing.pks'\n"},
+    {{"refine", "missing.pks"},
+     1,
+     "",
+     "lemvo-cli: cannot open peak set file 'missing.pks': No such file or directory\n"},
 
-    {{"minerals", "missing.dat"}, 1, "", "lemvo-cli: cannot open mineral list 'missing.dat'\n"},
+    {{"minerals", "missing.dat"},
+     1,
+     "",
+     "lemvo-cli: cannot open mineral list 'missing.dat': No such file or directory\n"},
     {{"minerals", "."}, 1, "", "lemvo-cli: cannot read mineral list '.': it is a directory\n"},
     {{"minerals", "a", "b"},
      2,
@@ -383,6 +372,63 @@ TEST_F(CliTest, MineralsOfAnEmptyFileListsNoRecord) {
     const CliRun run = RunCli({"minerals", "empty.dat"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Slot  Name  d-spacing (Å)\n");
+}
+
+// Editors on other systems start a file with a UTF-8 byte order mark; it must
+// not cost order 1 its position (R 0.998 instead of 0.996) or the first mineral
+// its name.
+TEST_F(CliTest, ByteOrderMarkReadsLikeTheFileWithout) {
+    WriteBytes("bom.pks", "\xEF\xBB\xBF" + ReadBytes("standard.pks"));
+    WriteBytes("bom.dat", "\xEF\xBB\xBF" + ReadBytes("minerals.dat"));
+    const CliRun fit = RunCli({"fit", "bom.pks"});
+    EXPECT_EQ(fit.status, 0);
+    EXPECT_EQ(fit.out, RunCli({"fit", "standard.pks"}).out);
+    EXPECT_NE(fit.out.find("  0.996  "), std::string::npos) << fit.out;
+    EXPECT_EQ(RunCli({"minerals", "bom.dat"}).out, RunCli({"minerals", "minerals.dat"}).out);
+}
+
+// Only regular files are read: a FIFO or a link to a device fails at once
+// (a regression blocks here until the test's time limit).
+TEST_F(CliTest, SpecialFilesAreFilesThatCannotBeRead) {
+    ASSERT_EQ(::mkfifo("fifo.pks", 0600), 0);
+    const CliRun fifo = RunCli({"fit", "fifo.pks"});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_EQ(fifo.out, "");
+    EXPECT_EQ(fifo.err,
+              "lemvo-cli: cannot read peak set file 'fifo.pks': it is not a regular file\n");
+
+    std::filesystem::create_symlink("/dev/zero", "zero.dat");
+    const CliRun zero = RunCli({"minerals", "zero.dat"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err,
+              "lemvo-cli: cannot read mineral list 'zero.dat': it is not a regular file\n");
+
+    const CliRun refine = RunCli({"refine", "fifo.pks", "-o", "out.pks"});
+    EXPECT_EQ(refine.status, 1);
+    EXPECT_FALSE(std::filesystem::exists("out.pks"));
+}
+
+// Control characters from a file or a name are shown escaped: a crafted list
+// cannot drive the terminal, one row stays one row and one error one line.
+TEST_F(CliTest, ControlCharactersAreShownEscaped) {
+    WriteBytes("evil.dat",
+               "\x1b[31mRed\x07\tx\n1\x9b"
+               "2\n");
+    const CliRun list = RunCli({"minerals", "evil.dat"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out,
+              "Slot  Name                  d-spacing (Å)\n"
+              "   1  \\x1b[31mRed\\x07\\x09x  1\\x9b2\n");
+
+    const CliRun missing = RunCli({"fit", "a\nb\x1b.pks"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "lemvo-cli: cannot open peak set file 'a\\x0ab\\x1b.pks': No such file or "
+              "directory\n");
+
+    const CliRun option = RunCli({"fit", "standard.pks", "--d1", "\r\x7f"});
+    EXPECT_EQ(option.status, 2);
+    EXPECT_EQ(option.err, "lemvo-cli: option '--d1' needs a number, not '\\x0d\\x7f'\n");
 }
 
 }  // namespace

@@ -136,9 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kExitUsage,
                   "lemvo-cli: option '--orders' needs \"all\" or a comma list of orders 1 to 8, "
                   "not '9'\n"},
-        PlotFault{{"plot", "missing.pks", "-o", "p.png"},
-                  kExitFailure,
-                  "lemvo-cli: cannot open peak set file 'missing.pks'\n"},
+        PlotFault{
+            {"plot", "missing.pks", "-o", "p.png"},
+            kExitFailure,
+            "lemvo-cli: cannot open peak set file 'missing.pks': No such file or directory\n"},
         PlotFault{
             {"plot", "standard.pks", "-o", "no/such/dir/p.png"},
             kExitFailure,

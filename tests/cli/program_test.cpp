@@ -42,7 +42,8 @@ TEST_F(ProgramTest, ExitCodesTellUsageFromFailure) {
 
     const CliRun missing = Run("fit missing.pks");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "lemvo-cli: cannot open peak set file 'missing.pks'\n");
+    EXPECT_EQ(missing.err,
+              "lemvo-cli: cannot open peak set file 'missing.pks': No such file or directory\n");
 
     const CliRun refused = Run("refine standard.pks --d1 101");
     EXPECT_EQ(refused.status, 1);
@@ -60,6 +61,19 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     EXPECT_EQ(ReadBytes("stderr.txt"), "lemvo-cli: cannot write the output\n");
+}
+
+TEST_F(ProgramTest, HelpAndVersionPrintOnStandardOutput) {
+    const CliRun help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out, UsageText());
+    EXPECT_NE(help.out.find("  lemvo-cli --help | --version\n"), std::string::npos) << help.out;
+
+    const CliRun version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out, std::string("lemvo-cli ") + LEMVO_VERSION + "\n");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "files/text_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -67,7 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
                 {""}},
         LineRow{"blank lines are lines", "\n\nx\n", 49, {"", "", "x", ""}},
         LineRow{"zero byte ends the text", std::string("ab\0cd\nef\n", 9), 49, {"ab", "ef"}},
-        LineRow{"empty data", "", 49, {"", ""}}),
+        LineRow{"empty data", "", 49, {"", ""}},
+        LineRow{"byte order mark skipped",
+                "\xEF\xBB\xBF"
+                "abc\r\ndef\n",
+                49,
+                {"abc", "def"}},
+        LineRow{"only one mark skipped",
+                "\xEF\xBB\xBF\xEF\xBB\xBF"
+                "abc\n",
+                49,
+                {"\xEF\xBB\xBF"
+                 "abc"}},
+        LineRow{"mark past the start kept",
+                "a\n\xEF\xBB\xBF"
+                "b\n",
+                49,
+                {"a",
+                 "\xEF\xBB\xBF"
+                 "b"}},
+        LineRow{"mark alone is empty data", "\xEF\xBB\xBF", 49, {""}}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 TEST(TextReaderFile, MissingFileIsEmptyAndFailed) {
@@ -113,6 +136,80 @@ TEST(TextReaderFile, ReadsAcrossChunks) {
     EXPECT_EQ(reader.ReadLine(49), "last");
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_EQ(reader.ReadLine(49), "");
+}
+
+// A file and the same bytes in memory read alike, the leading mark included.
+TEST(TextReaderFile, ByteOrderMarkOfAFileIsSkipped) {
+    TempDir dir;
+    dir.Write("bom.pks",
+              "\xEF\xBB\xBF"
+              "6.22\r\nabc\r\n");
+    TextReader lines = TextReader::OpenFile(dir.File("bom.pks"));
+    EXPECT_EQ(lines.ReadLine(29), "6.22");
+    EXPECT_EQ(lines.ReadLine(29), "abc");
+    TextReader tokens = TextReader::OpenFile(dir.File("bom.pks"));
+    EXPECT_EQ(tokens.ReadToken(), 6.22f);
+}
+
+struct SpecialFileRow {
+    const char* what;
+    // Makes the special file in `dir` and returns its name; empty to skip.
+    std::string (*make)(const TempDir& dir);
+    TextReader::OpenFailure failure;
+};
+
+class SpecialFileTest : public ::testing::TestWithParam<SpecialFileRow> {};
+
+// Only regular files are read. A FIFO without a writer would block the open
+// and the read for good, /dev/zero never ends: both must fail at once, as a
+// file that cannot be opened (a regression hangs here until the test's time
+// limit).
+TEST_P(SpecialFileTest, IsAFileThatCannotBeOpened) {
+    const SpecialFileRow& row = GetParam();
+    TempDir dir;
+    const std::string name = row.make(dir);
+    if (name.empty()) {
+        GTEST_SKIP() << row.what << " cannot be made here";
+    }
+    TextReader reader = TextReader::OpenFile(name);
+    EXPECT_FALSE(reader.opened());
+    EXPECT_EQ(reader.openFailure(), row.failure);
+    EXPECT_EQ(reader.openError(), 0);
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.ReadLine(49), "");
+    EXPECT_EQ(reader.ReadToken(), std::nullopt);
+}
+
+std::string MakeFifo(const TempDir& dir) {
+    return ::mkfifo(dir.File("f.pks").c_str(), 0600) == 0 ? dir.File("f.pks") : std::string();
+}
+
+std::string MakeLinkTo(const TempDir& dir, const char* device) {
+    if (!std::filesystem::exists(device)) {
+        return {};
+    }
+    std::filesystem::create_symlink(device, dir.path() / "minerals.dat");
+    return dir.File("minerals.dat");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFileTest,
+    ::testing::Values(
+        SpecialFileRow{"a FIFO", MakeFifo, TextReader::OpenFailure::kNotRegular},
+        SpecialFileRow{"a link to /dev/zero",
+                       [](const TempDir& dir) { return MakeLinkTo(dir, "/dev/zero"); },
+                       TextReader::OpenFailure::kNotRegular},
+        SpecialFileRow{"/dev/null", [](const TempDir&) { return std::string("/dev/null"); },
+                       TextReader::OpenFailure::kNotRegular},
+        SpecialFileRow{"a directory", [](const TempDir& dir) { return dir.path().string(); },
+                       TextReader::OpenFailure::kDirectory}),
+    [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+TEST(TextReaderFile, MissingFileGivesTheSystemsReason) {
+    TempDir dir;
+    TextReader reader = TextReader::OpenFile(dir.File("missing.pks"));
+    EXPECT_EQ(reader.openFailure(), TextReader::OpenFailure::kSystem);
+    EXPECT_EQ(reader.openError(), ENOENT);
 }
 
 TEST(TextReaderFile, FileReadsLikeItsBytes) {
@@ -169,7 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {3e38f, kMax, -kMax, kMax}},
                       TokenRow{"ctrl-z ends the data", "1 2\x1a 3", {1.0f, 2.0f, kFail}},
                       TokenRow{"cr inside a number vanishes", "1\r2 3", {12.0f, 3.0f}},
-                      TokenRow{"end of data fails", "", {kFail}}),
+                      TokenRow{"end of data fails", "", {kFail}},
+                      TokenRow{"byte order mark skipped",
+                               "\xEF\xBB\xBF"
+                               "6.22\r\n12.46",
+                               {6.22f, 12.46f}},
+                      TokenRow{"mark before a blank skipped",
+                               "\xEF\xBB\xBF"
+                               " 1",
+                               {1.0f}}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 }  // namespace

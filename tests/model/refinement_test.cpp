@@ -211,8 +211,8 @@ struct StartRow {
 
 class OutOfRangeStartTest : public ::testing::TestWithParam<StartRow> {};
 
-// Above 100 Å the search refuses; at 0, below or not a number the grid is
-// empty. Either way the log holds line 1 only and nothing else changes.
+// Above 100 Å, at 0, below or without a number the search refuses: the log
+// holds line 1 only and nothing else changes.
 TEST_P(OutOfRangeStartTest, LogsOneLineAndChangesNothing) {
     const StartRow& row = GetParam();
     Start s = Prepare(row.pair, test::WorkedPeaksAllOrders());
@@ -240,14 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StartRow{"D1Huge", {3.0e38f, 10.0f}, RefineStatus::kRefused},
                       StartRow{"D1Infinite", {kInf, 10.0f}, RefineStatus::kRefused},
                       StartRow{"NegativeD1HugeD2", {-5.0f, 1.0e6f}, RefineStatus::kRefused},
-                      StartRow{"D1Zero", {0.0f, 10.0f}, RefineStatus::kSearched},
-                      StartRow{"D1Negative", {-14.2f, 10.0f}, RefineStatus::kSearched},
-                      StartRow{"D1VeryNegative", {-1.0e6f, 10.0f}, RefineStatus::kSearched},
-                      StartRow{"D2Zero", {14.2f, 0.0f}, RefineStatus::kSearched},
-                      StartRow{"D2Negative", {14.2f, -10.0f}, RefineStatus::kSearched},
-                      StartRow{"D1NotANumber", {kNaN, 10.0f}, RefineStatus::kSearched},
-                      StartRow{"D2NotANumber", {14.2f, kNaN}, RefineStatus::kSearched},
-                      StartRow{"D1MinusInfinity", {-kInf, 10.0f}, RefineStatus::kSearched}),
+                      StartRow{"D1Zero", {0.0f, 10.0f}, RefineStatus::kRefused},
+                      StartRow{"D1Negative", {-14.2f, 10.0f}, RefineStatus::kRefused},
+                      StartRow{"D1VeryNegative", {-1.0e6f, 10.0f}, RefineStatus::kRefused},
+                      StartRow{"D2Zero", {14.2f, 0.0f}, RefineStatus::kRefused},
+                      StartRow{"D2Negative", {14.2f, -10.0f}, RefineStatus::kRefused},
+                      StartRow{"D1NotANumber", {kNaN, 10.0f}, RefineStatus::kRefused},
+                      StartRow{"D2NotANumber", {14.2f, kNaN}, RefineStatus::kRefused},
+                      StartRow{"D1MinusInfinity", {-kInf, 10.0f}, RefineStatus::kRefused}),
     [](const ::testing::TestParamInfo<StartRow>& info) { return info.param.name; });
 
 TEST(RefineDSpacingsTest, RefusedLineShowsTheStartingPair) {
