@@ -1,9 +1,11 @@
 #include "platform/application.h"
 
 #include <algorithm>
+#include <clocale>
 #include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 
@@ -124,6 +126,19 @@ void TApplication::WindowDeleted(TWindow* window) {
             application->KBHandlerWnd = nullptr;
         }
     }
+}
+
+std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv) {
+    auto application = std::make_unique<QApplication>(argc, argv);
+    // The toolkit has just set every category of the C library's locale from
+    // the environment. Every number the program shows, reads or writes goes
+    // through the C library's formatting ("%.3f" in fields, labels, the
+    // legend, result lines and files), and on a comma locale a field showing
+    // "6,220" would read back as 6 and a saved peak set would hold numbers no
+    // reader takes. So numbers alone go back to the C locale, here, once;
+    // messages, collation and the toolkit's own locale stay the user's.
+    std::setlocale(LC_NUMERIC, "C");
+    return application;
 }
 
 TApplication* GetApplicationObject() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/platform_types.h"
 
+class QApplication;
 class QEventLoop;
 
 namespace lemvo {
@@ -63,6 +65,13 @@ class TApplication {
     QEventLoop* loop_ = nullptr;
     bool mainWindowGone_ = false;
 };
+
+// Makes the toolkit's application object, as the program starts: `argc` must
+// outlive it. The toolkit takes the user's locale from the environment for
+// everything, the C library's number format included; numbers keep the
+// decimal point whatever that locale, while the language of texts, the
+// toolkit's own locale and its dialogs stay the user's.
+std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv);
 
 // The current application object. Without one a quiet stand-in (name "") is
 // returned, so windows can be made and dialogs run in tests without a program.

@@ -1,10 +1,12 @@
 // The program entry: the application object "Lemvo" runs its main dialog until
 // it is closed; its status is the exit code.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <QApplication>
 
+#include "platform/application.h"
 #include "ui/display_check.h"
 #include "ui/main_app.h"
 
@@ -19,7 +21,12 @@ int main(int argc, char** argv) {
     // The program takes no arguments: only the program name reaches the toolkit,
     // so no argument changes anything.
     int toolkitArgc = argc > 0 ? 1 : 0;
-    QApplication toolkit(toolkitArgc, argv);
+    std::unique_ptr<QApplication> toolkit;
+    {
+        // A display that is named but cannot be opened ends the start here.
+        const lemvo::DisplayStartGuard guard;
+        toolkit = lemvo::MakeToolkitApplication(toolkitArgc, argv);
+    }
     int status = 0;
     {
         lemvo::TMainApp app("Lemvo");

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/resource_script.h"
 #include "tests/support/scripted_environment.h"
@@ -130,6 +133,45 @@ TEST(ProgramStartTest, WithoutADisplayTheProgramSaysSoAndEnds) {
     EXPECT_TRUE(error.startsWith(QStringLiteral("lemvo: there is no display")))
         << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("lemvo-cli")));
+}
+
+// A display that is named but cannot be used gets the program's own line,
+// naming it, and status 1: no abort, no advice to reinstall.
+TEST(ProgramStartTest, ADisplayThatCannotBeOpenedIsNamedInOneLine) {
+    struct Row {
+        std::vector<std::pair<const char*, const char*>> environment;
+        const char* named;
+    };
+    const Row rows[] = {
+        {{{"DISPLAY", ":99"}}, "\":99\" (DISPLAY)"},
+        {{{"WAYLAND_DISPLAY", "lemvo-none-0"}}, "\"lemvo-none-0\" (WAYLAND_DISPLAY)"},
+        {{{"WAYLAND_DISPLAY", "lemvo-none-0"}, {"DISPLAY", ":98"}},
+         "\"lemvo-none-0\" (WAYLAND_DISPLAY) or the display \":98\" (DISPLAY)"},
+        {{{"QT_QPA_PLATFORM", "nosuch"}, {"DISPLAY", ":99"}}, "\"nosuch\" that QT_QPA_PLATFORM"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.named);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        for (const auto& [name, value] : row.environment) {
+            environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        }
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(QDir::tempPath());
+        program.start(QStringLiteral(LEMVO_PROGRAM_PATH), {});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const std::string error = program.readAllStandardError().toStdString();
+        EXPECT_EQ(error.rfind("lemvo: cannot open ", 0), 0U) << error;
+        EXPECT_NE(error.find(row.named), std::string::npos) << error;
+        EXPECT_NE(error.find("lemvo-cli"), std::string::npos) << error;
+        // One line, and nothing of the toolkit's own.
+        EXPECT_EQ(error.find('\n'), error.size() - 1) << error;
+    }
 }
 
 }  // namespace
