@@ -14,8 +14,8 @@ namespace lemvo {
 
 namespace {
 
-// A drop-down list: named by its accessible name (the label the dialog gave
-// it), its value the item it shows; its one child is the list it drops down.
+// A drop-down list: its name and value the item it shows (its accessible name,
+// the label, while it shows none); its one child is the list it drops down.
 class AccessibleDropDown : public QAccessibleWidget {
   public:
     explicit AccessibleDropDown(QComboBox* combo)
@@ -41,8 +41,12 @@ class AccessibleDropDown : public QAccessibleWidget {
     QString text(QAccessible::Text t) const override {
         switch (t) {
             case QAccessible::Name: {
-                const QString name = QAccessibleWidget::text(t);
-                return name.isEmpty() ? Combo()->currentText() : name;
+                // The item shown, as assistive tools expect of a drop-down
+                // list (they announce a change of pick as a change of name);
+                // its label labels it through the label's buddy. With no item
+                // shown, the label.
+                const QString shown = Combo()->currentText();
+                return shown.isEmpty() ? QAccessibleWidget::text(t) : shown;
             }
             case QAccessible::Value:
                 return Combo()->currentText();

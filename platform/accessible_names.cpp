@@ -31,9 +31,16 @@ QString TextOf(const PlacedControl& control) {
 
 QString NearestLabel(const std::vector<PlacedControl>& controls, const PlacedControl& target,
                      LabelSide side, bool buttons) {
+    const PlacedControl* label = NearestLabelControl(controls, target, side, buttons);
+    return label != nullptr ? TextOf(*label) : QString();
+}
+
+const PlacedControl* NearestLabelControl(const std::vector<PlacedControl>& controls,
+                                         const PlacedControl& target, LabelSide side,
+                                         bool buttons) {
     const QRect t = target.units;
     int bestGap = std::numeric_limits<int>::max();
-    QString best;
+    const PlacedControl* best = nullptr;
     for (const PlacedControl& other : controls) {
         const bool candidate =
             other.kind == Kind::kStatic || (buttons && other.kind == Kind::kPushButton);
@@ -73,7 +80,7 @@ QString NearestLabel(const std::vector<PlacedControl>& controls, const PlacedCon
         }
         if (placed && gap < bestGap) {
             bestGap = gap;
-            best = text;
+            best = &other;
         }
     }
     return best;
@@ -105,6 +112,20 @@ void NameControlsAfterLabels(const std::vector<PlacedControl>& controls) {
         }
         if (!name.isEmpty()) {
             control.widget->setAccessibleName(name);
+        }
+        // A drop-down list's own name is the item it shows, as assistive
+        // tools expect of one; its label is tied to it instead, so that they
+        // read the label as what labels the list.
+        if (control.kind == Kind::kComboBox) {
+            const PlacedControl* label =
+                NearestLabelControl(controls, control, LabelSide::kAbove, false);
+            if (label == nullptr) {
+                label = NearestLabelControl(controls, control, LabelSide::kLeft, false);
+            }
+            if (auto* labelWidget =
+                    label != nullptr ? qobject_cast<QLabel*>(label->widget.data()) : nullptr) {
+                labelWidget->setBuddy(control.widget);
+            }
         }
     }
 }

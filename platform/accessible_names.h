@@ -18,11 +18,17 @@ enum class LabelSide { kLeft, kAbove, kRight };
 QString NearestLabel(const std::vector<PlacedControl>& controls, const PlacedControl& target,
                      LabelSide side, bool buttons);
 
+// The control whose text NearestLabel gives, or nullptr.
+const PlacedControl* NearestLabelControl(const std::vector<PlacedControl>& controls,
+                                         const PlacedControl& target, LabelSide side, bool buttons);
+
 // Names the fields that have no text of their own for assistive tools (edits,
 // lists, drop-down lists and radio buttons without a text) after the labels
 // around them: a radio button after the label on its right; a field after the
 // label above it (a column head) followed by the one on its left (a row
-// label), or, with neither, after a push button on its left.
+// label), or, with neither, after a push button on its left. A drop-down
+// list's label (above it, else on its left) becomes the label's buddy, so
+// that assistive tools find the list labelled by it.
 void NameControlsAfterLabels(const std::vector<PlacedControl>& controls);
 
 }  // namespace lemvo

@@ -87,7 +87,10 @@ TEST_F(AccessibilityTest, ShadePanelsAreGroupingsAndLinesSeparators) {
     }
 }
 
-TEST_F(AccessibilityTest, DropDownListsAreNamedAfterTheirLabels) {
+// A drop-down list reads as the item it shows, name and value alike, as the
+// toolkit's own lists do; its label labels it through the relation, and names
+// it only while it shows nothing.
+TEST_F(AccessibilityTest, DropDownListsShowTheirPickAndAreLabelledByTheirLabels) {
     TDialog dialog(nullptr, "DIALOG_1");
     ASSERT_TRUE(dialog.Create());
     struct Row {
@@ -99,19 +102,30 @@ TEST_F(AccessibilityTest, DropDownListsAreNamedAfterTheirLabels) {
         SCOPED_TRACE(row.id);
         auto* combo = qobject_cast<QComboBox*>(dialog.Control(row.id));
         ASSERT_NE(combo, nullptr);
+        QAccessibleInterface* iface = Interface(combo);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+        EXPECT_EQ(NameOf(iface), row.name);  // nothing shown yet
+
         for (const char* item : {"Chlorite", "Illite"}) {
             dialog.AddString(row.id, item);
         }
         dialog.SetCurSel(row.id, 0);
-        QAccessibleInterface* iface = Interface(combo);
-        ASSERT_NE(iface, nullptr);
-        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
-        EXPECT_EQ(NameOf(iface), row.name);
-        // The item shown is its value, and its list the one child.
+        EXPECT_EQ(NameOf(iface), "Chlorite");
         EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), "Chlorite");
         dialog.SetCurSel(row.id, 1);
+        EXPECT_EQ(NameOf(iface), "Illite");
         EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), "Illite");
-        EXPECT_EQ(NameOf(iface), row.name);
+
+        const auto labels = iface->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(NameOf(labels.front().first), row.name);
+        EXPECT_EQ(labels.front().first->role(), QAccessible::StaticText);
+        const auto labelled = labels.front().first->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1);
+        EXPECT_EQ(labelled.front().first->object(), static_cast<QObject*>(combo));
+
+        // Its list is its one child.
         ASSERT_EQ(iface->childCount(), 1);
         QAccessibleInterface* list = iface->child(0);
         ASSERT_NE(list, nullptr);

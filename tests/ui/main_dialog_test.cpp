@@ -2,6 +2,10 @@
 // d-spacing edits, the Q and rank labels, the reload, the buttons and keys.
 #include "main_window_fixture.h"
 
+#include <tuple>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QTextBrowser>
@@ -291,6 +295,42 @@ TEST_F(MainDialogTest, TheReloadRequestReturnsToTheDefaults) {
     EXPECT_EQ(Text(dialog, ids::kD2Edit), "10.0");
     EXPECT_EQ(QTexts(dialog), kQTexts142And10);
     EXPECT_EQ(RankTexts(dialog), kRanks142And10);
+}
+
+// A screen reader reads the pick of both lists, as name and value, and the
+// label that labels each, at start, after a pick and after a reload.
+TEST_F(MainDialogTest, AScreenReaderReadsThePickOfBothLists) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    struct Shown {
+        std::string main;
+        std::string second;
+    };
+    const auto expectShown = [&dialog](const Shown& shown) {
+        for (const auto& [id, label, pick] :
+             {std::tuple{ids::kMainComponentList, "Main component", shown.main},
+              std::tuple{ids::kSecondComponentList, "Second component", shown.second}}) {
+            SCOPED_TRACE(label);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(dialog.Control(id));
+            ASSERT_NE(iface, nullptr);
+            EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), pick);
+            EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), pick);
+            const auto labels = iface->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString(), label);
+        }
+    };
+    expectShown({"Chlorite", "Illite"});
+
+    Pick(dialog, ids::kMainComponentList, 2);
+    Pick(dialog, ids::kSecondComponentList, 5);
+    expectShown({"Smectite", "Talc"});
+
+    WriteMinerals(
+        "Rectorite\n24.5\nCorrensite\n29\nTosudite\n28\nChlorite\n14.2\n"
+        "Sudoite\n14.1\n");
+    SendMessage(MainDialogHandle, kReloadMessage, 0, 0);
+    expectShown({"Rectorite", "Sudoite"});
 }
 
 TEST_F(MainDialogTest, AKeyReleaseOnTheDialogItselfRecomputes) {
