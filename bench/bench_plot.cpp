@@ -7,11 +7,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include "drawing/draw_plot.h"
+#include "drawing/metafile.h"
 #include "model/breadth_q_fit.h"
-#include "platform/metafile.h"
+#include "platform/painter_surface.h"
 #include "platform/picture_export.h"
 #include "tests/model/worked_example.h"
-#include "ui/draw_plot.h"
 
 namespace lemvo {
 namespace {
@@ -58,7 +59,7 @@ void BM_ReplayClipboardPictureToImage(benchmark::State& state) {
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
-        picture.Replay(painter);
+        ReplayOnPainter(picture, painter);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

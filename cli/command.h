@@ -20,13 +20,19 @@ inline constexpr int kExitUsage = 2;    // the command line itself is wrong
 // tests can run them side by side with their own streams.
 using CommandFunction = int (*)(const Arguments& args, std::ostream& out, std::ostream& err);
 
+// Whether a command line of a command draws a picture. lemvo-cli loads no window
+// platform: it hands such a command line whole to the helper lemvo-plot, which
+// runs it with the drawing (see plot/picture_commands.h).
+using PictureTest = bool (*)(const Arguments& args);
+
 struct CommandDefinition {
     std::string_view name;
     std::string_view synopsis;  // the usage line after "lemvo-cli "
     int minOperands = 0;
     int maxOperands = 0;
     std::span<const OptionDefinition> options;
-    CommandFunction run = nullptr;
+    CommandFunction run = nullptr;       // what lemvo-cli runs; unused when drawsPicture says so
+    PictureTest drawsPicture = nullptr;  // nullptr: the command never draws
 };
 
 // The program name that prefixes every message.

@@ -75,7 +75,8 @@ std::string UsageText() {
     return text;
 }
 
-int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostream& err) {
+int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostream& err,
+                PictureRunner pictures) {
     const std::string hint = std::string(" (try '") + std::string(kProgramName) + " --help')";
     if (words.empty()) {
         return ReportError(err, "missing command" + hint, kExitUsage);
@@ -107,6 +108,9 @@ int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostr
                                " (usage: " + std::string(kProgramName) + " " +
                                std::string(command->synopsis) + ")",
                            kExitUsage);
+    }
+    if (command->drawsPicture != nullptr && command->drawsPicture(args)) {
+        return pictures(*command, words, args, out, err);
     }
     return command->run(args, out, err);
 }

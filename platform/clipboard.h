@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/drawing_surface.h"
-#include "platform/metafile.h"
+#include "drawing/drawing_surface.h"
+#include "drawing/metafile.h"
 #include "platform/platform_types.h"
 
 namespace lemvo {

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/drawing_objects.h"
+#include "drawing/drawing_objects.h"
+#include "drawing/metafile.h"
 #include "platform/system_text.h"
 
 namespace lemvo {
@@ -328,6 +329,11 @@ void PainterSurface::TextOut(std::int16_t x, std::int16_t y, std::string_view by
     painter.setPen(QPen(Qt::black));
     painter.drawText(QPointF(left, baseline), text);
     painter.restore();
+}
+
+void ReplayOnPainter(const Metafile& picture, QPainter& painter) {
+    PainterSurface surface(painter);
+    picture.Replay(surface);
 }
 
 }  // namespace lemvo

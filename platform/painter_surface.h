@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/drawing_surface.h"
+#include "drawing/drawing_surface.h"
 
 class QPainter;
 class QFont;
@@ -10,6 +10,7 @@ class QFont;
 namespace lemvo {
 
 struct LogFont;
+class Metafile;
 
 // The drawing surface on a QPainter (a window's paint, an image, SVG or PDF).
 // The default pen is solid black, one device pixel wide; the default brush solid
@@ -56,5 +57,8 @@ class PainterSurface : public DrawingSurface {
 // the character cell
 // (ascent + descent) is the requested height in logical units.
 QFont FontFromLogFont(const LogFont& font);
+
+// Plays a recorded picture onto a painter through a PainterSurface.
+void ReplayOnPainter(const Metafile& picture, QPainter& painter);
 
 }  // namespace lemvo

@@ -8,7 +8,8 @@
 #include <QSvgGenerator>
 #include <cctype>
 
-#include "platform/metafile.h"
+#include "drawing/metafile.h"
+#include "platform/painter_surface.h"
 
 namespace lemvo {
 
@@ -36,7 +37,7 @@ bool ReplayOnto(const Metafile& picture, QPaintDevice& device) {
     if (!painter.begin(&device)) {
         return false;
     }
-    picture.Replay(painter);
+    ReplayOnPainter(picture, painter);
     return painter.end();
 }
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "drawing/draw_plot.h"
+#include "drawing/metafile.h"
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
-#include "platform/metafile.h"
-#include "ui/draw_plot.h"
 
 namespace lemvo {
 

@@ -6,13 +6,13 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "drawing/draw_plot.h"
+#include "drawing/metafile.h"
 #include "platform/message_box.h"
-#include "platform/metafile.h"
 #include "platform/picture_export.h"
 #include "platform/program_environment.h"
 #include "platform/system_text.h"
 #include "ui/copy_plot_to_clipboard.h"
-#include "ui/draw_plot.h"
 
 namespace lemvo {
 

@@ -76,5 +76,15 @@ TEST_F(ProgramTest, HelpAndVersionPrintOnStandardOutput) {
     EXPECT_EQ(version.out, std::string("lemvo-cli ") + LEMVO_VERSION + "\n");
 }
 
+// The tool starts without the toolkit: nothing it loads, directly or through
+// another library, is a Qt library (pictures are drawn by its helper).
+TEST_F(ProgramTest, LoadsNoQtLibrary) {
+    const std::string command = std::string("ldd '") + LEMVO_CLI_PATH + "' >ldd.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes("ldd.txt");
+    const std::string libraries = ReadBytes("ldd.txt");
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
+}
+
 }  // namespace
 }  // namespace lemvo::test

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <ostream>
 
+#include "platform/painter_surface.h"
+
 namespace lemvo {
 namespace {
 
@@ -83,7 +85,7 @@ TEST_F(ClipboardTest, AnotherReaderSeesTheHandedOverPictureAsSvgAndPng) {
     direct.fill(Qt::white);
     {
         QPainter painter(&direct);
-        expected->Replay(painter);
+        ReplayOnPainter(*expected, painter);
     }
     EXPECT_TRUE(png.convertToFormat(QImage::Format_ARGB32_Premultiplied) == direct);
     // The ellipse (100 ... 140 logical) is drawn at 1.28 times that.

@@ -1,6 +1,6 @@
 // The recording surface: what it records, what it refuses, and that playing a
 // recording back gives the same pixels as drawing directly.
-#include "platform/metafile.h"
+#include "drawing/metafile.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ QImage DrawDirect(const std::function<void(DrawingSurface&)>& draw) {
 QImage DrawReplayed(const Metafile& picture) {
     QImage image = Blank();
     QPainter painter(&image);
-    picture.Replay(painter);
+    ReplayOnPainter(picture, painter);
     return image;
 }
 

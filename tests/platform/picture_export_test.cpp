@@ -10,7 +10,8 @@
 #include <QPainter>
 #include <ostream>
 
-#include "platform/metafile.h"
+#include "drawing/metafile.h"
+#include "platform/painter_surface.h"
 #include "tests/files/temp_dir.h"
 
 namespace lemvo {
@@ -71,7 +72,7 @@ TEST(PictureExport, PngIsTheReplayAtTheFrameOnWhite) {
     direct.fill(Qt::white);
     {
         QPainter painter(&direct);
-        picture.Replay(painter);
+        ReplayOnPainter(picture, painter);
     }
     EXPECT_TRUE(saved.convertToFormat(QImage::Format_ARGB32_Premultiplied) == direct);
 }

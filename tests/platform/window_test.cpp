@@ -11,8 +11,8 @@
 #include <QImage>
 #include <QTest>
 
+#include "drawing/drawing_surface.h"
 #include "platform/application.h"
-#include "platform/drawing_surface.h"
 #include "tests/platform/dialog_fixture.h"
 #include "tests/support/user_actions.h"
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "drawing/draw_plot.h"
+#include "drawing/metafile.h"
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
-#include "platform/metafile.h"
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
-#include "ui/draw_plot.h"
 
 namespace lemvo {
 namespace {

@@ -2,7 +2,7 @@
 // for the worked example at the three target widths, for no selection, for a
 // falling fit, a zero intercept and points beyond the canvas; and that the
 // recording replays to the same pixels as drawing directly.
-#include "ui/draw_plot.h"
+#include "drawing/draw_plot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/metafile.h"
+#include "drawing/metafile.h"
 #include "platform/painter_surface.h"
 #include "tests/model/worked_example.h"
 
@@ -325,7 +325,7 @@ TEST_F(DrawPlotTest, ReplayEqualsDirectDrawing) {
         QImage replayed = Blank(frame.width, frame.height);
         {
             QPainter painter(&replayed);
-            picture.Replay(painter);
+            ReplayOnPainter(picture, painter);
         }
         EXPECT_TRUE(direct == replayed) << "target width " << width;
         EXPECT_FALSE(direct == Blank(frame.width, frame.height));

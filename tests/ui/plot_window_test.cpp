@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "drawing/draw_plot.h"
+#include "drawing/metafile.h"
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
-#include "platform/metafile.h"
 #include "platform/painter_surface.h"
 #include "platform/system_text.h"
 #include "platform/window_widget.h"
@@ -25,7 +26,6 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
-#include "ui/draw_plot.h"
 
 namespace lemvo {
 namespace {

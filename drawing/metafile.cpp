@@ -1,9 +1,7 @@
-#include "platform/metafile.h"
+#include "drawing/metafile.h"
 
 #include <cstdio>
 #include <map>
-
-#include "platform/painter_surface.h"
 
 namespace lemvo {
 
@@ -325,11 +323,6 @@ void Metafile::Replay(DrawingSurface& target) const {
             }
         }
     }
-}
-
-void Metafile::Replay(QPainter& painter) const {
-    PainterSurface surface(painter);
-    Replay(surface);
 }
 
 void Metafile::SetFrame(int width, int height) {

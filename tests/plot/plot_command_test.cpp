@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "cli_fixture.h"
+#include "tests/cli/cli_fixture.h"
 
 namespace lemvo::test {
 namespace {

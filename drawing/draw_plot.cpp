@@ -1,4 +1,4 @@
-#include "ui/draw_plot.h"
+#include "drawing/draw_plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "drawing/metafile.h"
 #include "model/float_store.h"
 #include "model/number_text.h"
-#include "platform/metafile.h"
 
 namespace lemvo {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "drawing/drawing_surface.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/order_q.h"
 #include "model/peak_set.h"
-#include "platform/drawing_surface.h"
 
 namespace lemvo {
 

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing_objects.h"
-#include "platform/drawing_surface.h"
-
-class QPainter;
+#include "drawing/drawing_objects.h"
+#include "drawing/drawing_surface.h"
 
 namespace lemvo {
 
@@ -85,8 +83,6 @@ class Metafile : public DrawingSurface {
     // the ones the target gives out; objects the recording left undeleted are
     // deleted at the end (after the target's defaults are selected again).
     void Replay(DrawingSurface& target) const;
-    // Plays the records onto a painter through a PainterSurface.
-    void Replay(QPainter& painter) const;
 
     void SetFrame(int width, int height);
     int FrameWidth() const { return frameWidth_; }

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/drawing_surface.h"
+#include "drawing/drawing_surface.h"
 
 namespace lemvo {
 
