@@ -10,6 +10,7 @@
 #include "cli/display_text.h"
 #include "cli/text_table.h"
 #include "model/number_text.h"
+#include "statistics/line_statistics.h"
 
 namespace lemvo {
 
@@ -107,7 +108,7 @@ void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats
 }
 
 void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair& pair,
-                   const OrderQTable& table, const BreadthQFit& fit) {
+                   const OrderQTable& table, const BreadthQFit& fit, double wavelength) {
     WritePairTable(out, pair);
     out << '\n';
 
@@ -144,12 +145,12 @@ void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair
     line.AddColumn("Mean size (Å)", Align::kRight);
     line.AddRow({FormatOrNotAvailable("%.0f", fit.n), FormatOrNotAvailable("%.6g", fit.slope),
                  FormatOrNotAvailable("%.6g", fit.intercept), FormatFixed3(fit.R),
-                 FormatFixed0(MeanSize(fit.slope, fit.intercept))});
+                 FormatFixed0(MeanSizeWith(fit.slope, fit.intercept, wavelength))});
     line.Write(out);
 }
 
 void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPair& pair,
-                     const OrderQTable& table, const BreadthQFit& fit) {
+                     const OrderQTable& table, const BreadthQFit& fit, double wavelength) {
     WriteQMembers(json, pair, table.Q);
     json.Key("orders");
     json.BeginArray(JsonWriter::Layout::kInline);
@@ -169,7 +170,7 @@ void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPai
     json.Member("intercept", fit.intercept);
     json.Member("R", fit.R);
     json.Member("R_text", FormatFixed3(fit.R));
-    const double size = MeanSize(fit.slope, fit.intercept);
+    const double size = MeanSizeWith(fit.slope, fit.intercept, wavelength);
     json.Member("mean_size", size);
     json.Member("size_text", FormatFixed0(size));
 }

@@ -19,11 +19,15 @@ void WriteQTable(std::ostream& out, const DSpacingPair& pair, const OrderFloats&
 void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats& q);
 
 // The peak table, the ranking and the fitted line.
+// The mean size is taken with `wavelength` (Å); the default gives exactly the
+// size the windows show.
 void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair& pair,
-                   const OrderQTable& table, const BreadthQFit& fit);
+                   const OrderQTable& table, const BreadthQFit& fit,
+                   double wavelength = kWavelength);
 // The Q members, then n, x, y, slope, intercept, R, R_text, mean_size,
 // size_text of the current JSON object.
 void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPair& pair,
-                     const OrderQTable& table, const BreadthQFit& fit);
+                     const OrderQTable& table, const BreadthQFit& fit,
+                     double wavelength = kWavelength);
 
 }  // namespace lemvo

@@ -65,6 +65,9 @@ std::string UsageText() {
         "D1, D2, X and Y are d-spacings in Å. --orders takes \"all\" or a comma list of\n"
         "orders 1 to 8 and replaces the orders the file selects. -o writes the peak set\n"
         "with the resulting D1 and D2. --json prints one JSON object.\n"
+        "fit and refine also take --wavelength L|Cu|Co|Fe|Cr|Mo (Å or an anode's K-alpha\n"
+        "mean; the default is Cu 1.541838), --weighted (breadths with standard errors)\n"
+        "and --table csv|text (the per-order table and the statistics).\n"
 #ifdef LEMVO_CLI_PLOT
         "plot draws the analysis window's breadth-Q picture into OUT (SVG, PNG or PDF by\n"
         "the extension), N pixels wide (default 500).\n"

@@ -13,13 +13,29 @@
 namespace lemvo {
 
 // The options that fit and refine share.
-inline constexpr std::array<OptionDefinition, 5> kPeakOptions{{
+inline constexpr std::array<OptionDefinition, 8> kPeakOptions{{
     {"--orders", true},
     {"--d1", true},
     {"--d2", true},
     {"-o", true},
     {"--json", false},
+    // Beside the specified analysis (cli/analysis_report.h).
+    {"--wavelength", true},
+    {"--weighted", false},
+    {"--table", true},
 }};
+
+// kPeakOptions and the options one command adds.
+template <std::size_t N>
+constexpr std::array<OptionDefinition, kPeakOptions.size() + N> WithPeakOptions(
+    const std::array<OptionDefinition, N>& more) {
+    std::array<OptionDefinition, kPeakOptions.size() + N> all{};
+    for (std::size_t i = 0; i < kPeakOptions.size(); ++i)
+        all[i] = kPeakOptions[i];
+    for (std::size_t i = 0; i < N; ++i)
+        all[kPeakOptions.size() + i] = more[i];
+    return all;
+}
 
 // A peak set file read as the analysis dialog reads a picked file, with the
 // command line's replacements applied.
@@ -28,6 +44,10 @@ struct PeakInput {
     PeakFileLines lines{};
     PeakSet peaks{};
     DSpacingPair pair{};
+    // Standard errors of the breadths (°2θ), where the input gives them (a peak
+    // table's error column); the weighted fit needs them.
+    bool hasBreadthErrors = false;
+    std::array<double, kOrderCount + 1> breadthError{};
 };
 
 // Reads operand 1 (FILE.pks) into `input`: the 18 line texts, the values by the

@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/analysis_report.h"
 #include "cli/fit_report.h"
 #include "cli/json_writer.h"
 #include "cli/peak_input.h"
@@ -36,6 +37,8 @@ void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
     table.Write(out);
 }
 
+constexpr auto kRefineOptions = WithPeakOptions(std::array<OptionDefinition, 0>{});
+
 }  // namespace
 
 const CommandDefinition kRefineCommand{
@@ -43,7 +46,7 @@ const CommandDefinition kRefineCommand{
     "refine FILE.pks [--orders 1,2,5|all] [--d1 X] [--d2 Y] [-o OUT.pks] [--json]",
     1,
     1,
-    kPeakOptions,
+    kRefineOptions,
     RunRefineCommand};
 
 std::vector<std::string> ListRefinementLines(const RefinementLog& log) {
@@ -58,10 +61,20 @@ std::vector<std::string> ListRefinementLines(const RefinementLog& log) {
 }
 
 int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    AnalysisOptions options;
+    if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
+        return status;
+    }
     PeakInput input;
     if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
         return status;
     }
+    if (options.weighted) {
+        if (const int status = CheckWeightsAvailable(input, err); status != kExitOk) {
+            return status;
+        }
+    }
+    const double wavelength = options.wavelength.value;
     // The search starts from the R of a fresh fit of the input, as the analysis
     // dialog's recompute leaves it.
     const DSpacingPair start = input.pair;
@@ -77,6 +90,8 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         RefineDSpacings(best, input.peaks, table, fit, *log) == RefineStatus::kRefused;
     // The search leaves the fit of the last grid point; recompute at the best pair.
     RecomputeFit(best, input.peaks, table, fit);
+    const FitAnalysis startAnalysis = AnalyseFit(input, startTable, startFit, options);
+    const FitAnalysis bestAnalysis = AnalyseFit(input, table, fit, options);
 
     if (!refused) {
         if (const int status = WritePeakOutput(args, input, best, err); status != kExitOk) {
@@ -84,11 +99,16 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         }
     }
 
+    if (options.table == AnalysisOptions::Table::kCsv && !refused) {
+        WriteOrderTableCsv(out, bestAnalysis);
+        return kExitOk;
+    }
     if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();
         json.Member("file", input.path);
-        WriteFitMembers(json, input, start, startTable, startFit);
+        WriteFitMembers(json, input, start, startTable, startFit, wavelength);
+        WriteAnalysisMembers(json, startAnalysis, options);
         json.Key("start");
         json.BeginObject();
         json.Member("d1", start.D1);
@@ -113,7 +133,8 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         json.Member("refused", refused);
         json.Key("fit");
         json.BeginObject();
-        WriteFitMembers(json, input, best, table, fit);
+        WriteFitMembers(json, input, best, table, fit, wavelength);
+        WriteAnalysisMembers(json, bestAnalysis, options);
         json.EndObject();
         json.EndObject();
         out << '\n';
@@ -136,7 +157,13 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         << "Log lines: " << log->count << " (" << listed.size()
         << " listed), improving grid points: " << log->improvements << "\n\n";
     out << "Best pair\n";
-    WriteFitTable(out, input, best, table, fit);
+    WriteFitTable(out, input, best, table, fit, wavelength);
+    if (options.table == AnalysisOptions::Table::kText) {
+        out << '\n';
+        WriteAnalysisText(out, bestAnalysis, options);
+    } else {
+        WriteWavelengthNote(out, options);
+    }
     return kExitOk;
 }
 

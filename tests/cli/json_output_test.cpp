@@ -57,6 +57,9 @@ std::vector<std::string> Strings(const JsonValue& array) {
 const std::set<std::string> kFitKeys = {
     "file", "d1", "d2",    "q",         "q_text", "rank",   "rank_text", "orders",   "n",
     "x",    "y",  "slope", "intercept", "R",      "R_text", "mean_size", "size_text"};
+// Added beside them, every specified key unchanged: the statistics and the
+// per-order table (tested in analysis_output_test.cpp).
+const std::set<std::string> kAnalysisKeys = {"statistics", "table"};
 
 // The fit the analysis dialog computes for the sample file, for comparison.
 struct ExpectedFit {
@@ -140,7 +143,9 @@ TEST_F(JsonOutputTest, FitReadsBackExactly) {
     const CliRun run = RunCli({"fit", "standard.pks", "--json"});
     ASSERT_EQ(run.status, 0);
     const JsonValue json = ParseOutput(run);
-    EXPECT_EQ(KeysOf(json), kFitKeys);
+    std::set<std::string> keys = kFitKeys;
+    keys.insert(kAnalysisKeys.begin(), kAnalysisKeys.end());
+    EXPECT_EQ(KeysOf(json), keys);
     EXPECT_EQ(json["file"].text, "standard.pks");
     ExpectFitMembers(json, ComputeSampleFit(nullptr));
     EXPECT_EQ(json["R_text"].text, "0.996");
@@ -183,6 +188,7 @@ TEST_F(JsonOutputTest, RefineGivesLogBestPairAndFitThere) {
     const JsonValue json = ParseOutput(run);
     std::set<std::string> keys = kFitKeys;
     keys.insert({"start", "lines", "count", "improvements", "best", "refused", "fit"});
+    keys.insert(kAnalysisKeys.begin(), kAnalysisKeys.end());
     EXPECT_EQ(KeysOf(json), keys);
 
     // The top level is the fit the search starts from.
@@ -210,6 +216,7 @@ TEST_F(JsonOutputTest, RefineGivesLogBestPairAndFitThere) {
     const JsonValue& fit = json["fit"];
     std::set<std::string> fitKeys = kFitKeys;
     fitKeys.erase("file");
+    fitKeys.insert(kAnalysisKeys.begin(), kAnalysisKeys.end());
     EXPECT_EQ(KeysOf(fit), fitKeys);
     ExpectedFit atBest = ComputeSampleFit(nullptr);
     atBest.pair = DSpacingPair{bestD1, bestD2};

@@ -1,0 +1,232 @@
+#include "cli/analysis_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/display_text.h"
+#include "cli/text_table.h"
+#include "model/number_text.h"
+
+namespace lemvo {
+
+namespace {
+
+// Text of a value for the text table: `digits` significant digits, "n/a" when
+// not finite.
+std::string TextNumber(double value, int digits) {
+    if (!std::isfinite(value))
+        return kNotAvailableText;
+    return FormatCsvNumber(value, digits);
+}
+
+void OptionalDouble(JsonWriter& json, const std::optional<double>& value) {
+    if (value) {
+        json.Double(*value);
+    } else {
+        json.Null();
+    }
+}
+
+}  // namespace
+
+std::string FormatCsvNumber(double value, int digits) {
+    if (!std::isfinite(value))
+        return "";
+    char buffer[64];
+    // to_chars ignores the locale: the decimal separator is always '.'.
+    const auto result = digits >= 17 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                     std::chars_format::general, digits);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatCsvFloat(double value) {
+    if (!std::isfinite(value))
+        return "";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return std::string(buffer, result.ptr);
+}
+
+int ParseAnalysisOptions(const Arguments& args, AnalysisOptions& options, std::ostream& err) {
+    options = AnalysisOptions{};
+    if (const std::optional<std::string> text = args.Value("--wavelength")) {
+        std::string error;
+        const std::optional<Wavelength> w = ParseWavelength(*text, error);
+        if (!w)
+            return ReportError(err, "option '--wavelength': " + error, kExitUsage);
+        options.wavelength = *w;
+    }
+    options.weighted = args.Has("--weighted");
+    if (const std::optional<std::string> text = args.Value("--table")) {
+        if (*text == "csv") {
+            options.table = AnalysisOptions::Table::kCsv;
+        } else if (*text == "text") {
+            options.table = AnalysisOptions::Table::kText;
+        } else {
+            return ReportError(err, "option '--table' needs csv or text, not " + Quoted(*text),
+                               kExitUsage);
+        }
+        if (args.Has("--json")) {
+            return ReportError(
+                err, "options '--table' and '--json' exclude each other (the JSON has the table)",
+                kExitUsage);
+        }
+    }
+    return kExitOk;
+}
+
+int CheckWeightsAvailable(const PeakInput& input, std::ostream& err) {
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const auto i = static_cast<std::size_t>(l);
+        if (input.peaks.selected[i] != 1)
+            continue;
+        const double e = input.breadthError[i];
+        if (!input.hasBreadthErrors || !std::isfinite(e) || !(e > 0.0)) {
+            return ReportError(err,
+                               "option '--weighted' needs a breadth standard error above 0 for "
+                               "every used order (order " +
+                                   std::to_string(l) +
+                                   " has none); a peak table gives them in a column such as "
+                                   "'breadth_se'",
+                               kExitUsage);
+        }
+    }
+    return kExitOk;
+}
+
+FitAnalysis AnalyseFit(const PeakInput& input, const OrderQTable& table, const BreadthQFit& fit,
+                       const AnalysisOptions& options) {
+    std::vector<double> errors;
+    if (options.weighted) {
+        for (int l = 1; l <= kOrderCount; ++l) {
+            const auto i = static_cast<std::size_t>(l);
+            if (input.peaks.selected[i] == 1) {
+                errors.push_back(
+                    BetaCosThetaStandardError(input.peaks.position[i], input.breadthError[i]));
+            }
+        }
+    }
+    FitAnalysis analysis;
+    analysis.statistics = ComputeFitStatistics(fit, options.wavelength.value, errors);
+    analysis.rows = BuildOrderTable(input.peaks, table, analysis.statistics);
+    return analysis;
+}
+
+void WriteAnalysisMembers(JsonWriter& json, const FitAnalysis& analysis,
+                          const AnalysisOptions& options) {
+    const LineStatistics& s = analysis.statistics;
+    json.Key("statistics");
+    json.BeginObject();
+    json.Member("n", s.n);
+    json.Member("weighted", s.weighted);
+    json.Member("wavelength", s.wavelength);
+    json.Key("anode");
+    if (options.wavelength.anode != nullptr) {
+        json.String(options.wavelength.anode->name);
+    } else {
+        json.Null();
+    }
+    json.Member("slope", s.slope);
+    json.Member("intercept", s.intercept);
+    json.Member("R", s.R);
+    json.Member("slope_se", s.slopeSE);
+    json.Member("intercept_se", s.interceptSE);
+    json.Member("residual_sd", s.residualSD);
+    json.Key("r_p_value");
+    OptionalDouble(json, s.rPValue);
+    if (!s.rPValue && s.n == 2)
+        json.Member("r_test", std::string("no test possible"));
+    json.Member("x0", s.x0);
+    json.Member("mean_size", s.meanSize);
+    json.Key("mean_size_ci");
+    json.BeginArray(JsonWriter::Layout::kInline);
+    OptionalDouble(json, s.meanSizeLow);
+    OptionalDouble(json, s.meanSizeHigh);
+    json.EndArray();
+    json.EndObject();
+
+    json.Key("table");
+    json.BeginArray();
+    // Position, breadth, x and Q are the 32-bit values of the fit.
+    for (const OrderRow& row : analysis.rows) {
+        json.BeginObject();
+        json.Member("order", row.order);
+        json.Member("used", row.used);
+        json.Member("position", static_cast<float>(row.position));
+        json.Member("d", row.d);
+        json.Member("breadth", static_cast<float>(row.breadth));
+        json.Member("x", static_cast<float>(row.x));
+        json.Member("q", static_cast<float>(row.q));
+        json.Member("q_fit", row.qFit);
+        json.Member("residual", row.residual);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteOrderTableCsv(std::ostream& out, const FitAnalysis& analysis) {
+    out << "order,used,position_deg,d_A,breadth_deg,beta_cos_theta_rad,Q,Q_fit,residual\n";
+    for (const OrderRow& row : analysis.rows) {
+        // Shortest texts that read back exactly: the 32-bit values of the fit as
+        // floats, the double-precision ones as doubles.
+        out << row.order << ',' << (row.used ? "yes" : "no") << ',' << FormatCsvFloat(row.position)
+            << ',' << FormatCsvNumber(row.d) << ',' << FormatCsvFloat(row.breadth) << ','
+            << FormatCsvFloat(row.x) << ',' << FormatCsvFloat(row.q) << ','
+            << FormatCsvNumber(row.qFit) << ',' << FormatCsvNumber(row.residual) << '\n';
+    }
+}
+
+void WriteAnalysisText(std::ostream& out, const FitAnalysis& analysis,
+                       const AnalysisOptions& options) {
+    using Align = TextTable::Align;
+    TextTable table;
+    table.AddColumn("Order", Align::kLeft);
+    table.AddColumn("Used", Align::kLeft);
+    table.AddColumn("Position (°2θ)", Align::kRight);
+    table.AddColumn("d (Å)", Align::kRight);
+    table.AddColumn("Breadth (°2θ)", Align::kRight);
+    table.AddColumn("β cos θ (rad)", Align::kRight);
+    table.AddColumn("Q", Align::kRight);
+    table.AddColumn("Fitted Q", Align::kRight);
+    table.AddColumn("Residual", Align::kRight);
+    for (const OrderRow& row : analysis.rows) {
+        table.AddRow({FormatOrderLabel(row.order), row.used ? "yes" : "no",
+                      TextNumber(row.position, 7), TextNumber(row.d, 6), TextNumber(row.breadth, 6),
+                      TextNumber(row.x, 6), TextNumber(row.q, 6), TextNumber(row.qFit, 6),
+                      TextNumber(row.residual, 3)});
+    }
+    table.Write(out);
+    out << '\n';
+
+    const LineStatistics& s = analysis.statistics;
+    const std::string ci =
+        "[" + (s.meanSizeLow ? FormatFixed0(*s.meanSizeLow) : std::string("unbounded")) + ", " +
+        (s.meanSizeHigh ? FormatFixed0(*s.meanSizeHigh) : std::string("unbounded")) + "]";
+    std::string p = "no test possible";
+    if (s.rPValue) {
+        p = TextNumber(*s.rPValue, 3);
+    } else if (s.n != 2) {
+        p = kNotAvailableText;
+    }
+    out << "Fit in double precision" << (s.weighted ? ", weighted by 1/σ²" : "") << ":\n"
+        << "  slope " << TextNumber(s.slope, 6) << " ± " << TextNumber(s.slopeSE, 3)
+        << ", intercept " << TextNumber(s.intercept, 6) << " ± " << TextNumber(s.interceptSE, 3)
+        << "\n"
+        << "  R " << TextNumber(s.R, 6) << ", p (two-sided, Student's t, n − 2 degrees of freedom) "
+        << p << "\n"
+        << "  mean size " << FormatFixed0(s.meanSize) << " Å, 95 % interval (Fieller) " << ci
+        << " Å\n";
+    WriteWavelengthNote(out, options);
+}
+
+void WriteWavelengthNote(std::ostream& out, const AnalysisOptions& options) {
+    if (!IsDefaultWavelength(options.wavelength)) {
+        out << "Wavelength: " << DescribeWavelength(options.wavelength) << '\n';
+    }
+}
+
+}  // namespace lemvo
