@@ -9,6 +9,7 @@
 
 #include "cli/display_text.h"
 #include "cli/text_table.h"
+#include "files/peak_file.h"
 #include "model/number_text.h"
 #include "statistics/line_statistics.h"
 
@@ -129,8 +130,9 @@ void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair
             ++k;
             x = FormatOrNotAvailable("%.6f", fit.x[static_cast<std::size_t>(k)]);
         }
-        peaks.AddRow({FormatOrderLabel(l), ToDisplayText(input.lines[i - 1]),
-                      ToDisplayText(input.lines[i + 7]), used ? "yes" : "no", x, qTexts[i]});
+        peaks.AddRow({FormatOrderLabel(l), ToDisplayText(input.lines[PositionLine(l)]),
+                      ToDisplayText(input.lines[BreadthLine(l)]), used ? "yes" : "no", x,
+                      qTexts[i]});
     }
     peaks.Write(out);
     out << '\n';

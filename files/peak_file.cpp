@@ -66,11 +66,11 @@ PeakFileLines ReadPeakFileLines(const std::string& path) {
 
 void ApplyPeakFileLines(const PeakFileLines& lines, PeakSet& peaks, DSpacingPair& pair) {
     for (int l = 1; l <= kOrderCount; ++l) {
-        peaks.position[l] = ReadNumber(lines[l - 1]);
-        peaks.breadth[l] = ReadNumber(lines[kOrderCount + l - 1]);
+        peaks.position[l] = ReadNumber(lines[PositionLine(l)]);
+        peaks.breadth[l] = ReadNumber(lines[BreadthLine(l)]);
     }
-    pair.D1 = ReadNumber(lines[16]);
-    pair.D2 = ReadNumber(lines[17]);
+    pair.D1 = ReadNumber(lines[kD1Line]);
+    pair.D2 = ReadNumber(lines[kD2Line]);
     DeriveSelection(peaks);
 }
 

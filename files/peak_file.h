@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "files/atomic_write.h"
 #include "files/text_reader.h"
 #include "model/dspacing_pair.h"
+#include "model/order_tables.h"
 #include "model/peak_set.h"
 
 namespace lemvo {
@@ -16,7 +18,20 @@ inline constexpr int kPeakFileLineCount = 18;
 inline constexpr int kPeakLineLimit = 29;  // characters per line read
 
 using PeakFileLines = std::array<std::string, kPeakFileLineCount>;  // [0] is line 1
-using PeakFieldTexts = std::array<std::string, 16>;                 // positions 1-8, breadths 1-8
+
+// Where each value stands in a peak set file, as an index into PeakFileLines:
+// the positions of orders 1-8, then their breadths, then D1 and D2. The field
+// texts that a save writes (PeakFieldTexts) are the first sixteen lines.
+constexpr std::size_t PositionLine(int l) {
+    return static_cast<std::size_t>(l - 1);
+}
+constexpr std::size_t BreadthLine(int l) {
+    return static_cast<std::size_t>(kOrderCount + l - 1);
+}
+inline constexpr std::size_t kD1Line = 16;
+inline constexpr std::size_t kD2Line = 17;
+
+using PeakFieldTexts = std::array<std::string, 2 * kOrderCount>;
 
 // The name of the peak set file last saved or picked; starts as "standar.pks".
 extern std::string gCurrentPeakFileName;

@@ -180,8 +180,8 @@ void TAnalysisDialog::SavePeakFile() {
         ComposePeakFileName(GetDlgItemText(ids::kSaveNameEdit, kFieldBufferSize));
     PeakFieldTexts texts;
     for (int l = 1; l <= kOrderCount; ++l) {
-        texts[l - 1] = GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize);
-        texts[kOrderCount + l - 1] = GetDlgItemText(ids::BreadthEdit(l), kFieldBufferSize);
+        texts[PositionLine(l)] = GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize);
+        texts[BreadthLine(l)] = GetDlgItemText(ids::BreadthEdit(l), kFieldBufferSize);
     }
     const WriteResult written = WritePeakFile(fileName, texts, gDSpacingPair.D1, gDSpacingPair.D2);
     if (written.ok) {
@@ -203,11 +203,11 @@ void TAnalysisDialog::PickPeakFile() {
     gCurrentPeakFileName = fileName;
     const PeakFileLines lines = ReadPeakFileLines(gCurrentPeakFileName);
     for (int l = 1; l <= kOrderCount; ++l) {
-        SetDlgItemText(ids::PositionEdit(l), lines[l - 1]);
-        SetDlgItemText(ids::BreadthEdit(l), lines[kOrderCount + l - 1]);
+        SetDlgItemText(ids::PositionEdit(l), lines[PositionLine(l)]);
+        SetDlgItemText(ids::BreadthEdit(l), lines[BreadthLine(l)]);
     }
-    SetDlgItemText(ids::kD1Edit, lines[16]);
-    SetDlgItemText(ids::kD2Edit, lines[17]);
+    SetDlgItemText(ids::kD1Edit, lines[kD1Line]);
+    SetDlgItemText(ids::kD2Edit, lines[kD2Line]);
     ApplyPeakFileLines(lines, gPeakSet, gDSpacingPair);
     SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
     for (int l = 1; l <= kOrderCount; ++l) {
