@@ -14,8 +14,6 @@ namespace lemvo {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // Logical units per unit of beta cos theta, written as the drawing computes it.
 constexpr double kXScaleFactor1 = 500.0;
 constexpr double kXScaleFactor2 = 25.0;
@@ -154,8 +152,9 @@ void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
     // A disc and a label for each selected order. An order whose Q (or x) is
     // not a number has no place on the canvas and is left out.
     for (int l = 1; l <= kOrderCount; ++l) {
-        const double theta = peaks.position[l] * kPi / 360.0;
-        const float x = StoreFloat(std::cos(theta) * peaks.breadth[l] * kPi / 180.0 *
+        // Rounded once after the scaling, not before it as the fit stores x:
+        // rounding first could move a disc by a unit from where it belongs.
+        const float x = StoreFloat(UnroundedBetaCosTheta(peaks.position[l], peaks.breadth[l]) *
                                    kXScaleFactor1 * kXScaleFactor2);
         const float y = StoreFloat(260.0 - 520.0 * static_cast<double>(table.Q[l]));
         if (peaks.selected[l] == 0 || std::isnan(x) || std::isnan(y)) {

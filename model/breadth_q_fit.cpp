@@ -10,8 +10,6 @@ BreadthQFit gBreadthQFit;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // Fewer than two points, all at the same x or all at the same Q: no line and no
 // correlation are defined. Rounding keeps the computed divisors of such sets
 // from being exactly 0, so the test is made on the points themselves.
@@ -37,9 +35,13 @@ int FitPointCount(const BreadthQFit& fit) {
     return 0;
 }
 
-float BetaCosTheta(float position, float breadth) {
+double UnroundedBetaCosTheta(float position, float breadth) {
     const double theta = position * kPi / 360.0;  // half the 2-theta angle, radians
-    return StoreFloat(std::cos(theta) * breadth * kPi / 180.0);
+    return std::cos(theta) * breadth * kPi / 180.0;
+}
+
+float BetaCosTheta(float position, float breadth) {
+    return StoreFloat(UnroundedBetaCosTheta(position, breadth));
 }
 
 void FitLine(BreadthQFit& fit) {

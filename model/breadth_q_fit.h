@@ -21,12 +21,17 @@ struct BreadthQFit {
 extern BreadthQFit gBreadthQFit;
 
 inline constexpr double kWavelength = 1.541838;  // Å, weighted Cu K-alpha
+inline constexpr double kPi = 3.141592653589793;
 
 // Number of points k = 1 ... n held in x and y: n as a whole number 0 ... 8
 // (RecomputeFit always sets it so), 0 for any other n.
 int FitPointCount(const BreadthQFit& fit);
 // Whether values[1 ... count] are all equal (true for fewer than two).
 bool AllEqual(const OrderFloats& values, int count);
+// β cos θ of a peak (position and breadth in degrees 2θ): the breadth in
+// radians times the cosine of half the position angle, in double precision;
+// BetaCosTheta is the value the fit stores, rounded to a 32-bit float.
+double UnroundedBetaCosTheta(float position, float breadth);
 float BetaCosTheta(float position, float breadth);
 void FitLine(BreadthQFit& fit);   // slope, intercept from x, y, n
 void ComputeR(BreadthQFit& fit);  // R from x, y, n

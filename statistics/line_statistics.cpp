@@ -11,7 +11,6 @@ namespace lemvo {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 
 // Fieller's set {x : (a + b x)^2 <= t^2 Var(a + b x)} as a quadratic
 // A x^2 + 2 B x + C <= 0. It is a finite interval only when A > 0, that is

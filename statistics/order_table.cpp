@@ -9,7 +9,6 @@ namespace lemvo {
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 }  // namespace
 
 OrderRow::OrderRow()
