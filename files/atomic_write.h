@@ -7,18 +7,32 @@ namespace lemvo {
 
 struct WriteResult {
     bool ok = false;
-    std::string error;  // what went wrong, for a message; empty on success
+    // Why the write failed, for a message that names the file itself ("Permission
+    // denied", "No space left on device", "it is not a regular file"); empty on
+    // success.
+    std::string error;
 };
 
-// Writes `bytes` to a temporary file in the target's directory and renames it
-// over `path` only when every byte was written and flushed. The old file, if
-// any, keeps its content on failure and its permissions on success.
+// Writes `bytes` to a new file in the target's directory and renames it over
+// `path` only when every byte was written and flushed. The old file, if any,
+// keeps its content byte for byte on failure and its permissions on success.
 //
-// A `path` that is a symbolic link is resolved first: the file it points to is
-// replaced and the link stays. A target that exists but is not a regular file
-// (a directory, a device) is refused. The temporary file is removed whenever
-// the write fails; it is named ".<name>.<unique>.tmp" and so never matches
-// the listing of "*.pks".
+// A save refuses what opening the file for writing would refuse: an existing
+// target that this process may not write (its mode, its owner, a read-only
+// file system), and a directory that does not let it create a file. A target
+// that exists but is not a regular file (a directory, a device) is refused.
+//
+// A `path` that is a symbolic link is followed: the file it points to is
+// replaced and the link stays. As the kernel protects links in sticky,
+// world-writable directories (such as /tmp), a link there is followed only
+// when this process or the directory's owner owns it; another user's link is
+// refused, so that no one can steer the save onto a file of their choosing.
+//
+// The new file has no name while it is written where the file system allows
+// it, so a save that is killed part-way leaves nothing behind; elsewhere it is
+// named ".<name>.<pid>-<n>.tmp" (never matching "*.pks") and removed whenever
+// the write fails. Such files of this user whose process has gone, in the
+// directory saved into, are removed by the next save there.
 WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace lemvo

@@ -17,6 +17,8 @@ packages=(
     # at run time: the Svg module, the X11 platform plugin, a font so text renders
     # (also on the offscreen platform the tests use)
     libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
+    # the comma locale (de_DE.UTF-8) the number tests run under
+    locales
 )
 
 is_installed() {
@@ -29,35 +31,58 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-if [[ ${#missing[@]} -eq 0 ]]; then
-    exit 0
+
+as_root=()
+if [[ "$(id -u)" -ne 0 ]] && command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
 fi
 
-if ! command -v apt-get >/dev/null 2>&1; then
-    echo "install-deps: these packages are missing and apt-get is not available: ${missing[*]}" >&2
-    exit 1
-fi
-as_root=()
-if [[ "$(id -u)" -ne 0 ]]; then
-    if ! command -v sudo >/dev/null 2>&1; then
+if [[ ${#missing[@]} -gt 0 ]]; then
+    if ! command -v apt-get >/dev/null 2>&1; then
+        echo "install-deps: these packages are missing and apt-get is not available: ${missing[*]}" >&2
+        exit 1
+    fi
+    if [[ "$(id -u)" -ne 0 && ${#as_root[@]} -eq 0 ]]; then
         echo "install-deps: missing packages (${missing[*]}); run as root or install sudo" >&2
         exit 1
     fi
-    as_root=(sudo)
-fi
-apt() {
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q \
-        -o DPkg::Lock::Timeout=300 "$@" </dev/null
-}
+    apt() {
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q \
+            -o DPkg::Lock::Timeout=300 "$@" </dev/null
+    }
 
-echo "install-deps: installing ${missing[*]}"
-# Refresh the package lists only when they are absent or too old to have the
-# packages: a first attempt that fails is followed by an update and a second one.
-lists=(/var/lib/apt/lists/*_Packages*)
-if [[ ! -e "${lists[0]}" ]]; then
-    apt update
+    echo "install-deps: installing ${missing[*]}"
+    # Refresh the package lists only when they are absent or too old to have the
+    # packages: a first attempt that fails is followed by an update and a second one.
+    lists=(/var/lib/apt/lists/*_Packages*)
+    if [[ ! -e "${lists[0]}" ]]; then
+        apt update
+    fi
+    if ! apt install --no-install-recommends "${missing[@]}"; then
+        apt update
+        apt install --no-install-recommends "${missing[@]}"
+    fi
 fi
-if ! apt install --no-install-recommends "${missing[@]}"; then
-    apt update
-    apt install --no-install-recommends "${missing[@]}"
+
+# The tests check that numbers keep their decimal point under a comma locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    if [[ "$(id -u)" -ne 0 && ${#as_root[@]} -eq 0 ]]; then
+        echo "install-deps: the locale de_DE.UTF-8 is missing; run as root or install sudo" >&2
+        exit 1
+    fi
+    echo "install-deps: generating the locale de_DE.UTF-8"
+    if ! grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'de_DE.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${as_root[@]}" locale-gen
+fi
+
+# Permissions do not bind root: the tests that need an ordinary user drop to
+# this account when they run as root. Made only by root (CI runs as root); an
+# ordinary user runs those tests as themselves.
+test_user=lemvo-test
+if [[ "$(id -u)" -eq 0 ]] && ! id "$test_user" >/dev/null 2>&1; then
+    echo "install-deps: adding the test account $test_user"
+    useradd --system --user-group --no-create-home --home-dir /nonexistent \
+        --shell /usr/sbin/nologin "$test_user"
 fi

@@ -4,9 +4,14 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "files/stream_number.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/json_value.h"
+#include "tests/files/ordinary_user.h"
 
 namespace lemvo::test {
 namespace {
@@ -86,6 +91,41 @@ TEST_F(OutputFileTest, DirectoryAsOutputIsRefusedAndKept) {
         ++entries;
     }
     EXPECT_EQ(entries, 3);  // standard.pks, minerals.dat, taken.pks
+}
+
+// As an ordinary user: a file the user may not write is refused with the
+// system's reason and kept byte for byte; a file the user may not read says
+// why. Each message names its file once.
+TEST_F(OutputFileTest, PermissionsAreRespectedAndTheReasonGiven) {
+    const std::optional<testing::OrdinaryUser> user = testing::FindOrdinaryUser();
+    if (!user) {
+        GTEST_SKIP() << testing::NoOrdinaryUserMessage();
+    }
+    testing::GiveTo(dir(), *user);
+    const std::string seen = testing::RunAs(*user, [] {
+        WriteBytes("ro.pks", "old\r\n");
+        ::chmod("ro.pks", 0444);
+        WriteBytes("secret.pks", ReadBytes("standard.pks"));
+        ::chmod("secret.pks", 0200);
+        const CliRun write = RunCli({"fit", "standard.pks", "-o", "ro.pks"});
+        const CliRun read = RunCli({"fit", "secret.pks"});
+        return std::to_string(write.status) + " " + write.err + ReadBytes("ro.pks") +
+               std::to_string(read.status) + " " + read.err;
+    });
+    EXPECT_EQ(seen,
+              "1 lemvo-cli: cannot write 'ro.pks': Permission denied\n"
+              "old\r\n"
+              "1 lemvo-cli: cannot open peak set file 'secret.pks': Permission denied\n");
+}
+
+TEST_F(OutputFileTest, WriteFailureNamesThePathOnce) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::filesystem::create_symlink("/dev/full", "full.pks");
+    const CliRun run = RunCli({"fit", "standard.pks", "-o", "full.pks"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "lemvo-cli: cannot write 'full.pks': it is not a regular file\n");
 }
 
 }  // namespace

@@ -140,11 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
             {"plot", "missing.pks", "-o", "p.png"},
             kExitFailure,
             "lemvo-cli: cannot open peak set file 'missing.pks': No such file or directory\n"},
-        PlotFault{
-            {"plot", "standard.pks", "-o", "no/such/dir/p.png"},
-            kExitFailure,
-            "lemvo-cli: cannot write 'no/such/dir/p.png': cannot create a file in no/such/dir: No "
-            "such file or directory\n"}));
+        PlotFault{{"plot", "standard.pks", "-o", "no/such/dir/p.png"},
+                  kExitFailure,
+                  "lemvo-cli: cannot write 'no/such/dir/p.png': cannot create a file in "
+                  "'no/such/dir': No "
+                  "such file or directory\n"}));
 
 }  // namespace
 }  // namespace lemvo::test
