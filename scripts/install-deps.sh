@@ -10,6 +10,8 @@ packages=(
     # fuzz targets (clang with libFuzzer), and the symbolizer that puts function
     # names and source lines into their crash reports
     clang libclang-rt-14-dev llvm-14
+    # the profile fits: Eigen, header-only, with its unsupported Levenberg–Marquardt
+    libeigen3-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # the window program: Qt 6 Widgets and Svg, OpenGL headers Qt's CMake files ask for

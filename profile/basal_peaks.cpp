@@ -1,0 +1,325 @@
+#include "profile/basal_peaks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "profile/peak_search.h"
+
+namespace lemvo {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+FittedPeak EmptyRow(int order, const ExpectedRange& range, PeakStatus status) {
+    FittedPeak row;
+    row.order = order;
+    row.expectedLow = range.low;
+    row.expectedHigh = range.high;
+    row.status = status;
+    row.start = kNaN;
+    row.position = kNaN;
+    row.d = kNaN;
+    row.height = kNaN;
+    row.area = kNaN;
+    row.fwhm = kNaN;
+    row.integralBreadth = kNaN;
+    row.eta = kNaN;
+    row.sigma = PeakSigma{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+    row.shape = PeakShape{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, 0.0};
+    return row;
+}
+
+PeakFitOptions Sanitised(PeakFitOptions options) {
+    const PeakFitOptions defaults;
+    if (!(options.tolerance >= 0.0) || !std::isfinite(options.tolerance)) {
+        options.tolerance = defaults.tolerance;
+    }
+    if (!(options.threshold > 0.0) || !std::isfinite(options.threshold)) {
+        options.threshold = defaults.threshold;
+    }
+    if (!(options.windowWidths > 0.5) || !std::isfinite(options.windowWidths)) {
+        options.windowWidths = defaults.windowWidths;
+    }
+    options.backgroundDegree = std::clamp(options.backgroundDegree, 0, 3);
+    options.groupLimit = std::clamp<std::size_t>(options.groupLimit, 1, 8);
+    return options;
+}
+
+// The high-angle end of a peak: its Kα2 line where there is one.
+double HighEnd(const PatternInput& pattern, const PeakCandidate& c) {
+    if (HasKalpha2(pattern)) {
+        const double alpha2 = Kalpha2Angle(c.position, pattern.wavelength2 / pattern.wavelength1);
+        if (std::isfinite(alpha2)) {
+            return alpha2;
+        }
+    }
+    return c.position;
+}
+
+struct Group {
+    std::vector<std::size_t> members;  // candidate numbers, increasing 2θ
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+// The target and every neighbour whose maximum falls into the window that the
+// group needs, nearest first, up to the limit; the window reaches a few FWHM
+// beyond the outer members.
+Group BuildGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                 std::size_t target, const PeakFitOptions& options) {
+    Group group;
+    group.members.push_back(target);
+    double low = 0.0;
+    double high = 0.0;
+    while (true) {
+        low = std::numeric_limits<double>::infinity();
+        high = -std::numeric_limits<double>::infinity();
+        for (const std::size_t m : group.members) {
+            const PeakCandidate& c = candidates[m];
+            low = std::min(low, c.position - options.windowWidths * c.fwhm);
+            high = std::max(high, HighEnd(pattern, c) + options.windowWidths * c.fwhm);
+        }
+        if (group.members.size() >= options.groupLimit) {
+            break;
+        }
+        std::size_t nearest = candidates.size();
+        double distance = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (std::find(group.members.begin(), group.members.end(), k) != group.members.end()) {
+                continue;
+            }
+            const double x = candidates[k].position;
+            const double gap = std::abs(x - candidates[target].position);
+            if (x >= low && x <= high && gap < distance) {
+                nearest = k;
+                distance = gap;
+            }
+        }
+        if (nearest == candidates.size()) {
+            break;
+        }
+        group.members.push_back(nearest);
+    }
+    std::sort(group.members.begin(), group.members.end());
+    const std::vector<double>& x = pattern.twoTheta;
+    group.first = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), low) - x.begin());
+    const auto end =
+        static_cast<std::size_t>(std::upper_bound(x.begin(), x.end(), high) - x.begin());
+    group.first = std::min(group.first, x.size() - 1);
+    group.last = end == 0 ? 0 : end - 1;
+    group.last = std::max(group.last, group.first);
+    return group;
+}
+
+GroupFit FitGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                  const Group& group, const PeakFitOptions& options) {
+    std::vector<PeakCandidate> seeds;
+    for (const std::size_t m : group.members) {
+        seeds.push_back(candidates[m]);
+    }
+    GroupFitSettings settings;
+    settings.backgroundDegree = options.backgroundDegree;
+    settings.allowAsymmetric = options.allowAsymmetric;
+    return FitPeakGroup(pattern, group.first, group.last, seeds, settings);
+}
+
+// The row of member `member` (its place in the group) of a group fit.
+FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRange& range,
+                      const PeakCandidate& seed, const GroupFit& fit, std::size_t member) {
+    FittedPeak row = EmptyRow(order, range, PeakStatus::kNotConverged);
+    row.start = seed.position;
+    row.group = fit;
+    if (!fit.converged) {
+        row.reason = fit.reason;
+        return row;
+    }
+    row.status = PeakStatus::kFitted;
+    const PeakShape& shape = fit.shapes[member];
+    const ShapeSigma& sigma = fit.sigmas[member];
+    row.shape = shape;
+    for (std::size_t k = 0; k < fit.shapes.size(); ++k) {
+        if (k != member) {
+            row.neighbours.push_back(fit.shapes[k]);
+        }
+    }
+    row.position = shape.position;
+    row.height = shape.height;
+    row.fwhm = shape.fwhm;
+    row.eta = shape.eta;
+    row.integralBreadth = shape.fwhm * BreadthFactor(shape.eta);
+    row.area = row.height * row.integralBreadth;
+    row.asymmetric = fit.asymmetric;
+    row.d = BraggSpacing(shape.position, pattern.wavelength1);
+    row.sigma.position = sigma.position;
+    row.sigma.height = sigma.height;
+    row.sigma.area = sigma.area;
+    row.sigma.fwhm = sigma.fwhm;
+    row.sigma.integralBreadth = sigma.integralBreadth;
+    row.sigma.eta = sigma.eta;
+    const double theta = shape.position * std::numbers::pi / 360.0;
+    const double sine = std::sin(theta);
+    const double dDdAngle =
+        pattern.wavelength1 * std::cos(theta) / (2.0 * sine * sine) * std::numbers::pi / 360.0;
+    row.sigma.d = dDdAngle * sigma.position;
+    return row;
+}
+
+// The strongest candidate within low ... high, or none.
+std::size_t StrongestIn(const std::vector<PeakCandidate>& candidates, double low, double high) {
+    std::size_t best = candidates.size();
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const PeakCandidate& c = candidates[k];
+        if (c.position >= low && c.position <= high &&
+            (best == candidates.size() || c.prominence > candidates[best].prominence)) {
+            best = k;
+        }
+    }
+    return best;
+}
+
+FittedPeak FitOrderIn(const PatternInput& pattern, const PeakSearch& search, int order,
+                      const ExpectedRange& range, double low, double high,
+                      const PeakFitOptions& options) {
+    const double first = pattern.twoTheta.front();
+    const double last = pattern.twoTheta.back();
+    if (!std::isfinite(low) || !std::isfinite(high) || high < first || low > last) {
+        return EmptyRow(order, range, PeakStatus::kOutsidePattern);
+    }
+    const std::size_t target = StrongestIn(search.candidates, low, high);
+    if (target == search.candidates.size()) {
+        return EmptyRow(order, range, PeakStatus::kNotFound);
+    }
+    const Group group = BuildGroup(pattern, search.candidates, target, options);
+    const GroupFit fit = FitGroup(pattern, search.candidates, group, options);
+    const auto member = static_cast<std::size_t>(
+        std::find(group.members.begin(), group.members.end(), target) - group.members.begin());
+    return RowFromFit(pattern, order, range, search.candidates[target], fit, member);
+}
+
+}  // namespace
+
+std::string_view PeakStatusText(PeakStatus status) {
+    switch (status) {
+        case PeakStatus::kFitted:
+            return "fitted";
+        case PeakStatus::kNotFound:
+            return "not found";
+        case PeakStatus::kOutsidePattern:
+            return "outside the pattern";
+        case PeakStatus::kNotConverged:
+            return "not converged";
+    }
+    return "not converged";
+}
+
+ExpectedRange ComputeExpectedRange(int order, double d1, double d2, double wavelength) {
+    ExpectedRange range{kNaN, kNaN};
+    if (order < 1 || !(d1 > 0.0) || !std::isfinite(d1)) {
+        return range;
+    }
+    const double main = BraggAngle(d1 / order, wavelength);
+    if (!std::isfinite(main)) {
+        return range;
+    }
+    range.low = main;
+    range.high = main;
+    if (d2 > 0.0 && std::isfinite(d2)) {
+        const double m = std::round(order * d2 / d1);
+        if (m >= 1.0) {
+            const double second = BraggAngle(d2 / m, wavelength);
+            if (std::isfinite(second)) {
+                range.low = std::min(main, second);
+                range.high = std::max(main, second);
+            }
+        }
+    }
+    return range;
+}
+
+PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
+                            const std::vector<int>& orders, const PeakFitOptions& given) {
+    const PeakFitOptions options = Sanitised(given);
+    PeakFitResult result;
+    result.error = CheckPattern(pattern);
+    if (!result.error.empty()) {
+        for (const int order : orders) {
+            FittedPeak row =
+                EmptyRow(order, ComputeExpectedRange(order, d1, d2, pattern.wavelength1),
+                         PeakStatus::kNotConverged);
+            row.reason = result.error;
+            result.peaks.push_back(row);
+        }
+        return result;
+    }
+    const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
+    result.noise = search.noise;
+    for (const int order : orders) {
+        const ExpectedRange range = ComputeExpectedRange(order, d1, d2, pattern.wavelength1);
+        result.peaks.push_back(FitOrderIn(pattern, search, order, range,
+                                          range.low - options.tolerance,
+                                          range.high + options.tolerance, options));
+    }
+    return result;
+}
+
+PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& given) {
+    const PeakFitOptions options = Sanitised(given);
+    PeakFitResult result;
+    result.error = CheckPattern(pattern);
+    if (!result.error.empty()) {
+        return result;
+    }
+    const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
+    result.noise = search.noise;
+    const std::vector<PeakCandidate>& candidates = search.candidates;
+    std::vector<bool> reported(candidates.size(), false);
+    const ExpectedRange none{kNaN, kNaN};
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (reported[k]) {
+            continue;
+        }
+        const Group group = BuildGroup(pattern, candidates, k, options);
+        const GroupFit fit = FitGroup(pattern, candidates, group, options);
+        for (std::size_t member = 0; member < group.members.size(); ++member) {
+            const std::size_t c = group.members[member];
+            if (!reported[c]) {
+                reported[c] = true;
+                result.peaks.push_back(RowFromFit(pattern, 0, none, candidates[c], fit, member));
+            }
+        }
+    }
+    std::stable_sort(result.peaks.begin(), result.peaks.end(),
+                     [](const FittedPeak& a, const FittedPeak& b) { return a.start < b.start; });
+    return result;
+}
+
+FittedPeak FitPeakInRange(const PatternInput& pattern, double low, double high, int order,
+                          const PeakFitOptions& given) {
+    const PeakFitOptions options = Sanitised(given);
+    const ExpectedRange range{std::min(low, high), std::max(low, high)};
+    if (const std::string error = CheckPattern(pattern); !error.empty()) {
+        FittedPeak row = EmptyRow(order, range, PeakStatus::kNotConverged);
+        row.reason = error;
+        return row;
+    }
+    const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
+    return FitOrderIn(pattern, search, order, range, range.low, range.high, options);
+}
+
+double EvaluateFittedModel(const FittedPeak& peak, double twoTheta) {
+    const GroupFit& fit = peak.group;
+    if (peak.status != PeakStatus::kFitted || fit.shapes.empty() || twoTheta < fit.low ||
+        twoTheta > fit.high) {
+        return kNaN;
+    }
+    double value = EvaluateBackground(fit, twoTheta);
+    for (const PeakShape& shape : fit.shapes) {
+        value += EvaluatePeakShape(shape, twoTheta);
+    }
+    return value;
+}
+
+}  // namespace lemvo

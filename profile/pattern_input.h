@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lemvo {
+
+// Copper Kα lines, Å, and the Kα2/Kα1 intensity ratio, for patterns whose file
+// names no wavelength.
+inline constexpr double kCopperKalpha1 = 1.540598;
+inline constexpr double kCopperKalpha2 = 1.544426;
+inline constexpr double kKalpha2Ratio = 0.5;
+
+// A measured pattern as the peak search and the fits take it: whatever reader
+// produced it converts its result into this plain record.
+struct PatternInput {
+    std::vector<double> twoTheta;         // °2θ, strictly increasing
+    std::vector<double> counts;           // one per angle
+    double wavelength1 = kCopperKalpha1;  // Kα1 (or the only line), Å
+    double wavelength2 = kCopperKalpha2;  // Kα2, Å; 0 for monochromatic radiation
+    double ratio2 = kKalpha2Ratio;        // intensity of Kα2 relative to Kα1
+};
+
+// Whether the radiation is a Kα pair, so each peak is fitted as a doublet.
+bool HasKalpha2(const PatternInput& pattern);
+
+// Why the pattern cannot be searched or fitted (too few points, sizes that
+// differ, values that are not finite, angles not strictly increasing or outside
+// 0 ... 180°, a wavelength that is not a positive number); empty when it can.
+std::string CheckPattern(const PatternInput& pattern);
+
+// The d-spacing (Å) of a reflection at `twoTheta` (°) for `wavelength` (Å), and
+// the angle of a d-spacing; NaN where Bragg's law has no solution.
+double BraggSpacing(double twoTheta, double wavelength);
+double BraggAngle(double d, double wavelength);
+
+}  // namespace lemvo

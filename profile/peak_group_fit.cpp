@@ -1,0 +1,426 @@
+#include "profile/peak_group_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <numbers>
+
+#include <Eigen/Dense>
+#include <unsupported/Eigen/NonLinearOptimization>
+
+namespace lemvo {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// exp() of a fit parameter, bounded so that a wild trial step of the
+// minimiser gives a huge but finite value instead of infinity.
+double BoundedExp(double p) {
+    return std::exp(std::clamp(p, -700.0, 700.0));
+}
+
+double Logistic(double p) {
+    return 1.0 / (1.0 + std::exp(-p));
+}
+
+// The model over the window. Parameters per peak: position, ln height, ln FWHM,
+// logit η and, for split profiles, logit asymmetry; then the background
+// coefficients. Values are the weighted residuals (model − y) / σ.
+class GroupModel {
+  public:
+    GroupModel(const PatternInput& pattern, std::size_t first, std::size_t last, int peaks,
+               bool split, int degree, double centre, double halfWidth)
+        : x_(pattern.twoTheta.data() + first),
+          y_(pattern.counts.data() + first),
+          n_(static_cast<int>(last - first + 1)),
+          peaks_(peaks),
+          split_(split),
+          degree_(degree),
+          centre_(centre),
+          halfWidth_(halfWidth),
+          doublet_(HasKalpha2(pattern)),
+          ratioK_(pattern.wavelength2 / pattern.wavelength1),
+          ratio2_(pattern.ratio2) {
+        weight_.resize(n_);
+        for (int i = 0; i < n_; ++i) {
+            weight_[i] = 1.0 / std::sqrt(std::max(y_[i], 1.0));
+        }
+    }
+
+    int PerPeak() const { return split_ ? 5 : 4; }
+    int BackgroundOffset() const { return peaks_ * PerPeak(); }
+    int inputs() const { return BackgroundOffset() + degree_ + 1; }
+    int values() const { return n_; }
+
+    int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& f) const {
+        return Evaluate(p, f, nullptr);
+    }
+    int df(const Eigen::VectorXd& p, Eigen::MatrixXd& jacobian) const {
+        Eigen::VectorXd f(n_);
+        return Evaluate(p, f, &jacobian);
+    }
+
+    PeakShape Shape(const Eigen::VectorXd& p, int peak) const {
+        const int o = peak * PerPeak();
+        PeakShape shape;
+        shape.position = p[o];
+        shape.height = BoundedExp(p[o + 1]);
+        shape.fwhm = BoundedExp(p[o + 2]);
+        shape.eta = Logistic(p[o + 3]);
+        shape.asymmetry = split_ ? Logistic(p[o + 4]) : 0.5;
+        if (doublet_) {
+            shape.position2 = Kalpha2Angle(shape.position, ratioK_);
+            shape.height2 = std::isfinite(shape.position2) ? ratio2_ * shape.height : 0.0;
+        } else {
+            shape.position2 = kNaN;
+            shape.height2 = 0.0;
+        }
+        return shape;
+    }
+
+  private:
+    int Evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& f, Eigen::MatrixXd* jacobian) const {
+        const int bg = BackgroundOffset();
+        std::vector<PeakShape> shapes(static_cast<std::size_t>(peaks_));
+        std::vector<double> slope2(static_cast<std::size_t>(peaks_), 0.0);
+        for (int j = 0; j < peaks_; ++j) {
+            shapes[j] = Shape(p, j);
+            if (shapes[j].height2 > 0.0) {
+                // d(2θ₂)/d(2θ₁) from Bragg's law.
+                const double half = shapes[j].position * std::numbers::pi / 360.0;
+                const double s = ratioK_ * std::sin(half);
+                slope2[j] = ratioK_ * std::cos(half) / std::sqrt(1.0 - s * s);
+            }
+        }
+        for (int i = 0; i < n_; ++i) {
+            const double x = x_[i];
+            const double u = (x - centre_) / halfWidth_;
+            double model = 0.0;
+            double power = 1.0;
+            for (int k = 0; k <= degree_; ++k) {
+                model += p[bg + k] * power;
+                if (jacobian != nullptr) {
+                    (*jacobian)(i, bg + k) = power * weight_[i];
+                }
+                power *= u;
+            }
+            for (int j = 0; j < peaks_; ++j) {
+                const PeakShape& shape = shapes[j];
+                const int o = j * PerPeak();
+                const ProfileTerm one = EvaluateProfileTerm(x, shape.position, shape.height,
+                                                            shape.fwhm, shape.eta, shape.asymmetry);
+                double value = one.value;
+                double dCentre = one.dCentre;
+                double dHeight = one.dHeight * shape.height;
+                double dFwhm = one.dFwhm;
+                double dEta = one.dEta;
+                double dAsymmetry = one.dAsymmetry;
+                if (shape.height2 > 0.0) {
+                    const ProfileTerm two = EvaluateProfileTerm(
+                        x, shape.position2, shape.height2, shape.fwhm, shape.eta, shape.asymmetry);
+                    value += two.value;
+                    dCentre += two.dCentre * slope2[j];
+                    dHeight += two.dHeight * shape.height2;
+                    dFwhm += two.dFwhm;
+                    dEta += two.dEta;
+                    dAsymmetry += two.dAsymmetry;
+                }
+                model += value;
+                if (jacobian != nullptr) {
+                    const double w = weight_[i];
+                    (*jacobian)(i, o) = dCentre * w;
+                    (*jacobian)(i, o + 1) = dHeight * w;
+                    (*jacobian)(i, o + 2) = dFwhm * shape.fwhm * w;
+                    (*jacobian)(i, o + 3) = dEta * shape.eta * (1.0 - shape.eta) * w;
+                    if (split_) {
+                        (*jacobian)(i, o + 4) =
+                            dAsymmetry * shape.asymmetry * (1.0 - shape.asymmetry) * w;
+                    }
+                }
+            }
+            f[i] = (model - y_[i]) * weight_[i];
+            if (!std::isfinite(f[i])) {
+                return -1;
+            }
+        }
+        if (jacobian != nullptr && !jacobian->allFinite()) {
+            return -1;
+        }
+        return 0;
+    }
+
+    const double* x_;
+    const double* y_;
+    int n_;
+    int peaks_;
+    bool split_;
+    int degree_;
+    double centre_;
+    double halfWidth_;
+    bool doublet_;
+    double ratioK_;
+    double ratio2_;
+    std::vector<double> weight_;
+};
+
+struct RunResult {
+    bool converged = false;
+    std::string reason;
+    Eigen::VectorXd p;
+    double chiSquare = kNaN;
+};
+
+RunResult Minimise(const GroupModel& model, Eigen::VectorXd start, int maxEvaluations) {
+    GroupModel functor = model;
+    Eigen::LevenbergMarquardt<GroupModel> lm(functor);
+    lm.parameters.maxfev = maxEvaluations;
+    const Eigen::LevenbergMarquardtSpace::Status status = lm.minimize(start);
+    RunResult run;
+    run.p = start;
+    using Eigen::LevenbergMarquardtSpace::Status;
+    switch (status) {
+        case Status::RelativeReductionTooSmall:
+        case Status::RelativeErrorTooSmall:
+        case Status::RelativeErrorAndReductionTooSmall:
+        case Status::CosinusTooSmall:
+        // The tolerances cannot be met in floating point: the minimum is as
+        // good as it gets.
+        case Status::FtolTooSmall:
+        case Status::XtolTooSmall:
+        case Status::GtolTooSmall:
+            run.converged = true;
+            break;
+        case Status::TooManyFunctionEvaluation:
+            run.reason = "no minimum within " + std::to_string(maxEvaluations) + " evaluations";
+            break;
+        case Status::UserAsked:
+            run.reason = "the model left the range of finite numbers";
+            break;
+        default:
+            run.reason = "the minimiser refused its input";
+            break;
+    }
+    Eigen::VectorXd f(model.values());
+    if (functor(run.p, f) < 0) {
+        run.converged = false;
+        run.reason = "the model left the range of finite numbers";
+        return run;
+    }
+    run.chiSquare = f.squaredNorm();
+    return run;
+}
+
+// χ²(k) quantiles at 0.9999, divided by k: the F-test's critical value for k
+// added parameters at the 0.01 % level when the residual degrees of freedom are
+// many. The maximum of a split profile moves with its asymmetry, so a split
+// that only follows the noise would shift the position by a few σ: it has to
+// be clearly better to be believed.
+double SplitCriticalValue(int added) {
+    static constexpr std::array<double, 8> kQuantile{15.137, 18.421, 21.108, 23.513,
+                                                     25.745, 27.856, 29.878, 31.828};
+    const auto k = static_cast<std::size_t>(std::clamp(added, 1, 8));
+    return kQuantile[k - 1] / static_cast<double>(k);
+}
+
+// Straight-line least squares through the first and last fifth of the window,
+// where the peaks contribute least, for the starting background.
+void StartBackground(const PatternInput& pattern, std::size_t first, std::size_t last,
+                     double centre, double halfWidth, double& b0, double& b1) {
+    const std::size_t n = last - first + 1;
+    const std::size_t edge = std::max<std::size_t>(2, n / 5);
+    double su = 0.0, sy = 0.0, suu = 0.0, suy = 0.0;
+    int count = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (i - first >= edge && last - i >= edge) {
+            continue;
+        }
+        const double u = (pattern.twoTheta[i] - centre) / halfWidth;
+        const double y = pattern.counts[i];
+        su += u;
+        sy += y;
+        suu += u * u;
+        suy += u * y;
+        ++count;
+    }
+    const double denominator = count * suu - su * su;
+    b1 = denominator > 0.0 ? (count * suy - su * sy) / denominator : 0.0;
+    b0 = (sy - b1 * su) / count;
+}
+
+}  // namespace
+
+double EvaluateBackground(const GroupFit& fit, double twoTheta) {
+    const double u = (twoTheta - fit.centre) / fit.halfWidth;
+    double value = 0.0;
+    double power = 1.0;
+    for (const double b : fit.background) {
+        value += b * power;
+        power *= u;
+    }
+    return value;
+}
+
+GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
+                      const std::vector<PeakCandidate>& seeds, const GroupFitSettings& settings) {
+    GroupFit fit;
+    fit.first = first;
+    fit.last = last;
+    const int peaks = static_cast<int>(seeds.size());
+    const int degree = std::clamp(settings.backgroundDegree, 0, 3);
+    const int n = last >= first ? static_cast<int>(last - first + 1) : 0;
+    fit.points = n;
+    if (peaks == 0 || n == 0 || last >= pattern.twoTheta.size()) {
+        fit.reason = "nothing to fit";
+        return fit;
+    }
+    const double xFirst = pattern.twoTheta[first];
+    const double xLast = pattern.twoTheta[last];
+    fit.low = xFirst;
+    fit.high = xLast;
+    fit.centre = 0.5 * (xFirst + xLast);
+    fit.halfWidth = std::max(0.5 * (xLast - xFirst), 1e-9);
+
+    const GroupModel symmetric(pattern, first, last, peaks, false, degree, fit.centre,
+                               fit.halfWidth);
+    // Enough points beyond the parameters that χ² has something to say.
+    if (n < symmetric.inputs() + 5) {
+        fit.reason = "too few points in the fit window (" + std::to_string(n) + ")";
+        return fit;
+    }
+
+    Eigen::VectorXd start(symmetric.inputs());
+    double b0 = 0.0, b1 = 0.0;
+    StartBackground(pattern, first, last, fit.centre, fit.halfWidth, b0, b1);
+    start.setZero();
+    start[symmetric.BackgroundOffset()] = b0;
+    if (degree >= 1) {
+        start[symmetric.BackgroundOffset() + 1] = b1;
+    }
+    const double step = (xLast - xFirst) / std::max(n - 1, 1);
+    for (int j = 0; j < peaks; ++j) {
+        const PeakCandidate& seed = seeds[static_cast<std::size_t>(j)];
+        double fwhm = std::max(seed.fwhm, 2.0 * step);
+        double height = seed.top - (b0 + b1 * (seed.position - fit.centre) / fit.halfWidth);
+        if (HasKalpha2(pattern)) {
+            // The maximum seen is Kα1 plus the part of Kα2 that overlaps it.
+            const double split =
+                Kalpha2Angle(seed.position, pattern.wavelength2 / pattern.wavelength1) -
+                seed.position;
+            if (std::isfinite(split)) {
+                const double overlap =
+                    std::exp(-4.0 * std::numbers::ln2 * (split / fwhm) * (split / fwhm));
+                height /= 1.0 + pattern.ratio2 * overlap;
+                fwhm = std::max(fwhm - split * overlap * pattern.ratio2, 2.0 * step);
+            }
+        }
+        height = std::max(height, std::max(seed.prominence * 0.5, 1e-12));
+        const int o = j * symmetric.PerPeak();
+        start[o] = seed.position;
+        start[o + 1] = std::log(height);
+        start[o + 2] = std::log(fwhm);
+        start[o + 3] = 0.0;  // η = 0.5
+    }
+
+    RunResult best = Minimise(symmetric, start, settings.maxEvaluations);
+    GroupModel used = symmetric;
+    if (best.converged && settings.allowAsymmetric) {
+        const GroupModel split(pattern, first, last, peaks, true, degree, fit.centre,
+                               fit.halfWidth);
+        const int residualFreedom = n - split.inputs();
+        if (residualFreedom >= 30) {
+            Eigen::VectorXd splitStart(split.inputs());
+            for (int j = 0; j < peaks; ++j) {
+                for (int k = 0; k < 4; ++k) {
+                    splitStart[j * 5 + k] = best.p[j * 4 + k];
+                }
+                splitStart[j * 5 + 4] = 0.0;  // asymmetry 0.5
+            }
+            for (int k = 0; k <= degree; ++k) {
+                splitStart[split.BackgroundOffset() + k] = best.p[symmetric.BackgroundOffset() + k];
+            }
+            const RunResult trial = Minimise(split, splitStart, settings.maxEvaluations);
+            if (trial.converged && trial.chiSquare < best.chiSquare) {
+                const double f = (best.chiSquare - trial.chiSquare) / peaks /
+                                 (trial.chiSquare / residualFreedom);
+                if (f > SplitCriticalValue(peaks)) {
+                    best = trial;
+                    used = split;
+                    fit.asymmetric = true;
+                }
+            }
+        }
+    }
+    fit.parameters = used.inputs();
+    fit.chiSquare = best.chiSquare;
+    fit.background.assign(best.p.data() + used.BackgroundOffset(),
+                          best.p.data() + used.BackgroundOffset() + degree + 1);
+    for (int j = 0; j < peaks; ++j) {
+        fit.shapes.push_back(used.Shape(best.p, j));
+    }
+    if (!best.converged) {
+        fit.reason = best.reason;
+        return fit;
+    }
+    for (const PeakShape& shape : fit.shapes) {
+        if (shape.position < xFirst || shape.position > xLast) {
+            fit.reason = "the peak left its fit window";
+            return fit;
+        }
+        if (shape.fwhm > xLast - xFirst) {
+            fit.reason = "the fitted width exceeds the fit window";
+            return fit;
+        }
+        if (shape.fwhm < 0.5 * step) {
+            fit.reason = "the fitted width is below the step of the pattern";
+            return fit;
+        }
+    }
+
+    // Covariance of the parameters, scaled by the reduced χ².
+    Eigen::MatrixXd jacobian(n, used.inputs());
+    used.df(best.p, jacobian);
+    const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
+    const Eigen::LDLT<Eigen::MatrixXd> ldlt(normal);
+    Eigen::MatrixXd covariance;
+    bool haveCovariance = ldlt.info() == Eigen::Success && (ldlt.vectorD().array() > 0.0).all();
+    if (haveCovariance) {
+        covariance = ldlt.solve(Eigen::MatrixXd::Identity(used.inputs(), used.inputs()));
+        covariance *= fit.chiSquare / (n - used.inputs());
+        haveCovariance = covariance.allFinite();
+    }
+    const double kappaGap = std::numbers::pi / 2.0 - BreadthFactor(0.0);
+    for (int j = 0; j < peaks; ++j) {
+        const PeakShape& shape = fit.shapes[static_cast<std::size_t>(j)];
+        ShapeSigma sigma{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+        if (haveCovariance) {
+            const int o = j * used.PerPeak();
+            const double breadth = shape.fwhm * BreadthFactor(shape.eta);
+            const double area = shape.height * breadth;
+            const double dEtaDp = shape.eta * (1.0 - shape.eta);
+            auto spread = [&](std::initializer_list<std::pair<int, double>> gradient) {
+                double variance = 0.0;
+                for (const auto& [a, ga] : gradient) {
+                    for (const auto& [b, gb] : gradient) {
+                        variance += ga * covariance(o + a, o + b) * gb;
+                    }
+                }
+                return std::sqrt(std::max(variance, 0.0));
+            };
+            sigma.position = spread({{0, 1.0}});
+            sigma.height = spread({{1, shape.height}});
+            sigma.fwhm = spread({{2, shape.fwhm}});
+            sigma.eta = spread({{3, dEtaDp}});
+            sigma.integralBreadth = spread({{2, breadth}, {3, shape.fwhm * kappaGap * dEtaDp}});
+            sigma.area =
+                spread({{1, area}, {2, area}, {3, shape.height * shape.fwhm * kappaGap * dEtaDp}});
+        }
+        fit.sigmas.push_back(sigma);
+    }
+    fit.converged = true;
+    return fit;
+}
+
+}  // namespace lemvo

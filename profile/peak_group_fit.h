@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "profile/pattern_input.h"
+#include "profile/peak_search.h"
+#include "profile/peak_shape.h"
+
+namespace lemvo {
+
+struct GroupFitSettings {
+    int backgroundDegree = 1;     // polynomial over the window, 0 ... 3
+    bool allowAsymmetric = true;  // try split profiles and keep them where clearly better
+    int maxEvaluations = 400;     // of the model, per Levenberg–Marquardt run
+};
+
+// Standard errors of one fitted shape; NaN where the fit could not give one.
+struct ShapeSigma {
+    double position = 0.0;
+    double height = 0.0;
+    double area = 0.0;
+    double fwhm = 0.0;
+    double integralBreadth = 0.0;
+    double eta = 0.0;
+};
+
+// The least-squares fit of a few overlapping peaks and one background over a
+// window of the pattern.
+struct GroupFit {
+    bool converged = false;
+    std::string reason;     // why not, when not
+    std::size_t first = 0;  // points first ... last of the pattern
+    std::size_t last = 0;
+    double low = 0.0;  // °2θ of points first and last
+    double high = 0.0;
+    double centre = 0.0;  // the background is Σ b_k u^k, u = (2θ − centre) / halfWidth
+    double halfWidth = 1.0;
+    std::vector<double> background;
+    std::vector<PeakShape> shapes;  // in the order of the seeds
+    std::vector<ShapeSigma> sigmas;
+    bool asymmetric = false;  // split profiles were kept
+    double chiSquare = 0.0;   // Σ ((y − model) / σ)², σ² = max(y, 1)
+    int points = 0;
+    int parameters = 0;
+};
+
+// Fits one pseudo-Voigt per seed (a Kα doublet where the pattern has Kα2) and
+// a polynomial background to the points first ... last by Levenberg–Marquardt.
+// Positions are free, heights and FWHM positive through exponentials, η and
+// the asymmetry within 0 ... 1 through logistics; the counts weight each point
+// as Poisson counts. Errors come from the covariance (JᵀWJ)⁻¹ scaled by the
+// reduced χ², carried through the reparametrisation.
+GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
+                      const std::vector<PeakCandidate>& seeds, const GroupFitSettings& settings);
+
+double EvaluateBackground(const GroupFit& fit, double twoTheta);
+
+}  // namespace lemvo

@@ -1,0 +1,66 @@
+#include "profile/peak_shape.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace lemvo {
+
+namespace {
+
+const double kFourLn2 = 4.0 * std::numbers::ln2;
+const double kGaussFactor = std::sqrt(std::numbers::pi / kFourLn2);
+
+}  // namespace
+
+double BreadthFactor(double eta) {
+    return eta * std::numbers::pi / 2.0 + (1.0 - eta) * kGaussFactor;
+}
+
+ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm, double eta,
+                                double asymmetry) {
+    // Each side is a symmetric profile whose full width is twice that side's
+    // half width, so the two halves meet with the same maximum and slope 0.
+    const bool low = x < centre;
+    const double side = low ? 2.0 * fwhm * asymmetry : 2.0 * fwhm * (1.0 - asymmetry);
+    const double t = (x - centre) / side;
+    const double t2 = t * t;
+    const double lorentz = 1.0 / (1.0 + 4.0 * t2);
+    const double gauss = std::exp(-kFourLn2 * t2);
+    const double shape = eta * lorentz + (1.0 - eta) * gauss;
+    const double dShapeDt =
+        eta * (-8.0 * t) * lorentz * lorentz + (1.0 - eta) * (-2.0 * kFourLn2 * t) * gauss;
+    const double dValueDt = height * dShapeDt;
+    const double dValueDSide = dValueDt * (-t / side);
+
+    ProfileTerm term;
+    term.value = height * shape;
+    term.dHeight = shape;
+    term.dEta = height * (lorentz - gauss);
+    term.dCentre = dValueDt * (-1.0 / side);
+    term.dFwhm = dValueDSide * (side / fwhm);
+    term.dAsymmetry = dValueDSide * (low ? 2.0 * fwhm : -2.0 * fwhm);
+    return term;
+}
+
+double Kalpha2Angle(double twoTheta, double wavelengthRatio) {
+    const double s = wavelengthRatio * std::sin(twoTheta * std::numbers::pi / 360.0);
+    if (!(s < 1.0) || !(s > 0.0)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return 360.0 / std::numbers::pi * std::asin(s);
+}
+
+double EvaluatePeakShape(const PeakShape& shape, double twoTheta) {
+    double value = EvaluateProfileTerm(twoTheta, shape.position, shape.height, shape.fwhm,
+                                       shape.eta, shape.asymmetry)
+                       .value;
+    if (shape.height2 > 0.0 && std::isfinite(shape.position2)) {
+        value += EvaluateProfileTerm(twoTheta, shape.position2, shape.height2, shape.fwhm,
+                                     shape.eta, shape.asymmetry)
+                     .value;
+    }
+    return value;
+}
+
+}  // namespace lemvo

@@ -1,0 +1,327 @@
+#include "profile/basal_peaks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "tests/profile/synthetic_pattern.h"
+
+namespace lemvo {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(ExpectedRangeTest, LiesBetweenTheComponentsOrders) {
+    struct Row {
+        int order;
+        double d1, d2;
+        double secondD;  // the d-spacing of the interval's other end
+    };
+    const Row rows[] = {
+        {1, 10.0, 17.0, 8.5},         // l·D2/D1 = 1.7: the second component's 002
+        {2, 10.0, 17.0, 17.0 / 3.0},  // 3.4: its 003
+        {5, 10.0, 17.0, 17.0 / 9.0},  // 8.5 rounds away from 0: its 009
+        {3, 14.2, 10.0, 5.0},         // 2.11: its 002, at a higher d than D1/3
+        {4, 10.0, 10.0, 2.5},         // coinciding orders: one angle
+        {1, 30.0, 10.0, 30.0},        // nearest order 0: the main component alone
+        {1, 10.0, 0.0, 10.0},         // no second component
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "order " << row.order << ", " << row.d1 << " / " << row.d2);
+        const ExpectedRange range = ComputeExpectedRange(row.order, row.d1, row.d2, 1.540598);
+        const double a = 360.0 / M_PI * std::asin(1.540598 / (2.0 * row.d1 / row.order));
+        const double b = 360.0 / M_PI * std::asin(1.540598 / (2.0 * row.secondD));
+        EXPECT_NEAR(range.low, std::min(a, b), 1e-12);
+        EXPECT_NEAR(range.high, std::max(a, b), 1e-12);
+    }
+    // D1 = 10 Å, Cu Kα1: the 001 of the main component at 8.836 °2θ.
+    EXPECT_NEAR(ComputeExpectedRange(1, 10.0, 17.0, 1.540598).low, 8.8358, 1e-4);
+    // No angle for d < λ/2, and none for a D1 that is no spacing.
+    EXPECT_TRUE(std::isnan(ComputeExpectedRange(8, 5.0, 6.0, 1.540598).low));
+    EXPECT_TRUE(std::isnan(ComputeExpectedRange(1, 0.0, 6.0, 1.540598).high));
+    EXPECT_TRUE(std::isnan(ComputeExpectedRange(1, kNaN, 6.0, 1.540598).high));
+}
+
+// An illite-smectite-like pattern: D1 = 10, D2 = 17 Å, each order's reflection
+// part of the way from the main component's order towards the second's.
+struct MixedLayer {
+    std::vector<test::TruePeak> peaks;  // orders 1 ... 8
+    test::SyntheticPattern recipe;
+};
+
+MixedLayer MakeMixedLayer(double last, std::uint64_t seed) {
+    MixedLayer m;
+    const double heights[] = {6000, 1500, 2500, 900, 1200, 500, 400, 300};
+    const double fwhms[] = {0.9, 0.6, 0.45, 0.7, 0.5, 0.8, 0.6, 0.7};
+    for (int l = 1; l <= 8; ++l) {
+        const ExpectedRange range = ComputeExpectedRange(l, 10.0, 17.0, kCopperKalpha1);
+        const double position = range.low + 0.35 * (range.high - range.low);
+        m.peaks.push_back({position, heights[l - 1], fwhms[l - 1], 0.5, 0.5});
+    }
+    m.recipe.first = 3.0;
+    m.recipe.last = last;
+    m.recipe.step = 0.015;
+    m.recipe.background = 400.0;
+    m.recipe.slope = -4.5;
+    m.recipe.peaks = m.peaks;
+    m.recipe.seed = seed;
+    return m;
+}
+
+TEST(BasalPeaksTest, FitsEveryOrderOfAMixedLayerPattern) {
+    const MixedLayer m = MakeMixedLayer(78.0, 7);
+    const PatternInput pattern = test::MakePattern(m.recipe);
+    const PeakFitResult result =
+        FitBasalPeaks(pattern, 10.0, 17.0, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
+    ASSERT_TRUE(result.error.empty());
+    ASSERT_EQ(result.peaks.size(), 8u);
+    for (int l = 1; l <= 8; ++l) {
+        const FittedPeak& row = result.peaks[l - 1];
+        const test::TruePeak& truth = m.peaks[l - 1];
+        SCOPED_TRACE(testing::Message() << "order " << l);
+        EXPECT_EQ(row.order, l);
+        ASSERT_EQ(row.status, PeakStatus::kFitted) << row.reason;
+        EXPECT_LT(row.expectedLow, truth.position);
+        EXPECT_GT(row.expectedHigh, truth.position);
+        EXPECT_NEAR(row.position, truth.position, 0.01);
+        EXPECT_NEAR(row.integralBreadth / test::TrueIntegralBreadth(truth), 1.0, 0.05);
+        EXPECT_GT(row.sigma.position, 0.0);
+        EXPECT_GT(row.sigma.d, 0.0);
+    }
+}
+
+TEST(BasalPeaksTest, OrdersBeyondThePatternOrWithoutAPeakSaySo) {
+    // The pattern ends at 60 °2θ: orders 7 and 8 lie beyond it. Order 4's
+    // reflection is left out of the pattern.
+    MixedLayer m = MakeMixedLayer(60.0, 3);
+    m.recipe.peaks.erase(m.recipe.peaks.begin() + 3);
+    const PatternInput pattern = test::MakePattern(m.recipe);
+    const PeakFitResult result = FitBasalPeaks(pattern, 10.0, 17.0, {8, 4, 1, 7}, PeakFitOptions{});
+    ASSERT_EQ(result.peaks.size(), 4u);
+    const PeakStatus expected[] = {PeakStatus::kOutsidePattern, PeakStatus::kNotFound,
+                                   PeakStatus::kFitted, PeakStatus::kOutsidePattern};
+    const int orders[] = {8, 4, 1, 7};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const FittedPeak& row = result.peaks[k];
+        EXPECT_EQ(row.order, orders[k]);
+        EXPECT_EQ(row.status, expected[k]) << "order " << row.order;
+        if (row.status != PeakStatus::kFitted) {
+            // Never a made-up value.
+            EXPECT_TRUE(std::isnan(row.position));
+            EXPECT_TRUE(std::isnan(row.integralBreadth));
+            EXPECT_TRUE(std::isnan(EvaluateFittedModel(row, 30.0)));
+        }
+    }
+    EXPECT_EQ(PeakStatusText(result.peaks[0].status), "outside the pattern");
+    EXPECT_EQ(PeakStatusText(result.peaks[1].status), "not found");
+    EXPECT_EQ(PeakStatusText(result.peaks[2].status), "fitted");
+}
+
+TEST(AllPeaksTest, SeparatesTwoPeaksThreeTenthsOfADegreeApart) {
+    test::SyntheticPattern recipe;
+    recipe.first = 22.0;
+    recipe.last = 32.0;
+    recipe.background = 120.0;
+    recipe.slope = -2.0;
+    recipe.peaks = {{26.60, 2500.0, 0.20, 0.5, 0.5}, {26.90, 1500.0, 0.20, 0.5, 0.5}};
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        recipe.seed = seed;
+        const PeakFitResult result = FitAllPeaks(test::MakePattern(recipe), PeakFitOptions{});
+        ASSERT_EQ(result.peaks.size(), 2u) << "seed " << seed;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const FittedPeak& row = result.peaks[k];
+            ASSERT_EQ(row.status, PeakStatus::kFitted) << row.reason;
+            EXPECT_EQ(row.order, 0);
+            EXPECT_TRUE(std::isnan(row.expectedLow));
+            EXPECT_NEAR(row.position, recipe.peaks[k].position, 0.005);
+            EXPECT_NEAR(row.height / recipe.peaks[k].height, 1.0, 0.05);
+            EXPECT_NEAR(row.integralBreadth / test::TrueIntegralBreadth(recipe.peaks[k]), 1.0,
+                        0.03);
+            // Fitted together: each sees the other as its neighbour.
+            EXPECT_EQ(row.neighbours.size(), 1u);
+        }
+        // The model drawn over the window follows the counts without noise.
+        test::SyntheticPattern exact = recipe;
+        exact.seed = 0;
+        const PatternInput truth = test::MakePattern(exact);
+        const FittedPeak& first = result.peaks[0];
+        int inside = 0;
+        for (std::size_t i = 0; i < truth.twoTheta.size(); ++i) {
+            const double model = EvaluateFittedModel(first, truth.twoTheta[i]);
+            if (std::isnan(model)) {
+                EXPECT_TRUE(truth.twoTheta[i] < first.group.low ||
+                            truth.twoTheta[i] > first.group.high);
+                continue;
+            }
+            ++inside;
+            // Well inside the counting noise of a single point.
+            EXPECT_NEAR(model, truth.counts[i], 2.0 * std::sqrt(truth.counts[i]))
+                << truth.twoTheta[i];
+        }
+        EXPECT_GT(inside, 100);
+    }
+}
+
+TEST(AllPeaksTest, NeitherNoiseNorAKalpha2LineCountsAsAPeak) {
+    test::SyntheticPattern flat;
+    flat.first = 2.0;
+    flat.last = 77.0;
+    flat.step = 0.015;
+    flat.background = 200.0;
+    flat.slope = -1.5;
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        flat.seed = seed;
+        EXPECT_TRUE(FitAllPeaks(test::MakePattern(flat), PeakFitOptions{}).peaks.empty())
+            << "seed " << seed;
+    }
+    // A narrow reflection at 62 °2θ, where Kα2 stands apart from Kα1.
+    test::SyntheticPattern sharp = flat;
+    sharp.first = 58.0;
+    sharp.last = 66.0;
+    sharp.step = 0.01;
+    sharp.background = 50.0;
+    sharp.slope = 0.0;
+    sharp.peaks = {{62.0, 4000.0, 0.08, 0.5, 0.5}};
+    sharp.seed = 2;
+    const PeakFitResult result = FitAllPeaks(test::MakePattern(sharp), PeakFitOptions{});
+    ASSERT_EQ(result.peaks.size(), 1u);
+    EXPECT_NEAR(result.peaks[0].position, 62.0, 0.003);
+    EXPECT_NEAR(result.peaks[0].fwhm, 0.08, 0.004);
+}
+
+TEST(BasalPeaksTest, MonochromaticAndRescaledPatterns) {
+    test::SyntheticPattern recipe;
+    recipe.first = 14.0;
+    recipe.last = 22.0;
+    recipe.background = 150.0;
+    recipe.peaks = {{17.70, 3000.0, 0.5, 0.4, 0.5}};
+    recipe.seed = 5;
+    const double breadth = test::TrueIntegralBreadth(recipe.peaks[0]);
+
+    // Without Kα2 the peak is a single profile.
+    recipe.doublet = false;
+    FittedPeak row = FitPeakInRange(test::MakePattern(recipe), 17.0, 18.5, 2, PeakFitOptions{});
+    ASSERT_EQ(row.status, PeakStatus::kFitted) << row.reason;
+    EXPECT_EQ(row.order, 2);
+    EXPECT_NEAR(row.position, 17.70, 0.005);
+    EXPECT_NEAR(row.integralBreadth / breadth, 1.0, 0.02);
+    EXPECT_EQ(row.shape.height2, 0.0);
+
+    // Counts per second (every count divided by 40): the noise model follows
+    // the scale, and the fit finds the same peak with its σ scaled alike.
+    recipe.doublet = true;
+    PatternInput pattern = test::MakePattern(recipe);
+    const FittedPeak raw = FitPeakInRange(pattern, 17.0, 18.5, 2, PeakFitOptions{});
+    for (double& y : pattern.counts) {
+        y /= 40.0;
+    }
+    const PeakFitResult scaled = FitBasalPeaks(pattern, 10.0, 17.0, {2}, PeakFitOptions{});
+    EXPECT_NEAR(scaled.noise.scale, std::sqrt(1.0 / 40.0), 0.03);
+    ASSERT_EQ(scaled.peaks[0].status, PeakStatus::kFitted) << scaled.peaks[0].reason;
+    EXPECT_NEAR(scaled.peaks[0].position, raw.position, 0.002);
+    EXPECT_NEAR(scaled.peaks[0].integralBreadth / breadth, 1.0, 0.02);
+    EXPECT_NEAR(scaled.peaks[0].height * 40.0 / raw.height, 1.0, 0.01);
+}
+
+TEST(BasalPeaksTest, AsymmetricProfileWhereItFitsClearlyBetter) {
+    test::SyntheticPattern recipe;
+    recipe.first = 4.0;
+    recipe.last = 13.0;
+    recipe.background = 300.0;
+    recipe.slope = -15.0;
+    recipe.peaks = {{8.84, 5000.0, 0.6, 0.4, 0.35}};
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        recipe.seed = seed;
+        const PatternInput pattern = test::MakePattern(recipe);
+        const FittedPeak row = FitPeakInRange(pattern, 8.0, 9.5, 1, PeakFitOptions{});
+        ASSERT_EQ(row.status, PeakStatus::kFitted);
+        EXPECT_TRUE(row.asymmetric);
+        EXPECT_NEAR(row.shape.asymmetry, 0.35, 0.03);
+        EXPECT_NEAR(row.position, 8.84, 0.005);
+        EXPECT_NEAR(row.integralBreadth / test::TrueIntegralBreadth(recipe.peaks[0]), 1.0, 0.02);
+
+        PeakFitOptions symmetricOnly;
+        symmetricOnly.allowAsymmetric = false;
+        const FittedPeak forced = FitPeakInRange(pattern, 8.0, 9.5, 1, symmetricOnly);
+        ASSERT_EQ(forced.status, PeakStatus::kFitted);
+        EXPECT_FALSE(forced.asymmetric);
+        EXPECT_GT(forced.group.chiSquare, 1.5 * row.group.chiSquare);
+    }
+}
+
+TEST(BasalPeaksTest, UnusablePatternsGiveAStatusNotACrash) {
+    struct Case {
+        const char* name;
+        PatternInput pattern;
+        bool error;  // refused as a whole, rather than searched in vain
+    };
+    auto ramp = [](std::size_t n, double value) {
+        PatternInput p;
+        for (std::size_t i = 0; i < n; ++i) {
+            p.twoTheta.push_back(5.0 + 0.02 * static_cast<double>(i));
+            p.counts.push_back(value);
+        }
+        return p;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"flat", ramp(2000, 250.0), false});
+    cases.push_back({"all zero", ramp(2000, 0.0), false});
+    cases.push_back({"negative", ramp(2000, -5.0), false});
+    Case nan{"a count that is not a number", ramp(2000, 100.0), true};
+    nan.pattern.counts[700] = kNaN;
+    cases.push_back(nan);
+    Case infinite{"an infinite angle", ramp(2000, 100.0), true};
+    infinite.pattern.twoTheta[1999] = std::numeric_limits<double>::infinity();
+    cases.push_back(infinite);
+    cases.push_back({"nine points", ramp(9, 100.0), true});
+    Case backwards{"angles going back", ramp(2000, 100.0), true};
+    backwards.pattern.twoTheta[10] = backwards.pattern.twoTheta[9];
+    cases.push_back(backwards);
+    Case sizes{"sizes that differ", ramp(2000, 100.0), true};
+    sizes.pattern.counts.pop_back();
+    cases.push_back(sizes);
+    Case wavelength{"no wavelength", ramp(2000, 100.0), true};
+    wavelength.pattern.wavelength1 = 0.0;
+    cases.push_back(wavelength);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PeakFitResult orders = FitBasalPeaks(c.pattern, 10.0, 17.0, {1, 2}, PeakFitOptions{});
+        EXPECT_EQ(!orders.error.empty(), c.error) << orders.error;
+        ASSERT_EQ(orders.peaks.size(), 2u);
+        for (const FittedPeak& row : orders.peaks) {
+            EXPECT_NE(row.status, PeakStatus::kFitted);
+            EXPECT_TRUE(std::isnan(row.position));
+            if (c.error) {
+                EXPECT_EQ(row.status, PeakStatus::kNotConverged);
+                EXPECT_EQ(row.reason, orders.error);
+            }
+        }
+        const PeakFitResult all = FitAllPeaks(c.pattern, PeakFitOptions{});
+        EXPECT_TRUE(all.peaks.empty());
+        const FittedPeak range = FitPeakInRange(c.pattern, 8.0, 10.0, 1, PeakFitOptions{});
+        EXPECT_NE(range.status, PeakStatus::kFitted);
+    }
+}
+
+TEST(PeakGroupFitTest, TooFewPointsInTheWindow) {
+    test::SyntheticPattern recipe;
+    recipe.first = 16.0;
+    recipe.last = 20.0;
+    recipe.peaks = {{17.7, 2000.0, 0.4, 0.5, 0.5}, {18.3, 1000.0, 0.4, 0.5, 0.5}};
+    const PatternInput pattern = test::MakePattern(recipe);
+    const PeakSearch search = FindPeakCandidates(pattern, 5.0);
+    ASSERT_EQ(search.candidates.size(), 2u);
+    // Two doublets and a line need 10 parameters; 14 points leave too few.
+    const std::size_t first = search.candidates[0].index - 7;
+    const GroupFit fit = FitPeakGroup(pattern, first, first + 13, search.candidates, {});
+    EXPECT_FALSE(fit.converged);
+    EXPECT_EQ(fit.reason, "too few points in the fit window (14)");
+    EXPECT_TRUE(fit.sigmas.empty());
+}
+
+}  // namespace
+}  // namespace lemvo
