@@ -18,16 +18,6 @@ namespace {
 // The results dialog's column header above the list.
 constexpr std::string_view kResultsHeader = "     1-R          D1              D2";
 
-unsigned char FoldCase(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
-
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
-}
-
 void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
     TextTable table;
     table.AddColumn("D1 (Å)", TextTable::Align::kRight);
@@ -48,17 +38,6 @@ const CommandDefinition kRefineCommand{
     1,
     kRefineOptions,
     RunRefineCommand};
-
-std::vector<std::string> ListRefinementLines(const RefinementLog& log) {
-    std::vector<std::string> lines;
-    const int shown =
-        std::min<int>(std::min<int>(log.count, RefinementLog::kCapacity), kListedLineLimit);
-    for (int k = 1; k <= shown; ++k) {
-        lines.emplace_back(log.Line(k));
-    }
-    std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
-    return lines;
-}
 
 int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     AnalysisOptions options;

@@ -14,10 +14,6 @@ namespace lemvo {
 // log as the results dialog lists it, the best pair and the fit there.
 extern const CommandDefinition kRefineCommand;
 
-// Lines 1 ... count of the log, at most the first 189, sorted as the results
-// dialog's list sorts them: without regard to case, in character-code order.
-std::vector<std::string> ListRefinementLines(const RefinementLog& log);
-
 int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lemvo

@@ -235,4 +235,29 @@ RefineStatus RefineDSpacings() {
     return RefineDSpacings(gDSpacingPair, gPeakSet, gOrderQTable, gBreadthQFit, gRefinementLog);
 }
 
+namespace {
+
+unsigned char FoldCase(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+}
+
+}  // namespace
+
+std::vector<std::string> ListRefinementLines(const RefinementLog& log) {
+    std::vector<std::string> lines;
+    const int shown =
+        std::min<int>(std::min<int>(log.count, RefinementLog::kCapacity), kListedLineLimit);
+    for (int k = 1; k <= shown; ++k) {
+        lines.emplace_back(log.Line(k));
+    }
+    std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
+    return lines;
+}
+
 }  // namespace lemvo

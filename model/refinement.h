@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/breadth_q_fit.h"
 
@@ -34,6 +36,12 @@ inline constexpr std::string_view kRefusedText = "Fine-tune needs d-spacings bet
 
 // The results list shows at most this many of the log's first lines.
 inline constexpr int kListedLineLimit = 189;
+
+// The lines the results list shows, in its order: lines 1 ... count of the log,
+// at most the first kListedLineLimit, sorted without regard to case in
+// character-code order, equal lines in log order. The lines are plain ASCII, on
+// which this is the order of the platform's sorted list box.
+std::vector<std::string> ListRefinementLines(const RefinementLog& log);
 
 enum class RefineStatus { kSearched, kRefused };
 

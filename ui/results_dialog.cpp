@@ -1,6 +1,5 @@
 #include "ui/results_dialog.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,11 +30,10 @@ TResultsDialog::~TResultsDialog() = default;
 void TResultsDialog::SetupWindow() {
     TDialog::SetupWindow();
     ResetContent(ids::kResultList);
-    // The list box keeps its entries sorted by their text, so the lines come
-    // out by ascending 1 - R whatever their order in the log.
-    const int shown = std::min<int>(gRefinementLog.count, kListedLineLimit);
-    for (int i = 1; i <= shown; ++i) {
-        AddString(ids::kResultList, gRefinementLog.Line(i));
+    // The list box keeps its entries sorted by their text as well, so the
+    // lines come out by ascending 1 - R whatever their order in the log.
+    for (const std::string& line : ListRefinementLines(gRefinementLog)) {
+        AddString(ids::kResultList, line);
     }
 }
 

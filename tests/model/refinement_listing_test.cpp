@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/refine_command.h"
+#include "model/refinement.h"
 
 namespace lemvo {
 namespace {
