@@ -14,6 +14,11 @@ namespace lemvo {
 class TWindow;
 class TDialog;
 
+// The program's name where it names itself: the application object's title,
+// the caption of its own messages, the title of a window given none and the
+// creator of its picture files.
+inline constexpr const char* kProgramCaption = "Lemvo";
+
 // The application object: title, status, main window and message loop. The
 // most recently constructed application object still alive is the one
 // GetApplicationObject returns.

@@ -38,7 +38,6 @@ namespace {
 constexpr QChar kParagraphSeparator(0x2029);
 constexpr const char* kUntitledCaption = "(Untitled)";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
-constexpr const char* kFallbackTitle = "Lemvo";
 constexpr const char* kProposedFileName = "minerals.dat";
 constexpr const char* kSaveAsCaption = "Save As";
 constexpr const char* kReplaceQuestion = "File \"%s\" already exists.  Replace it?";
@@ -46,7 +45,7 @@ constexpr const char* kReplaceQuestion = "File \"%s\" already exists.  Replace i
 // The caption of the program's message boxes: the application's title.
 std::string ApplicationTitle() {
     const TApplication* app = GetApplicationObject();
-    return app != nullptr && !app->Name.empty() ? app->Name : std::string(kFallbackTitle);
+    return app != nullptr && !app->Name.empty() ? app->Name : std::string(kProgramCaption);
 }
 
 std::string Replace(std::string text, std::string_view placeholder, std::string_view value) {

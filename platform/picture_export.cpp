@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "drawing/metafile.h"
+#include "platform/application.h"
 #include "platform/painter_surface.h"
 
 namespace lemvo {
@@ -81,8 +82,8 @@ QByteArray RenderPdf(const Metafile& picture, const QSize& size) {
     {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(kPdfResolution);
-        pdf.setCreator("Lemvo");
-        pdf.setTitle("Lemvo breadth-Q plot");
+        pdf.setCreator(kProgramCaption);
+        pdf.setTitle(QString(kProgramCaption) + " breadth-Q plot");
         pdf.setPageSize(QPageSize(size, QString(), QPageSize::ExactMatch));  // in points
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         if (!ReplayOnto(picture, pdf)) {

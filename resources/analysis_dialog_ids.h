@@ -3,6 +3,10 @@
 // Control ids of the analysis dialog template "SIMULIER".
 namespace lemvo::analysis_dialog_ids {
 
+// Resource names match regardless of case; the dialog asks for its template
+// in lower case.
+inline constexpr const char* kTemplateName = "simulier";
+
 inline constexpr int kD1Edit = 130;
 inline constexpr int kD2Edit = 131;
 inline constexpr int kFileLabel = 122;

@@ -3,6 +3,8 @@
 // Control ids of the main dialog template "DIALOG_1".
 namespace lemvo::main_dialog_ids {
 
+inline constexpr const char* kTemplateName = "DIALOG_1";
+
 inline constexpr int kMainComponentList = 201;
 inline constexpr int kSecondComponentList = 202;
 inline constexpr int kD1Edit = 203;

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
+#include "resources/results_dialog_ids.h"
 #include "ui/copy_plot_to_clipboard.h"
 #include "ui/plot_window.h"
 #include "ui/results_dialog.h"
@@ -26,7 +27,6 @@ namespace ids = analysis_dialog_ids;
 namespace {
 
 constexpr const char* kPeakFilePattern = "*.pks";
-constexpr const char* kMessageCaption = "Lemvo";
 
 bool IsOrderButton(int id) {
     return id >= ids::OrderButton(1) && id <= ids::OrderButton(kOrderCount);
@@ -188,7 +188,7 @@ void TAnalysisDialog::SavePeakFile() {
         gCurrentPeakFileName = fileName;
         SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
     } else {
-        ShowWriteFailure(HWindow, fileName, kMessageCaption);
+        ShowWriteFailure(HWindow, fileName, kProgramCaption);
     }
     FillFileList();
 }
@@ -230,9 +230,9 @@ void TAnalysisDialog::FineTune() {
     // The results dialog is worked with the normal cursor.
     RestoreCursor();
     if (status == RefineStatus::kRefused) {
-        MessageBox(HWindow, kRefusedText, kMessageCaption, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(HWindow, kRefusedText, kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
     } else {
-        RunModal(new TResultsDialog(this, "DIALOG_2"));
+        RunModal(new TResultsDialog(this, results_dialog_ids::kTemplateName));
     }
     ShowDSpacings();
     ReadInputs();
@@ -241,7 +241,7 @@ void TAnalysisDialog::FineTune() {
 }
 
 void RunAnalysisDialog(TWindow* parent) {
-    RunModal(new TAnalysisDialog(parent, "simulier"));
+    RunModal(new TAnalysisDialog(parent, ids::kTemplateName));
     auto* parentDialog = dynamic_cast<TDialog*>(parent);
     if (parentDialog == nullptr) {
         return;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     {
-        lemvo::TMainApp app("Lemvo");
+        lemvo::TMainApp app(lemvo::kProgramCaption);
         status = app.Run();
     }
     return status;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/resource_script.h"
+#include "resources/main_dialog_ids.h"
 #include "ui/main_dialog.h"
 
 namespace lemvo {
@@ -34,7 +35,7 @@ TMainApp::TMainApp(std::string name) : TApplication(std::move(name)) {
 }
 
 void TMainApp::InitMainWindow() {
-    MainWindow = new TMainDialog(nullptr, "DIALOG_1");
+    MainWindow = new TMainDialog(nullptr, main_dialog_ids::kTemplateName);
 }
 
 }  // namespace lemvo

@@ -9,7 +9,7 @@ namespace lemvo {
 
 TMineralEditor::TMineralEditor(TWindow* parent, std::string title, std::string fileName)
     : TFileWindow(parent, std::move(title), std::move(fileName)) {
-    AssignMenu("FWMENU");
+    AssignMenu(file_window_menu_ids::kMenuName);
 }
 
 TMineralEditor::~TMineralEditor() {

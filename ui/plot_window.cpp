@@ -8,6 +8,7 @@
 
 #include "drawing/draw_plot.h"
 #include "drawing/metafile.h"
+#include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/picture_export.h"
 #include "platform/program_environment.h"
@@ -87,7 +88,7 @@ void TPlotWindow::SavePictureAs() {
     RecordPlot(picture, Attr.W);
     const WriteResult result = SavePicture(picture, *path);
     if (!result.ok) {
-        ShowWriteFailure(HWindow, *path, "Lemvo");
+        ShowWriteFailure(HWindow, *path, kProgramCaption);
     }
 }
 
