@@ -5,7 +5,7 @@
 
 namespace lemvo {
 
-std::string gCurrentPeakFileName = "standar.pks";
+std::string CurrentPeakFileName = "standar.pks";
 
 namespace {
 

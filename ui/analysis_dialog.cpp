@@ -77,7 +77,7 @@ void TAnalysisDialog::SetupWindow() {
         SetDlgItemText(ids::PositionEdit(l), FormatFixed3(gPeakSet.position[l]));
         SetDlgItemText(ids::BreadthEdit(l), FormatFixed3(gPeakSet.breadth[l]));
     }
-    SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
+    SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     ShowDSpacings();
     DeriveSelection(gPeakSet);
     for (int l = 1; l <= kOrderCount; ++l) {
@@ -185,8 +185,8 @@ void TAnalysisDialog::SavePeakFile() {
     }
     const WriteResult written = WritePeakFile(fileName, texts, gDSpacingPair.D1, gDSpacingPair.D2);
     if (written.ok) {
-        gCurrentPeakFileName = fileName;
-        SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
+        CurrentPeakFileName = fileName;
+        SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     } else {
         ShowWriteFailure(HWindow, fileName, kProgramCaption);
     }
@@ -200,8 +200,8 @@ void TAnalysisDialog::PickPeakFile() {
     if (fileName.empty()) {
         return;
     }
-    gCurrentPeakFileName = fileName;
-    const PeakFileLines lines = ReadPeakFileLines(gCurrentPeakFileName);
+    CurrentPeakFileName = fileName;
+    const PeakFileLines lines = ReadPeakFileLines(CurrentPeakFileName);
     for (int l = 1; l <= kOrderCount; ++l) {
         SetDlgItemText(ids::PositionEdit(l), lines[PositionLine(l)]);
         SetDlgItemText(ids::BreadthEdit(l), lines[BreadthLine(l)]);
@@ -209,7 +209,7 @@ void TAnalysisDialog::PickPeakFile() {
     SetDlgItemText(ids::kD1Edit, lines[kD1Line]);
     SetDlgItemText(ids::kD2Edit, lines[kD2Line]);
     ApplyPeakFileLines(lines, gPeakSet, gDSpacingPair);
-    SetDlgItemText(ids::kFileLabel, gCurrentPeakFileName);
+    SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     for (int l = 1; l <= kOrderCount; ++l) {
         CheckDlgButton(ids::OrderButton(l), BST_UNCHECKED);
         if (gPeakSet.selected[l] == 1) {

@@ -46,7 +46,7 @@ PeakFileLines ToLines(const std::vector<std::string>& lines) {
 }
 
 TEST(PeakFile, CurrentFileNameStartsAsStandar) {
-    EXPECT_EQ(gCurrentPeakFileName, "standar.pks");
+    EXPECT_EQ(CurrentPeakFileName, "standar.pks");
 }
 
 struct NameRow {

@@ -165,7 +165,7 @@ class AnalysisDialogTest : public ::testing::Test {
         gOrderQTable = OrderQTable{};
         gBreadthQFit = BreadthQFit{};
         gRefinementLog = RefinementLog{};
-        gCurrentPeakFileName = "standar.pks";
+        CurrentPeakFileName = "standar.pks";
         ClearModalScripts();
         SetMessageBoxScript(&boxes_);
     }
@@ -574,7 +574,7 @@ TEST_F(AnalysisDialogTest, SaveWritesFieldTextsAndModelDSpacingsAndRefillsTheLis
                   (std::vector<std::string>{"b.pks", "run1.pks"}));
         EXPECT_EQ(gPeakSet.position[1], 0.0f);  // save reads nothing into the model
     }));
-    EXPECT_EQ(gCurrentPeakFileName, "run1.pks");
+    EXPECT_EQ(CurrentPeakFileName, "run1.pks");
     EXPECT_EQ(ReadFile("run1.pks"),
               "12.5\r\n\r\nabc\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n"
               "0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n"
@@ -597,7 +597,7 @@ TEST_F(AnalysisDialogTest, SaveAppendsTheExtensionToEveryName) {
             ClickButton(dialog, ids::kSaveButton);
             EXPECT_EQ(Field(dialog, ids::kFileLabel), row.file);
         })) << row.typed;
-        EXPECT_EQ(gCurrentPeakFileName, row.file);
+        EXPECT_EQ(CurrentPeakFileName, row.file);
         EXPECT_TRUE(std::filesystem::is_regular_file(Path(row.file))) << row.file;
     }
 }
@@ -630,7 +630,7 @@ TEST_F(AnalysisDialogTest, FailedSaveIsReportedAndChangesNothing) {
             ASSERT_TRUE(std::filesystem::create_directory(Path(row.file)));
         }
         boxes_.shown.clear();
-        gCurrentPeakFileName = "keep.pks";
+        CurrentPeakFileName = "keep.pks";
         ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
             const std::vector<std::string> listed = ListTexts(dialog, ids::kFileList);
             Retype(dialog, ids::kSaveNameEdit, row.typed);
@@ -643,7 +643,7 @@ TEST_F(AnalysisDialogTest, FailedSaveIsReportedAndChangesNothing) {
                   std::string("Unable to write file \"") + row.file + "\" to disk");
         EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
         EXPECT_EQ(boxes_.shown[0].type, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(gCurrentPeakFileName, "keep.pks");
+        EXPECT_EQ(CurrentPeakFileName, "keep.pks");
         EXPECT_EQ(std::filesystem::is_directory(Path(row.file)), row.makeDirectory);
         EXPECT_EQ(ReadFile("keep.pks"), WorkedFileText());
     }
@@ -673,7 +673,7 @@ TEST_F(AnalysisDialogTest, FailedSaveIntoReadOnlyDirectoryKeepsTheOldFile) {
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].text, "Unable to write file \"run1.pks\" to disk");
-    EXPECT_EQ(gCurrentPeakFileName, "standar.pks");
+    EXPECT_EQ(CurrentPeakFileName, "standar.pks");
     EXPECT_EQ(ReadFile("run1.pks"), "old\r\n");
 }
 
@@ -710,7 +710,7 @@ TEST_F(AnalysisDialogTest, SaveThenPickRoundTripsOddFieldTexts) {
     EXPECT_EQ(gPeakSet.selected[2], 0);
     EXPECT_EQ(gDSpacingPair.D1, 14.2f);
     EXPECT_EQ(gDSpacingPair.D2, 10.0f);
-    EXPECT_EQ(gCurrentPeakFileName, "run1.pks");
+    EXPECT_EQ(CurrentPeakFileName, "run1.pks");
 }
 
 // Files written by hand and picked: the fields show the lines exactly as the
@@ -831,7 +831,7 @@ TEST_F(AnalysisDialogTest, ArrowKeysLoadEachFileInTurn) {
         PressKeyOn(dialog, ids::kFileList, Qt::Key_Up);
         EXPECT_EQ(Field(dialog, ids::kFileLabel), "b.pks");
     }));
-    EXPECT_EQ(gCurrentPeakFileName, "b.pks");
+    EXPECT_EQ(CurrentPeakFileName, "b.pks");
 }
 
 TEST_F(AnalysisDialogTest, DoubleClickNotificationLoadsNothingByItself) {
@@ -839,10 +839,10 @@ TEST_F(AnalysisDialogTest, DoubleClickNotificationLoadsNothingByItself) {
     ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
         PickFile(dialog, "a.pks");
         Retype(dialog, ids::PositionEdit(1), "typed");
-        gCurrentPeakFileName = "marker";
+        CurrentPeakFileName = "marker";
         DoubleClickItem(dialog, ids::kFileList, IndexOf(dialog, ids::kFileList, "a.pks"));
         EXPECT_EQ(Field(dialog, ids::PositionEdit(1)), "typed");
-        EXPECT_EQ(gCurrentPeakFileName, "marker");
+        EXPECT_EQ(CurrentPeakFileName, "marker");
     }));
 }
 
@@ -859,7 +859,7 @@ TEST_F(AnalysisDialogTest, PickedFileThatVanishedReadsAsEmpty) {
         EXPECT_EQ(Field(dialog, ids::kD1Edit), "");
     }));
     EXPECT_EQ(gDSpacingPair.D1, 0.0f);
-    EXPECT_EQ(gCurrentPeakFileName, "gone.pks");
+    EXPECT_EQ(CurrentPeakFileName, "gone.pks");
 }
 
 // Fine-tune.
