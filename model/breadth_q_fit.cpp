@@ -88,14 +88,14 @@ void ComputeR(BreadthQFit& fit) {
         sx = StoreFloat(sx + static_cast<double>(fit.x[k]));
         sy = StoreFloat(sy + static_cast<double>(fit.y[k]));
     }
-    const float x_mean = StoreFloat(sx / n);
-    const float y_mean = StoreFloat(sy / n);
+    const float xMean = StoreFloat(sx / n);
+    const float yMean = StoreFloat(sy / n);
     float sxy = 0.0f;
     float sxx = 0.0f;
     float syy = 0.0f;
     for (int k = 1; k <= count; ++k) {
-        const double dx = static_cast<double>(fit.x[k]) - x_mean;
-        const double dy = static_cast<double>(fit.y[k]) - y_mean;
+        const double dx = static_cast<double>(fit.x[k]) - xMean;
+        const double dy = static_cast<double>(fit.y[k]) - yMean;
         sxy = StoreFloat(sxy + dx * dy);
         sxx = StoreFloat(sxx + dx * dx);
         syy = StoreFloat(syy + dy * dy);

@@ -30,34 +30,34 @@ std::size_t DigitRun(std::string_view text, std::size_t pos) {
 // Decimal order of magnitude of a mantissa and exponent that the double
 // conversion found out of range: positive means too large, otherwise too small.
 // Only its sign matters, since out-of-range values lie far from 1.
-std::int64_t DecimalOrder(std::string_view int_digits, std::string_view frac_digits,
-                          std::string_view exp_text) {
+std::int64_t DecimalOrder(std::string_view intDigits, std::string_view fracDigits,
+                          std::string_view expText) {
     constexpr std::int64_t kSaturation = 1'000'000'000;
     std::int64_t exponent = 0;
     std::size_t i = 0;
-    bool exp_negative = false;
-    if (i < exp_text.size() && (exp_text[i] == '+' || exp_text[i] == '-')) {
-        exp_negative = exp_text[i] == '-';
+    bool expNegative = false;
+    if (i < expText.size() && (expText[i] == '+' || expText[i] == '-')) {
+        expNegative = expText[i] == '-';
         ++i;
     }
-    for (; i < exp_text.size(); ++i) {
+    for (; i < expText.size(); ++i) {
         if (exponent < kSaturation) {
-            exponent = exponent * 10 + (exp_text[i] - '0');
+            exponent = exponent * 10 + (expText[i] - '0');
         }
     }
-    if (exp_negative) {
+    if (expNegative) {
         exponent = -exponent;
     }
     std::size_t lead = 0;
-    while (lead < int_digits.size() && int_digits[lead] == '0') {
+    while (lead < intDigits.size() && intDigits[lead] == '0') {
         ++lead;
     }
     std::int64_t order = 0;
-    if (lead < int_digits.size()) {
-        order = static_cast<std::int64_t>(int_digits.size() - lead);
+    if (lead < intDigits.size()) {
+        order = static_cast<std::int64_t>(intDigits.size() - lead);
     } else {
         std::size_t zeros = 0;
-        while (zeros < frac_digits.size() && frac_digits[zeros] == '0') {
+        while (zeros < fracDigits.size() && fracDigits[zeros] == '0') {
             ++zeros;
         }
         order = -static_cast<std::int64_t>(zeros);
@@ -77,47 +77,47 @@ float ReadNumber(std::string_view text) {
         negative = text[pos] == '-';
         ++pos;
     }
-    const std::size_t mantissa_begin = pos;
-    const std::size_t int_count = DigitRun(text, pos);
-    pos += int_count;
-    std::size_t frac_begin = pos;
-    std::size_t frac_count = 0;
+    const std::size_t mantissaBegin = pos;
+    const std::size_t intCount = DigitRun(text, pos);
+    pos += intCount;
+    std::size_t fracBegin = pos;
+    std::size_t fracCount = 0;
     if (pos < text.size() && text[pos] == '.') {
-        frac_begin = pos + 1;
-        frac_count = DigitRun(text, frac_begin);
-        if (int_count + frac_count > 0) {
-            pos = frac_begin + frac_count;
+        fracBegin = pos + 1;
+        fracCount = DigitRun(text, fracBegin);
+        if (intCount + fracCount > 0) {
+            pos = fracBegin + fracCount;
         }
     }
-    if (int_count + frac_count == 0) {
+    if (intCount + fracCount == 0) {
         return 0.0f;  // no digits: not a number
     }
     // An exponent counts only when at least one digit follows "e" and its sign.
-    std::size_t exp_begin = pos;
-    std::size_t exp_end = pos;
+    std::size_t expBegin = pos;
+    std::size_t expEnd = pos;
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
         std::size_t p = pos + 1;
         if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
             ++p;
         }
-        const std::size_t exp_digits = DigitRun(text, p);
-        if (exp_digits > 0) {
-            exp_begin = pos + 1;
-            exp_end = p + exp_digits;
-            pos = exp_end;
+        const std::size_t expDigits = DigitRun(text, p);
+        if (expDigits > 0) {
+            expBegin = pos + 1;
+            expEnd = p + expDigits;
+            pos = expEnd;
         }
     }
 
     // Only the scanned prefix is converted, so the conversion never sees
     // hexadecimal, "inf" or "nan" and does not depend on the locale.
-    const char* first = text.data() + mantissa_begin;
+    const char* first = text.data() + mantissaBegin;
     const char* last = text.data() + pos;
     double value = 0.0;
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        const std::int64_t order = DecimalOrder(text.substr(mantissa_begin, int_count),
-                                                text.substr(frac_begin, frac_count),
-                                                text.substr(exp_begin, exp_end - exp_begin));
+        const std::int64_t order = DecimalOrder(text.substr(mantissaBegin, intCount),
+                                                text.substr(fracBegin, fracCount),
+                                                text.substr(expBegin, expEnd - expBegin));
         value = order > 0 ? HUGE_VAL : 0.0;
     } else if (result.ec != std::errc()) {
         value = 0.0;
