@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,13 +18,9 @@ namespace {
 
 using Align = TextTable::Align;
 
-std::string FormatOrNotAvailable(const char* format, double value) {
-    if (!std::isfinite(value)) {
-        return kNotAvailableText;
-    }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+// The "%.<precision>f" or "%.<precision>g" text of a defined value, "n/a" otherwise.
+std::string FormatOrNotAvailable(char form, int precision, double value) {
+    return std::isfinite(value) ? FormatDecimal(value, form, precision) : kNotAvailableText;
 }
 
 void WritePairTable(std::ostream& out, const DSpacingPair& pair) {
@@ -128,7 +123,7 @@ void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair
         std::string x = "-";
         if (used) {
             ++k;
-            x = FormatOrNotAvailable("%.6f", fit.x[static_cast<std::size_t>(k)]);
+            x = FormatOrNotAvailable('f', 6, fit.x[static_cast<std::size_t>(k)]);
         }
         peaks.AddRow({FormatOrderLabel(l), ToDisplayText(input.lines[PositionLine(l)]),
                       ToDisplayText(input.lines[BreadthLine(l)]), used ? "yes" : "no", x,
@@ -145,8 +140,8 @@ void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair
     line.AddColumn("Intercept", Align::kRight);
     line.AddColumn("R", Align::kRight);
     line.AddColumn("Mean size (Å)", Align::kRight);
-    line.AddRow({FormatOrNotAvailable("%.0f", fit.n), FormatOrNotAvailable("%.6g", fit.slope),
-                 FormatOrNotAvailable("%.6g", fit.intercept), FormatFixed3(fit.R),
+    line.AddRow({FormatOrNotAvailable('f', 0, fit.n), FormatOrNotAvailable('g', 6, fit.slope),
+                 FormatOrNotAvailable('g', 6, fit.intercept), FormatFixed3(fit.R),
                  FormatFixed0(MeanSizeWith(fit.slope, fit.intercept, wavelength))});
     line.Write(out);
 }

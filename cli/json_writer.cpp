@@ -1,20 +1,14 @@
 #include "cli/json_writer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <ostream>
 
 #include "cli/display_text.h"
+#include "model/number_text.h"
 
 namespace lemvo {
 
 namespace {
-
-std::string FormatNumber(const char* format, double value) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 void AppendUnicodeEscape(std::string& out, unsigned value) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -148,12 +142,12 @@ void JsonWriter::String(std::string_view text) {
 
 void JsonWriter::Float(float value) {
     BeginValue();
-    out_ << (std::isfinite(value) ? FormatNumber("%.9g", static_cast<double>(value)) : "null");
+    out_ << (std::isfinite(value) ? FormatDecimal(static_cast<double>(value), 'g', 9) : "null");
 }
 
 void JsonWriter::Double(double value) {
     BeginValue();
-    out_ << (std::isfinite(value) ? FormatNumber("%.17g", value) : "null");
+    out_ << (std::isfinite(value) ? FormatDecimal(value, 'g', 17) : "null");
 }
 
 void JsonWriter::Int(long long value) {

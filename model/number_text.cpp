@@ -1,41 +1,77 @@
 #include "model/number_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace lemvo {
 namespace {
 
-std::string FormatFinite(const char* format, double value) {
-    char small[64];
-    const int length = std::snprintf(small, sizeof small, format, value);
-    if (length < 0) {
-        return kNotAvailableText;
+// Fixed point of the largest double: 309 integer digits, a sign, a point and
+// the decimals.
+constexpr int kMaxPrecision = 60;
+constexpr std::size_t kBufferSize = 320 + kMaxPrecision;
+
+// The text without padding, into `buffer`; its length.
+std::size_t Unpadded(char (&buffer)[kBufferSize], double value, char form, int precision) {
+    precision = std::clamp(precision, 0, kMaxPrecision);
+    if (std::isnan(value)) {
+        // As glibc's printf: the sign of a NaN shows.
+        const char* text = std::signbit(value) ? "-nan" : "nan";
+        std::memcpy(buffer, text, std::strlen(text));
+        return std::strlen(text);
     }
-    if (static_cast<std::size_t>(length) < sizeof small) {
-        return std::string(small, static_cast<std::size_t>(length));
-    }
-    // Fixed point of a large value: up to 309 integer digits.
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, value);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
+    const std::chars_format format =
+        form == 'g' ? std::chars_format::general : std::chars_format::fixed;
+    // to_chars with a precision is specified as printf's conversion in the "C"
+    // locale, and it never looks at the process's locale.
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + kBufferSize, value, format, precision);
+    return result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - buffer) : 0;
 }
 
 }  // namespace
 
+std::size_t FormatDecimalTo(char* out, std::size_t size, double value, char form, int precision,
+                            int width) {
+    char buffer[kBufferSize];
+    const std::size_t length = Unpadded(buffer, value, form, precision);
+    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > length
+                                ? static_cast<std::size_t>(width) - length
+                                : 0;
+    if (size > 0) {
+        const std::size_t room = size - 1;
+        const std::size_t blanks = std::min(pad, room);
+        std::memset(out, ' ', blanks);
+        const std::size_t digits = std::min(length, room - blanks);
+        std::memcpy(out + blanks, buffer, digits);
+        out[blanks + digits] = '\0';
+    }
+    return pad + length;
+}
+
+std::string FormatDecimal(double value, char form, int precision, int width) {
+    char buffer[kBufferSize];
+    const std::size_t length = Unpadded(buffer, value, form, precision);
+    std::string text;
+    if (width > 0 && static_cast<std::size_t>(width) > length) {
+        text.assign(static_cast<std::size_t>(width) - length, ' ');
+    }
+    text.append(buffer, length);
+    return text;
+}
+
 std::string FormatFixed3(double value) {
-    return std::isfinite(value) ? FormatFinite("%.3f", value) : kNotAvailableText;
+    return std::isfinite(value) ? FormatDecimal(value, 'f', 3) : kNotAvailableText;
 }
 
 std::string FormatFixed0(double value) {
-    return std::isfinite(value) ? FormatFinite("%.0f", value) : kNotAvailableText;
+    return std::isfinite(value) ? FormatDecimal(value, 'f', 0) : kNotAvailableText;
 }
 
 std::string FormatOrderLabel(int order) {
-    char text[16];
-    std::snprintf(text, sizeof text, "00%d", order);
-    return text;
+    return "00" + std::to_string(order);
 }
 
 }  // namespace lemvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace lemvo {
@@ -11,5 +12,18 @@ inline constexpr const char* kNotAvailableText = "n/a";
 std::string FormatFixed3(double value);   // "%.3f"
 std::string FormatFixed0(double value);   // "%.0f"
 std::string FormatOrderLabel(int order);  // "00%d": 001 ... 008
+
+// The C library's "%<width>.<precision>f" (form 'f') or "%<width>.<precision>g"
+// (form 'g') exactly as the "C" locale writes them, whatever locale the process
+// runs in: every number the program shows, reads or writes keeps its decimal
+// point, so a German desktop neither shows "6,220" nor saves a file that no
+// reader takes. Infinities and NaNs read "inf", "-inf", "nan", "-nan".
+//
+// Writes at most size - 1 characters and a terminator into `out` (when size is
+// above 0), as snprintf does, makes no allocation, and returns the length of
+// the whole text.
+std::size_t FormatDecimalTo(char* out, std::size_t size, double value, char form, int precision,
+                            int width = 0);
+std::string FormatDecimal(double value, char form, int precision, int width = 0);
 
 }  // namespace lemvo

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "model/float_store.h"
+#include "model/number_text.h"
 
 namespace lemvo {
 
@@ -30,22 +30,53 @@ double Deviation(float r) {
     return deviation;
 }
 
+// A log line put together piece by piece as snprintf would write it into the
+// line's slot (cut to its 39 characters), with the numbers in the "C" locale's
+// form whatever the process's locale.
+class LogLine {
+  public:
+    explicit LogLine(char* slot) : slot_(slot) { slot_[0] = '\0'; }
+    LogLine& Text(const char* text) {
+        for (; *text != '\0' && used_ < kRoom; ++text) {
+            slot_[used_++] = *text;
+        }
+        slot_[used_] = '\0';
+        return *this;
+    }
+    LogLine& Number(double value, char form, int width) {
+        used_ += std::min(FormatDecimalTo(slot_ + used_, kRoom - used_ + 1, value, form, 3, width),
+                          kRoom - used_);
+        return *this;
+    }
+
+  private:
+    static constexpr std::size_t kRoom = RefinementLog::kLineSize - 1;
+    char* slot_;
+    std::size_t used_ = 0;
+};
+
 void WriteStartLine(RefinementLog& log, float r0, float d1, float d2) {
-    char* slot = log.lines[1].data();
+    LogLine line(log.lines[1].data());
     if (!std::isnan(r0)) {
-        std::snprintf(slot, RefinementLog::kLineSize, "  %1.3f      %2.3f      %2.3f",
-                      Deviation(r0), static_cast<double>(d1), static_cast<double>(d2));
+        // "  %1.3f      %2.3f      %2.3f"
+        line.Text("  ").Number(Deviation(r0), 'f', 1).Text("      ");
     } else {
         // No starting correlation: its five characters read " n/a ", so the
         // columns of D1 and D2 stay where the results list reads them.
-        std::snprintf(slot, RefinementLog::kLineSize, "   n/a       %2.3f      %2.3f",
-                      static_cast<double>(d1), static_cast<double>(d2));
+        line.Text("   n/a       ");
     }
+    line.Number(d1, 'f', 2).Text("      ").Number(d2, 'f', 2);
 }
 
 void WriteBestLine(RefinementLog& log, int k, float r, float d1, float d2) {
-    std::snprintf(log.lines[k].data(), RefinementLog::kLineSize, "  %1.3f      %3.3g      %2.3f",
-                  Deviation(r), static_cast<double>(d1), static_cast<double>(d2));
+    // "  %1.3f      %3.3g      %2.3f"
+    LogLine(log.lines[k].data())
+        .Text("  ")
+        .Number(Deviation(r), 'f', 1)
+        .Text("      ")
+        .Number(d1, 'g', 3)
+        .Text("      ")
+        .Number(d2, 'f', 2);
 }
 
 // What the correlation of a grid point takes from the peak set. The points'

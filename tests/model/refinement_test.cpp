@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/files/comma_locale.h"
 #include "tests/model/refinement_reference.h"
 #include "tests/model/worked_example.h"
 
@@ -249,6 +250,32 @@ INSTANTIATE_TEST_SUITE_P(
                       StartRow{"D2NotANumber", {14.2f, kNaN}, RefineStatus::kRefused},
                       StartRow{"D1MinusInfinity", {-kInf, 10.0f}, RefineStatus::kRefused}),
     [](const ::testing::TestParamInfo<StartRow>& info) { return info.param.name; });
+
+// On a German desktop the lines keep the point: a double-click reads them back
+// (13.7 and 9.667, not 13 and 9), and they are what the C locale writes.
+TEST(RefineDSpacingsTest, LinesKeepThePointUnderACommaLocale) {
+    Start plain = Prepare(test::kWorkedPair, test::WorkedPeaksAllOrders());
+    RefineDSpacings(plain.pair, plain.peaks, plain.table, plain.fit, plain.log);
+    Start comma = Prepare(test::kWorkedPair, test::WorkedPeaksAllOrders());
+    {
+        const testing::CommaLocale locale;
+        if (!locale.active()) {
+            GTEST_SKIP() << testing::CommaLocale::MissingMessage();
+        }
+        RefineDSpacings(comma.pair, comma.peaks, comma.table, comma.fit, comma.log);
+    }
+    EXPECT_EQ(comma.log.Line(2), "  0.004      13.7      9.667");
+    ASSERT_EQ(comma.log.count, plain.log.count);
+    for (int k = 1; k <= comma.log.count; ++k) {
+        EXPECT_EQ(comma.log.Line(k), plain.log.Line(k)) << k;
+    }
+    Start refused = Prepare({100.5f, 10.0f}, test::WorkedPeaksAllOrders());
+    {
+        const testing::CommaLocale locale;
+        RefineDSpacings(refused.pair, refused.peaks, refused.table, refused.fit, refused.log);
+    }
+    EXPECT_EQ(refused.log.Line(1), "  0.994      100.500      10.000");
+}
 
 TEST(RefineDSpacingsTest, RefusedLineShowsTheStartingPair) {
     Start s = Prepare({100.5f, 10.0f}, test::WorkedPeaksAllOrders());

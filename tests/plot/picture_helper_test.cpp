@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/cli/cli_fixture.h"
@@ -74,6 +75,27 @@ TEST_F(PictureHelperTest, TheHelpersStreamsAndStatusPassThrough) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "lemvo-cli: cannot open peak set file 'missing.pks': No such file or directory\n");
+}
+
+// On a German desktop without a runtime directory, as a login over ssh may
+// leave it: the legend keeps its decimal point and a successful run prints
+// nothing on standard error.
+TEST_F(PictureHelperTest, CommaLocaleKeepsThePointAndTheToolkitQuiet) {
+    const std::string command = "env -u XDG_RUNTIME_DIR LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 '" +
+                                std::string(LEMVO_CLI_PATH) +
+                                "' plot standard.pks -o plot.svg >stdout.txt 2>stderr.txt "
+                                "</dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_EQ(ReadBytes("stdout.txt"), "");
+    EXPECT_EQ(ReadBytes("stderr.txt"), "");
+    const std::string svg = ReadBytes("plot.svg");
+    EXPECT_NE(svg.find("R = 0.996     D1 = 14.200 Å    D2 = 10.000 Å    mean size = 678 Å"),
+              std::string::npos);
+    EXPECT_NE(svg.find(">0.030<"), std::string::npos);
+    // No text of the picture holds a decimal comma.
+    EXPECT_FALSE(std::regex_search(svg, std::regex(">[^<]*[0-9],[0-9][^<]*<")));
 }
 
 }  // namespace
