@@ -14,4 +14,8 @@ namespace lemvo {
 // past U+10FFFF and sequences cut short by the end of the text included).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 
+// The length of the longest prefix of `bytes` that is valid UTF-8 (shortest
+// forms only, no surrogates, nothing above U+10FFFF).
+std::size_t ValidUtf8Length(std::string_view bytes);
+
 }  // namespace lemvo

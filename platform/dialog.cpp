@@ -15,7 +15,7 @@
 
 #include "platform/application.h"
 #include "platform/dialog_impl.h"
-#include "platform/resource_script.h"
+#include "platform/program_resources.h"
 #include "platform/system_text.h"
 
 namespace lemvo {

@@ -27,7 +27,7 @@
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/program_environment.h"
-#include "platform/resource_script.h"
+#include "platform/program_resources.h"
 
 #include "files/atomic_write.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/message_box.h"
-#include "platform/resource_script.h"
+#include "platform/program_resources.h"
 #include "platform/system_text.h"
 
 namespace lemvo {

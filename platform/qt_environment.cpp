@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "platform/message_box.h"
-#include "platform/resource_script.h"
+#include "platform/program_resources.h"
 #include "platform/system_text.h"
 
 namespace lemvo {

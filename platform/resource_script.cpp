@@ -1,29 +1,17 @@
 #include "platform/resource_script.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "files/utf8_text.h"
 #include "platform/platform_types.h"
-#include "platform/program_environment.h"
-#include "platform/system_text.h"
-
-// Registers the files that platform/CMakeLists.txt embeds (Q_INIT_RESOURCE has
-// to be used outside any namespace).
-static void RegisterEmbeddedFiles() {
-    Q_INIT_RESOURCE(lemvo_resources);
-}
 
 namespace lemvo {
 
 namespace {
-
-constexpr std::string_view kEmbeddedScript = ":/lemvo/resources/lemvo.rc";
-constexpr std::string_view kEmbeddedScriptName = "lemvo.rc";
 
 struct StyleWord {
     std::string_view name;
@@ -698,20 +686,6 @@ int LineOfOffset(std::string_view text, std::size_t offset) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
-ResourceScript LoadProgramResources() {
-    InitProgramResources();
-    QFile file(
-        QString::fromUtf8(kEmbeddedScript.data(), static_cast<qsizetype>(kEmbeddedScript.size())));
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ResourceScriptError(std::string(kEmbeddedScriptName), 0,
-                                  "the embedded resource script is missing");
-    }
-    const QByteArray bytes = file.readAll();
-    return ParseResourceScript(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-        kEmbeddedScriptName);
-}
-
 }  // namespace
 
 ResourceScriptError::ResourceScriptError(std::string fileName, int lineNumber,
@@ -739,27 +713,6 @@ ResourceScript ParseResourceScript(std::string_view text, std::string_view fileN
         throw ResourceScriptError(file, LineOfOffset(text, valid), "invalid UTF-8 text");
     }
     return Parser(Lexer(text, file).Run(), file).Run();
-}
-
-const ResourceScript& ProgramResources() {
-    return CurrentEnvironment().Resources();
-}
-
-const ResourceScript& EmbeddedResources() {
-    static const ResourceScript script = LoadProgramResources();
-    return script;
-}
-
-void InitProgramResources() {
-    static const bool registered = [] {
-        RegisterEmbeddedFiles();
-        return true;
-    }();
-    (void)registered;
-}
-
-std::string ProgramResourcePath(std::string_view fileName) {
-    return ":/lemvo/resources/" + std::string(fileName);
 }
 
 }  // namespace lemvo

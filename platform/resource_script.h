@@ -80,7 +80,8 @@ struct ResourceScriptError : std::runtime_error {
     int line = 0;
 };
 
-// Parses a resource script of this subset (keywords without regard to case,
+// Parses a resource script of this subset with the standard library alone
+// (the parser is a library of its own, lemvo_resource_script; keywords without regard to case,
 // style words as written):
 //
 //   script     := { resource }
@@ -122,21 +123,5 @@ struct ResourceScriptError : std::runtime_error {
 //
 // Throws ResourceScriptError on the first error.
 ResourceScript ParseResourceScript(std::string_view text, std::string_view fileName);
-
-// The resource script the program runs on: the one of its environment
-// (platform/program_environment.h), normally the embedded one.
-const ResourceScript& ProgramResources();
-
-// The program's own resource script, embedded in the binary and parsed once.
-// Throws ResourceScriptError if the embedded script is missing or broken.
-const ResourceScript& EmbeddedResources();
-
-// Makes the files embedded in the binary (resource script, icon, help
-// documents) readable through Qt's resource system; safe to call repeatedly.
-void InitProgramResources();
-
-// The Qt resource path of a file the resource script names, e.g. "lemvo.svg"
-// -> ":/lemvo/resources/lemvo.svg".
-std::string ProgramResourcePath(std::string_view fileName);
 
 }  // namespace lemvo

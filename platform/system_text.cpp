@@ -6,18 +6,6 @@
 
 namespace lemvo {
 
-std::size_t ValidUtf8Length(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t length = Utf8SequenceLength(bytes, pos);
-        if (length == 0) {
-            break;
-        }
-        pos += length;
-    }
-    return pos;
-}
-
 SystemTextEncoding DetectSystemTextEncoding(std::string_view bytes) {
     return ValidUtf8Length(bytes) == bytes.size() ? SystemTextEncoding::kUtf8
                                                   : SystemTextEncoding::kLatin1;

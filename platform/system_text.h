@@ -6,15 +6,15 @@
 
 #include <QString>
 
+#include "files/utf8_text.h"
+
 namespace lemvo {
 
 // The program's texts and the bytes of its files are kept as std::string;
 // widgets show QString. Valid UTF-8 is read as UTF-8; any other byte sequence
 // as Latin-1, so that every byte shows as one character and nothing is lost.
 
-// The length of the longest prefix of `bytes` that is valid UTF-8 (shortest
-// forms only, no surrogates, nothing above U+10FFFF).
-std::size_t ValidUtf8Length(std::string_view bytes);
+// ValidUtf8Length (files/utf8_text.h) tells where a text stops being UTF-8.
 
 enum class SystemTextEncoding { kUtf8, kLatin1 };
 

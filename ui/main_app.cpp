@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "platform/resource_script.h"
+#include "platform/program_resources.h"
 #include "resources/main_dialog_ids.h"
 #include "ui/main_dialog.h"
 

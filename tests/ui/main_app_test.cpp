@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/resource_script.h"
+#include "platform/program_resources.h"
 #include "tests/support/scripted_environment.h"
 
 namespace lemvo::testing {
