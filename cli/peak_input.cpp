@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/display_text.h"
+#include "cli/peak_table_input.h"
 #include "files/text_reader.h"
 
 namespace lemvo {
@@ -53,6 +54,10 @@ int LoadPeakInput(const Arguments& args, PeakInput& input, std::ostream& err) {
         return ReportError(err, "option '-o' needs a file name", kExitUsage);
     }
 
+    // Peak lists of other programs are read beside the peak set files.
+    if (IsPeakTableFile(input.path)) {
+        return LoadPeakTableInput(args, input, orders, err);
+    }
     TextReader reader = TextReader::OpenFile(input.path);
     if (!reader.opened()) {
         return ReportReadFailure(err, "peak set file", input.path, reader);

@@ -1,0 +1,105 @@
+#include "cli/peak_table_input.h"
+
+#include <charconv>
+#include <ostream>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/display_text.h"
+#include "files/peak_table.h"
+#include "files/stream_number.h"
+#include "files/text_reader.h"
+#include "model/anode.h"
+
+namespace lemvo {
+
+namespace {
+
+bool EndsWithPks(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return tail == ".pks";
+}
+
+std::string ShortestText(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+bool IsPeakTableFile(const std::string& path) {
+    if (EndsWithPks(path))
+        return false;
+    TextReader reader = TextReader::OpenFile(path);
+    if (!reader.opened())
+        return false;
+    // Enough lines to pass a block of comments; a peak set file decides on its
+    // first line already.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 64 && !reader.AtEnd(); ++i) {
+        lines.push_back(reader.ReadLine(kPeakTableLineLimit));
+    }
+    return LooksLikePeakTable(lines);
+}
+
+int LoadPeakTableInput(const Arguments& args, PeakInput& input,
+                       const std::optional<OrderFlags>& orders, std::ostream& err) {
+    const std::optional<std::string> d1Text = args.Value("--d1");
+    const std::optional<std::string> d2Text = args.Value("--d2");
+    if (!d1Text || !d2Text) {
+        return ReportError(
+            err, "peak table " + Quoted(input.path) + " holds no d-spacings: give --d1 and --d2",
+            kExitUsage);
+    }
+    // Already checked by the caller: both read as numbers.
+    input.pair.D1 = ParseNumberArgument(*d1Text).value_or(0.0f);
+    input.pair.D2 = ParseNumberArgument(*d2Text).value_or(0.0f);
+    Wavelength wavelength;
+    if (const std::optional<std::string> text = args.Value("--wavelength")) {
+        std::string error;
+        wavelength = ParseWavelength(*text, error).value_or(Wavelength{});
+    }
+
+    TextReader reader = TextReader::OpenFile(input.path);
+    if (!reader.opened())
+        return ReportReadFailure(err, "peak table", input.path, reader);
+    const PeakTableResult table = ReadPeakTable(reader);
+    if (!table.ok) {
+        return ReportError(err, "cannot read peak table " + Quoted(input.path) + ": " + table.error,
+                           kExitFailure);
+    }
+    const PeakAssignment assignment =
+        AssignPeakOrders(table.table, input.pair.D1, input.pair.D2, wavelength.value);
+    if (!assignment.ok) {
+        return ReportError(err, "peak table " + Quoted(input.path) + ": " + assignment.error,
+                           kExitFailure);
+    }
+    for (const std::string& note : assignment.notes) {
+        err << kProgramName << ": " << ToDisplayText(input.path) << ", " << note << '\n';
+    }
+
+    input.peaks = assignment.peaks;
+    input.hasBreadthErrors = assignment.hasBreadthErrors;
+    input.breadthError = assignment.breadthError;
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const auto i = static_cast<std::size_t>(l);
+        if (assignment.line[i] != 0) {
+            input.lines[i - 1] = ShortestText(input.peaks.position[i]);
+            input.lines[i + 7] = ShortestText(input.peaks.breadth[i]);
+        }
+    }
+    input.lines[16] = FormatStreamNumber(input.pair.D1);
+    input.lines[17] = FormatStreamNumber(input.pair.D2);
+    if (orders)
+        input.peaks.selected = *orders;
+    return kExitOk;
+}
+
+}  // namespace lemvo

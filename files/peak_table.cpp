@@ -1,0 +1,518 @@
+#include "files/peak_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace lemvo {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsContent(const std::string& line) {
+    const std::string_view text = Trim(line);
+    return !text.empty() && text.front() != '#';
+}
+
+char DetectDelimiter(std::string_view line) {
+    if (line.find('\t') != std::string_view::npos)
+        return '\t';
+    if (line.find(';') != std::string_view::npos)
+        return ';';
+    if (line.find(',') == std::string_view::npos) {
+        return ' ';
+    }
+    // "6.22 0,40" is a white-space table with a decimal comma, not two CSV
+    // fields: numbers in a CSV field hold no blank. Header names may.
+    const bool letters = std::any_of(line.begin(), line.end(), [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) != 0;
+    });
+    if (!letters) {
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            const std::size_t end = std::min(line.find(',', start), line.size());
+            const std::string_view field = Trim(line.substr(start, end - start));
+            if (field.find(' ') != std::string_view::npos) {
+                return ' ';
+            }
+            start = end + 1;
+        }
+    }
+    return ',';
+}
+
+std::vector<std::string> SplitFields(std::string_view line, char delimiter) {
+    std::vector<std::string> fields;
+    if (delimiter == ' ') {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && IsBlank(line[i]))
+                ++i;
+            if (i == line.size())
+                break;
+            const std::size_t start = i;
+            while (i < line.size() && !IsBlank(line[i]))
+                ++i;
+            fields.emplace_back(line.substr(start, i - start));
+        }
+        return fields;
+    }
+    std::string field;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == delimiter && !quoted) {
+            fields.emplace_back(Trim(field));
+            field.clear();
+        } else {
+            field.push_back(c);
+        }
+    }
+    fields.emplace_back(Trim(field));
+    return fields;
+}
+
+// A field's number, read without regard to the locale; a decimal comma only
+// where the caller allows it.
+std::optional<double> ReadField(std::string_view text, bool decimalComma) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::string copy(text);
+    if (decimalComma && copy.find('.') == std::string::npos) {
+        const std::size_t comma = copy.find(',');
+        if (comma != std::string::npos && copy.find(',', comma + 1) == std::string::npos) {
+            copy[comma] = '.';
+        }
+    }
+    if (copy.empty())
+        return std::nullopt;
+    double value = 0.0;
+    const char* end = copy.data() + copy.size();
+    const auto result = std::from_chars(copy.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The header name folded for matching: ASCII letters in lower case, units in
+// brackets and the characters that only decorate a name dropped.
+std::string FoldName(std::string_view name) {
+    std::string folded;
+    int depth = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth > 0)
+                --depth;
+        } else if (depth == 0) {
+            if (c == ' ' || c == '\t' || c == '_' || c == '-' || c == '.' || c == '/' || c == ':' ||
+                c == '"') {
+                continue;
+            }
+            if (name.substr(i, 2) == "°") {  // the degree sign, two bytes in UTF-8
+                ++i;
+                continue;
+            }
+            folded.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+    }
+    return folded;
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names) {
+        if (name == n)
+            return true;
+    }
+    return false;
+}
+
+constexpr std::array<std::string_view, 11> kErrorTags = {
+    "se", "esd", "sigma", "σ", "error", "err", "stderr", "sd", "u", "uncertainty", "±"};
+
+bool IsBreadthName(std::string_view name) {
+    return name.starts_with("fwhm") ||
+           OneOf(name, {"breadth", "beta", "β", "width", "integralbreadth", "intbreadth", "ib"});
+}
+
+bool IsIntegralBreadthName(std::string_view name) {
+    return OneOf(name, {"integralbreadth", "intbreadth", "ib"});
+}
+
+bool IsErrorName(std::string_view name) {
+    if (std::find(kErrorTags.begin(), kErrorTags.end(), name) != kErrorTags.end()) {
+        return true;
+    }
+    for (std::string_view tag : kErrorTags) {
+        if (name.size() > tag.size() && name.ends_with(tag) &&
+            IsBreadthName(name.substr(0, name.size() - tag.size()))) {
+            return true;
+        }
+        if (name.size() > tag.size() && name.starts_with(tag) &&
+            IsBreadthName(name.substr(tag.size()))) {
+            return true;
+        }
+    }
+    return name.size() > 1 && name.front() == 's' && IsBreadthName(name.substr(1));
+}
+
+bool IsPositionName(std::string_view name) {
+    return name.starts_with("2theta") || name.starts_with("2θ") || name.starts_with("pos") ||
+           OneOf(name, {"2th", "angle", "center", "centre", "twotheta", "peakposition"});
+}
+
+bool IsOrderName(std::string_view name) {
+    return OneOf(name, {"order", "l", "00l"});
+}
+
+struct Columns {
+    int position = -1;
+    int breadth = -1;
+    int order = -1;
+    int error = -1;
+};
+
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string shown(text.substr(0, kShown));
+    if (text.size() > kShown)
+        shown += "…";
+    return "'" + shown + "'";
+}
+
+std::string Format(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+PeakTableResult Fail(int line, const std::string& message) {
+    PeakTableResult result;
+    result.line = line;
+    result.error = line > 0 ? "line " + std::to_string(line) + ": " + message : message;
+    return result;
+}
+
+bool IsWholeOrder(const std::optional<double>& value) {
+    return value && *value >= 1.0 && *value <= kOrderCount && std::floor(*value) == *value;
+}
+
+double TwoThetaOf(double d, double wavelength) {
+    const double s = wavelength / (2.0 * d);
+    if (!(d > 0.0) || !(s <= 1.0))
+        return std::numeric_limits<double>::quiet_NaN();
+    return 2.0 * std::asin(s) * 180.0 / kPi;
+}
+
+}  // namespace
+
+bool LooksLikePeakTable(std::span<const std::string> firstLines) {
+    for (const std::string& line : firstLines) {
+        if (!IsContent(line))
+            continue;
+        return SplitFields(Trim(line), DetectDelimiter(Trim(line))).size() >= 2;
+    }
+    return false;
+}
+
+PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
+    PeakTable table;
+    std::size_t first = 0;
+    while (first < lines.size() && !IsContent(lines[first]))
+        ++first;
+    if (first == lines.size())
+        return Fail(0, "the table holds no peaks");
+
+    table.delimiter = DetectDelimiter(Trim(lines[first]));
+    const bool decimalComma = table.delimiter == ';' || table.delimiter == '\t';
+    const std::vector<std::string> head = SplitFields(Trim(lines[first]), table.delimiter);
+    // A name has a letter (or a character such as θ); a field of digits, points
+    // and commas that does not read is a faulty number, reported on its line.
+    for (const std::string& field : head) {
+        const bool named = std::any_of(field.begin(), field.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x80 || ((std::isalpha(u) != 0) && c != 'e' && c != 'E');
+        });
+        if (named && !ReadField(field, decimalComma)) {
+            table.hasHeader = true;
+        }
+    }
+
+    Columns columns;
+    std::size_t dataStart = first;
+    const int headLine = static_cast<int>(first) + 1;
+    if (table.hasHeader) {
+        dataStart = first + 1;
+        bool integral = false;
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            const std::string name = FoldName(head[i]);
+            const int column = static_cast<int>(i);
+            if (IsErrorName(name)) {
+                if (columns.error < 0)
+                    columns.error = column;
+            } else if (IsBreadthName(name)) {
+                // Integral breadths are what the size analysis wants, where a
+                // program gives both.
+                if (columns.breadth < 0 || (IsIntegralBreadthName(name) && !integral)) {
+                    columns.breadth = column;
+                    integral = IsIntegralBreadthName(name);
+                }
+            } else if (IsPositionName(name)) {
+                if (columns.position < 0)
+                    columns.position = column;
+            } else if (IsOrderName(name)) {
+                if (columns.order < 0)
+                    columns.order = column;
+            }
+        }
+        if (columns.position < 0) {
+            return Fail(headLine,
+                        "the header names no position column (such as 2theta, 2θ, pos, position)");
+        }
+        if (columns.breadth < 0) {
+            return Fail(headLine,
+                        "the header names no breadth column (such as FWHM, breadth, beta, "
+                        "integral breadth)");
+        }
+    } else if (head.size() < 2) {
+        return Fail(headLine, "a table needs a position and a breadth column");
+    } else if (head.size() == 2) {
+        columns.position = 0;
+        columns.breadth = 1;
+    } else {
+        // Three columns or more: an order column first only if it holds orders.
+        bool orders = true;
+        for (std::size_t i = first; i < lines.size() && orders; ++i) {
+            if (!IsContent(lines[i]))
+                continue;
+            const std::vector<std::string> fields = SplitFields(Trim(lines[i]), table.delimiter);
+            orders = !fields.empty() && IsWholeOrder(ReadField(fields[0], decimalComma));
+        }
+        if (orders) {
+            columns = Columns{1, 2, 0, head.size() > 3 ? 3 : -1};
+        } else {
+            columns = Columns{0, 1, -1, 2};
+        }
+    }
+    table.hasOrderColumn = columns.order >= 0;
+    table.hasErrorColumn = columns.error >= 0;
+    const int needed = std::max({columns.position, columns.breadth, columns.order}) + 1;
+    const char* hint = decimalComma
+                           ? ""
+                           : " (the decimal separator is '.' unless columns are separated by ';' "
+                             "or tabs)";
+
+    for (std::size_t i = dataStart; i < lines.size(); ++i) {
+        if (!IsContent(lines[i]))
+            continue;
+        const int lineNumber = static_cast<int>(i) + 1;
+        if (static_cast<int>(table.rows.size()) >= kPeakTableRowLimit) {
+            return Fail(lineNumber,
+                        "the table has more than " + std::to_string(kPeakTableRowLimit) + " peaks");
+        }
+        const std::vector<std::string> fields = SplitFields(Trim(lines[i]), table.delimiter);
+        if (static_cast<int>(fields.size()) < needed) {
+            return Fail(lineNumber, std::to_string(fields.size()) + " field" +
+                                        (fields.size() == 1 ? "" : "s") + " where " +
+                                        std::to_string(needed) + " are needed");
+        }
+        PeakTableRow row;
+        row.line = lineNumber;
+        auto number = [&](int column, const char* what,
+                          double& target) -> std::optional<PeakTableResult> {
+            const std::string& text = fields[static_cast<std::size_t>(column)];
+            if (Trim(text).empty())
+                return Fail(lineNumber, std::string("no ") + what);
+            const std::optional<double> value = ReadField(text, decimalComma);
+            if (!value) {
+                return Fail(lineNumber,
+                            std::string(what) + " " + Shown(text) + " is not a number" + hint);
+            }
+            target = *value;
+            return std::nullopt;
+        };
+        if (auto failed = number(columns.position, "position", row.position))
+            return *failed;
+        if (auto failed = number(columns.breadth, "breadth", row.breadth))
+            return *failed;
+        if (!(row.position > 0.0 && row.position < 180.0)) {
+            return Fail(lineNumber,
+                        "position " + Format(row.position) + " °2θ is not between 0 and 180");
+        }
+        if (!(row.breadth > 0.0 && row.breadth < 180.0)) {
+            return Fail(lineNumber,
+                        "breadth " + Format(row.breadth) + " °2θ is not above 0 and below 180");
+        }
+        if (columns.order >= 0) {
+            const std::string& text = fields[static_cast<std::size_t>(columns.order)];
+            const std::optional<double> order = ReadField(text, decimalComma);
+            if (!IsWholeOrder(order)) {
+                return Fail(lineNumber,
+                            "order " + Shown(text) + " is not a whole number from 1 to 8");
+            }
+            row.order = static_cast<int>(*order);
+        }
+        if (columns.error >= 0 && static_cast<std::size_t>(columns.error) < fields.size() &&
+            !Trim(fields[static_cast<std::size_t>(columns.error)]).empty()) {
+            const std::string& text = fields[static_cast<std::size_t>(columns.error)];
+            const std::optional<double> error = ReadField(text, decimalComma);
+            if (!error || *error < 0.0) {
+                return Fail(lineNumber, "breadth standard error " + Shown(text) +
+                                            " is not a number of 0 or more" + hint);
+            }
+            row.breadthError = *error;
+        }
+        table.rows.push_back(row);
+    }
+    if (table.rows.empty())
+        return Fail(0, "the table holds no peaks");
+    PeakTableResult result;
+    result.ok = true;
+    result.table = std::move(table);
+    return result;
+}
+
+PeakTableResult ReadPeakTable(TextReader& reader) {
+    std::vector<std::string> lines;
+    // The header, comments and empty lines may come on top of the row limit.
+    constexpr std::size_t kLineLimit = 2 * static_cast<std::size_t>(kPeakTableRowLimit);
+    while (!reader.AtEnd()) {
+        if (lines.size() >= kLineLimit) {
+            return Fail(static_cast<int>(lines.size()) + 1, "the table has too many lines");
+        }
+        std::string line = reader.ReadLine(kPeakTableLineLimit + 1);
+        if (static_cast<int>(line.size()) > kPeakTableLineLimit) {
+            return Fail(static_cast<int>(lines.size()) + 1,
+                        "longer than " + std::to_string(kPeakTableLineLimit) + " characters");
+        }
+        lines.push_back(std::move(line));
+    }
+    return ParsePeakTable(lines);
+}
+
+PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, double wavelength) {
+    PeakAssignment assignment;
+    assignment.breadthError.fill(std::numeric_limits<double>::quiet_NaN());
+    assignment.hasBreadthErrors = table.hasErrorColumn;
+    std::array<double, kOrderCount + 1> distance{};
+    std::array<double, kOrderCount + 1> position{};  // as in the table, for the notes
+
+    auto place = [&](const PeakTableRow& row, int order, double how_far) {
+        const auto l = static_cast<std::size_t>(order);
+        assignment.peaks.position[l] = static_cast<float>(row.position);
+        assignment.peaks.breadth[l] = static_cast<float>(row.breadth);
+        assignment.breadthError[l] = row.breadthError;
+        assignment.line[l] = row.line;
+        distance[l] = how_far;
+        position[l] = row.position;
+    };
+
+    if (table.hasOrderColumn) {
+        for (const PeakTableRow& row : table.rows) {
+            const auto l = static_cast<std::size_t>(row.order);
+            if (assignment.line[l] != 0) {
+                assignment.error = "line " + std::to_string(row.line) + ": order " +
+                                   std::to_string(row.order) + " given twice (also line " +
+                                   std::to_string(assignment.line[l]) + ")";
+                return assignment;
+            }
+            place(row, row.order, 0.0);
+        }
+    } else {
+        if (!(d1 > 0.0f) || !(d2 > 0.0f) || !std::isfinite(d1) || !std::isfinite(d2)) {
+            assignment.error =
+                "a table without an order column needs D1 and D2 above 0 to assign its peaks "
+                "to orders";
+            return assignment;
+        }
+        // Expected places of every order, as 2θ ranges between the two components.
+        std::array<double, kOrderCount + 1> low{}, high{}, main{};
+        for (int l = 1; l <= kOrderCount; ++l) {
+            const auto i = static_cast<std::size_t>(l);
+            main[i] = TwoThetaOf(d1 / static_cast<double>(l), wavelength);
+            const double m = std::round(l * static_cast<double>(d2) / d1);
+            const double other = m >= 1.0 ? TwoThetaOf(d2 / m, wavelength) : main[i];
+            low[i] = std::isnan(other) ? main[i] : std::fmin(main[i], other);
+            high[i] = std::isnan(other) ? main[i] : std::fmax(main[i], other);
+            if (std::isnan(main[i]))
+                low[i] = high[i] = other;
+        }
+        const double tolerance = std::isnan(main[1]) ? 5.0 : 0.5 * main[1];
+        for (const PeakTableRow& row : table.rows) {
+            int best = 0;
+            double bestDistance = 0.0;
+            for (int l = 1; l <= kOrderCount; ++l) {
+                const auto i = static_cast<std::size_t>(l);
+                if (std::isnan(low[i]))
+                    continue;
+                // Inside the range every place is possible; a tenth of the
+                // distance from the main component's place breaks ties, so a
+                // stray peak inside the range (quartz at 26.6° beside order 4
+                // of a 14 Å mineral) does not displace the order's own peak.
+                const double outside = row.position < low[i]    ? low[i] - row.position
+                                       : row.position > high[i] ? row.position - high[i]
+                                                                : 0.0;
+                const double dist = outside + 0.1 * std::fabs(row.position - main[i]);
+                if (best == 0 || dist < bestDistance) {
+                    best = l;
+                    bestDistance = dist;
+                }
+            }
+            if (best == 0 || bestDistance > tolerance) {
+                assignment.notes.push_back("line " + std::to_string(row.line) + ": the peak at " +
+                                           Format(row.position) +
+                                           " °2θ lies near no order's place; left out");
+                continue;
+            }
+            const auto i = static_cast<std::size_t>(best);
+            if (assignment.line[i] != 0) {
+                const bool nearer = bestDistance < distance[i];
+                const int kept = nearer ? row.line : assignment.line[i];
+                const int dropped = nearer ? assignment.line[i] : row.line;
+                const double droppedPosition = nearer ? position[i] : row.position;
+                assignment.notes.push_back("line " + std::to_string(dropped) + ": the peak at " +
+                                           Format(droppedPosition) + " °2θ left out: order " +
+                                           std::to_string(best) + " takes line " +
+                                           std::to_string(kept) + ", nearer its place");
+                if (!nearer)
+                    continue;
+            }
+            place(row, best, bestDistance);
+        }
+    }
+    bool any = false;
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const auto i = static_cast<std::size_t>(l);
+        assignment.peaks.selected[i] =
+            (assignment.peaks.position[i] > 0.0f && assignment.peaks.breadth[i] > 0.0f) ? 1 : 0;
+        any = any || assignment.line[i] != 0;
+    }
+    if (!any) {
+        assignment.error = "no peak of the table lies near the places of orders 1 to 8";
+        return assignment;
+    }
+    assignment.ok = true;
+    return assignment;
+}
+
+}  // namespace lemvo
