@@ -5,7 +5,7 @@
 
 namespace lemvo {
 
-std::string CurrentPeakFileName = "standar.pks";
+std::string CurrentPeakFileName = kStartPeakFileName;
 
 namespace {
 

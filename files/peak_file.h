@@ -34,6 +34,7 @@ inline constexpr std::size_t kD2Line = 17;
 using PeakFieldTexts = std::array<std::string, 2 * kOrderCount>;
 
 // The name of the peak set file last saved or picked; starts as "standar.pks".
+inline constexpr const char* kStartPeakFileName = "standar.pks";
 extern std::string CurrentPeakFileName;
 
 std::string ComposePeakFileName(std::string_view name);

@@ -41,6 +41,7 @@
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/plot_window.h"
+#include "ui/program_records.h"
 
 namespace lemvo {
 namespace {
@@ -160,12 +161,7 @@ class AnalysisDialogTest : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         previous_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        gPeakSet = PeakSet{};
-        gDSpacingPair = DSpacingPair{};
-        gOrderQTable = OrderQTable{};
-        gBreadthQFit = BreadthQFit{};
-        gRefinementLog = RefinementLog{};
-        CurrentPeakFileName = "standar.pks";
+        ResetProgramRecords();
         ClearModalScripts();
         SetMessageBoxScript(&boxes_);
     }

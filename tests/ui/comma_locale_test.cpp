@@ -62,9 +62,6 @@ class CommaLocaleTest : public ProgramFixture {
                          << " is not installed (scripts/install-deps.sh generates it)";
         }
         ProgramFixture::SetUp();
-        gPeakSet = PeakSet{};
-        gBreadthQFit = BreadthQFit{};
-        gRefinementLog = RefinementLog{};
         WriteMinerals(kSixRecords);
         dir_.Write(kDefaultPeakFileName, kWorkedPeaks);
     }

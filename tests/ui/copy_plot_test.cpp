@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
+#include "ui/program_records.h"
 
 namespace lemvo {
 namespace {
@@ -27,6 +28,7 @@ class CopyPlotTest : public ::testing::Test {
     void SetUp() override {
         ResetClipboard();
         QGuiApplication::clipboard()->clear();
+        ResetProgramRecords();
         gDSpacingPair = test::kWorkedPair;
         gPeakSet = test::WorkedPeaksAllOrders();
         RecomputeFit();

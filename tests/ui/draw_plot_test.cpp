@@ -18,6 +18,7 @@
 #include "drawing/metafile.h"
 #include "platform/painter_surface.h"
 #include "tests/model/worked_example.h"
+#include "ui/program_records.h"
 
 namespace lemvo {
 namespace {
@@ -113,6 +114,7 @@ std::string Printed(const Metafile& picture) {
 class DrawPlotTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramRecords();
         gDSpacingPair = test::kWorkedPair;
         gPeakSet = test::WorkedPeaksAllOrders();
         RecomputeFit();

@@ -42,6 +42,7 @@
 #include "ui/main_app.h"
 #include "ui/main_dialog.h"
 #include "ui/mineral_editor.h"
+#include "ui/program_records.h"
 
 namespace lemvo::testing {
 
@@ -69,11 +70,7 @@ class ProgramFixture : public ::testing::Test {
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
-        gMineralTable = MineralTable{};
-        gDSpacingPair = DSpacingPair{};
-        gOrderQTable = OrderQTable{};
-        Ready = 0;
-        MainDialogHandle = 0;
+        ResetProgramRecords();
         SetMessageBoxScript(&boxes_);
     }
 

@@ -26,6 +26,7 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "ui/program_records.h"
 
 namespace lemvo {
 namespace {
@@ -36,6 +37,7 @@ using testing::TempDir;
 class PlotWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramRecords();
         gDSpacingPair = test::kWorkedPair;
         gPeakSet = test::WorkedPeaksAllOrders();
         RecomputeFit();

@@ -17,6 +17,7 @@
 #include "resources/results_dialog_ids.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "ui/program_records.h"
 
 namespace lemvo {
 namespace {
@@ -43,8 +44,8 @@ std::vector<std::string> ListTexts(const TDialog& dialog) {
 class ResultsDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetProgramRecords();
         gDSpacingPair = DSpacingPair{14.2f, 10.0f};
-        gRefinementLog = RefinementLog{};
         ClearModalScripts();
         SetMessageBoxScript(&boxes_);
     }
