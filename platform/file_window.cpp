@@ -1,6 +1,13 @@
 #include "platform/file_window.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +48,81 @@ constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kProposedFileName = "minerals.dat";
 constexpr const char* kSaveAsCaption = "Save As";
 constexpr const char* kReplaceQuestion = "File \"%s\" already exists.  Replace it?";
+
+constexpr const char* kTooLargeMessage = "File \"%s\" is too large for the editor";
+constexpr const char* kChangedOnDiskQuestion =
+    "File \"%s\" has changed on disk since this window read or saved it.  Replace it?";
+
+// What reading a file for the editor found.
+struct FileBytes {
+    enum class State { kRead, kTooLarge, kUnreadable };
+    State state = State::kUnreadable;
+    std::string bytes;     // the whole file, for kRead
+    std::size_t size = 0;  // its size, for kTooLarge
+    std::string reason;    // the system's reason, for kUnreadable (may be empty)
+
+    bool missing = false;  // kUnreadable because there is no such file
+
+    // Whether replacing the file would discard something other than the bytes
+    // `known`: a file that is gone holds nothing to lose.
+    bool Differs(const std::string& known) const {
+        return state == State::kRead ? bytes != known : !missing;
+    }
+};
+
+// Reads a regular file of at most TFileWindow::kMaxFileBytes bytes whole. The
+// file is opened without waiting and checked before a byte is read: a FIFO
+// would block the program until a writer came, a device might never end.
+FileBytes ReadFileBytes(const std::string& path) {
+    FileBytes result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        result.missing = errno == ENOENT || errno == ENOTDIR;
+        result.reason = std::strerror(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        result.reason = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.reason = "It is not a regular file.";
+    } else if (static_cast<std::uintmax_t>(info.st_size) > TFileWindow::kMaxFileBytes) {
+        result.state = FileBytes::State::kTooLarge;
+        result.size = static_cast<std::size_t>(info.st_size);
+    } else {
+        // One byte beyond the limit tells a file that grew meanwhile.
+        std::string bytes(TFileWindow::kMaxFileBytes + 1, '\0');
+        std::size_t have = 0;
+        bool failed = false;
+        while (have < bytes.size()) {
+            const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                result.reason = std::strerror(errno);
+                failed = true;
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        if (!failed && have > TFileWindow::kMaxFileBytes) {
+            result.state = FileBytes::State::kTooLarge;
+            result.size = have;
+        } else if (!failed) {
+            bytes.resize(have);
+            result.state = FileBytes::State::kRead;
+            result.bytes = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
 
 // The caption of the program's message boxes: the application's title.
 std::string ApplicationTitle() {
@@ -291,24 +373,13 @@ void TFileWindow::BuildClientArea() {
 
 void TFileWindow::LoadFile() {
     QPlainTextEdit* edit = Editor();
-    std::string bytes;
-    bool loaded = false;
-    if (!fileName_.empty()) {
-        std::ifstream in(fileName_, std::ios::binary);
-        if (in) {
-            // One byte beyond the limit tells a file that is too long.
-            bytes.resize(kMaxFileBytes + 1);
-            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-            const bool complete = in.eof() && !in.bad();
-            loaded = complete && !bytes.empty() && bytes.size() <= kMaxFileBytes;
-        }
-    }
+    const FileBytes file = fileName_.empty() ? FileBytes{} : ReadFileBytes(fileName_);
+    const bool loaded = file.state == FileBytes::State::kRead;
 
     loading_ = true;
     if (loaded) {
-        encoding_ = DetectSystemTextEncoding(bytes);
-        std::string_view body = bytes;
+        encoding_ = DetectSystemTextEncoding(file.bytes);
+        std::string_view body = file.bytes;
         byteOrderMark_ =
             encoding_ == SystemTextEncoding::kUtf8 && body.substr(0, 3) == kByteOrderMark;
         if (byteOrderMark_) {
@@ -334,18 +405,38 @@ void TFileWindow::LoadFile() {
     }
     loading_ = false;
     changed_ = false;
+    diskBytes_ = loaded ? std::optional<std::string>(file.bytes) : std::nullopt;
+    tooLarge_ = file.state == FileBytes::State::kTooLarge;
 
-    if (!loaded) {
-        const std::string name = fileName_;
-        MarkUntitled();
-        // An untitled window has no file to read: only a named file that could
-        // not be read is reported.
-        if (!name.empty()) {
-            MessageBox(HWindow, Replace("Unable to read file \"%s\" from disk", "%s", name),
-                       ApplicationTitle(), MB_OK | MB_ICONEXCLAMATION);
+    switch (file.state) {
+        case FileBytes::State::kRead:
+            UpdateCaption();
+            break;
+        case FileBytes::State::kTooLarge: {
+            // The window keeps the file's name but takes no text: an empty text
+            // saved under that name would replace the whole list.
+            if (edit != nullptr) {
+                edit->setReadOnly(true);
+            }
+            UpdateCaption();
+            MessageBox(HWindow, Replace(kTooLargeMessage, "%s", fileName_), ApplicationTitle(),
+                       MB_OK | MB_ICONEXCLAMATION,
+                       "It holds " + std::to_string(file.size) +
+                           " bytes; the editor holds at most " + std::to_string(kMaxFileBytes) +
+                           ". The file is left as it is.");
+            break;
         }
-    } else {
-        UpdateCaption();
+        case FileBytes::State::kUnreadable: {
+            const std::string name = fileName_;
+            MarkUntitled();
+            // An untitled window has no file to read: only a named file that
+            // could not be read is reported.
+            if (!name.empty()) {
+                MessageBox(HWindow, Replace("Unable to read file \"%s\" from disk", "%s", name),
+                           ApplicationTitle(), MB_OK | MB_ICONEXCLAMATION, file.reason);
+            }
+            break;
+        }
     }
 }
 
@@ -395,6 +486,9 @@ bool TFileWindow::Save() {
     if (!changed_) {
         return true;
     }
+    if (tooLarge_) {
+        return false;  // nothing can have been typed; never write over the file
+    }
     if (fileName_.empty()) {
         const std::optional<std::string> chosen = AskSaveAsName();
         if (!chosen || chosen->empty()) {
@@ -407,18 +501,32 @@ bool TFileWindow::Save() {
         UpdateCaption();
         return true;
     }
+    // Another window or program may have saved the file since this window read
+    // or saved it: replacing it then discards that work, so only on a Yes.
+    if (diskBytes_ && ReadFileBytes(fileName_).Differs(*diskBytes_) &&
+        MessageBox(HWindow, Replace(kChangedOnDiskQuestion, "%s", fileName_), "File Changed",
+                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        return false;
+    }
     return WriteText(fileName_);
 }
 
 bool TFileWindow::WriteText(const std::string& path) {
     const std::string bytes = TextBytes();
     // A text the load would refuse is not written either: the file stays loadable.
-    const bool written = bytes.size() <= kMaxFileBytes && WriteFileAtomically(path, bytes).ok;
-    if (!written) {
-        ShowWriteFailure(HWindow, path, ApplicationTitle());
+    if (bytes.size() > kMaxFileBytes) {
+        ShowWriteFailure(HWindow, path, ApplicationTitle(),
+                         "The text is larger than the " + std::to_string(kMaxFileBytes) +
+                             " bytes the editor can open again.");
+        return false;
+    }
+    const WriteResult written = WriteFileAtomically(path, bytes);
+    if (!written.ok) {
+        ShowWriteFailure(HWindow, path, ApplicationTitle(), written.error);
         return false;
     }
     changed_ = false;
+    diskBytes_ = bytes;
     return true;
 }
 

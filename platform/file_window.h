@@ -24,9 +24,18 @@ namespace lemvo {
 // a bare LF, CR LF otherwise and for new files) are written back as read, and a
 // line end after the last line only when the text has one. Text that was not
 // changed is never written.
+//
+// An empty file opens as an empty text under its name. A file that cannot be
+// read (missing, refused, not a regular file) is reported and the window
+// becomes untitled; one larger than kMaxFileBytes is reported as too large and
+// the window keeps its name but shows and saves nothing, so that no save can
+// write over the file. Before a save replaces the file, a file changed on disk
+// since the window read or saved it (by another window, say) is replaced only
+// after a Yes to "File "<name>" has changed on disk since this window read or
+// saved it.  Replace it?".
 class TFileWindow : public TWindow {
   public:
-    // Files of 1 ... kMaxFileBytes bytes can be loaded; the edit accepts no
+    // Files of up to kMaxFileBytes bytes can be loaded; the edit accepts no
     // text beyond that size, so every file it saves can be loaded again.
     static constexpr std::size_t kMaxFileBytes = 32766;
 
@@ -76,6 +85,11 @@ class TFileWindow : public TWindow {
     std::string menuName_;
     bool changed_ = false;
     bool loading_ = false;
+    // The file's bytes as this window last read or saved them; nothing while
+    // it has not (untitled, or the file could not be read).
+    std::optional<std::string> diskBytes_;
+    // The file is too large to edit: the window shows nothing and saves nothing.
+    bool tooLarge_ = false;
     SystemTextEncoding encoding_ = SystemTextEncoding::kUtf8;
     bool byteOrderMark_ = false;
     bool lfLineEnds_ = false;

@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -69,11 +70,13 @@ int DefaultMessageBoxAnswer(UINT type) {
     }
 }
 
-int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) {
-    return CurrentEnvironment().AskMessageBox(owner, text, caption, type);
+int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
+               std::string_view detail) {
+    return CurrentEnvironment().AskMessageBox(owner, text, caption, type, detail);
 }
 
-int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view caption, UINT type) {
+int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view caption, UINT type,
+                           std::string_view detail) {
     QWidget* parent = nullptr;
     if (TWindow* window = WindowFromHandle(owner)) {
         parent = window->Widget() != nullptr ? window->Widget()->window() : nullptr;
@@ -81,6 +84,13 @@ int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view c
     QMessageBox box(IconOf(type), FromSystemText(caption), FromSystemText(text),
                     QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) {
+        box.setInformativeText(FromSystemText(detail));
+        // A reason may quote a file name: shown as it is, never as markup.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+        }
+    }
     const std::vector<ButtonChoice> buttons = ButtonsOf(type);
     QMessageBox::StandardButtons standard;
     for (const ButtonChoice& choice : buttons) {
@@ -104,11 +114,12 @@ int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view c
     return closeAnswer;
 }
 
-void ShowWriteFailure(HWND owner, std::string_view fileName, std::string_view caption) {
+void ShowWriteFailure(HWND owner, std::string_view fileName, std::string_view caption,
+                      std::string_view reason) {
     std::string text = "Unable to write file \"";
     text.append(fileName);
     text.append("\" to disk");
-    MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION, reason);
 }
 
 }  // namespace lemvo

@@ -22,9 +22,9 @@ class ProgramEnvironment {
     virtual ~ProgramEnvironment() = default;
 
     // A modal message box (see MessageBox in platform/message_box.h); returns
-    // the answer.
+    // the answer. `detail` (may be empty) is the box's second text.
     virtual int AskMessageBox(HWND owner, std::string_view text, std::string_view caption,
-                              UINT type) = 0;
+                              UINT type, std::string_view detail) = 0;
     // The file dialog of "Save As" of an editor window: the path chosen, or
     // nothing for Cancel. `proposed` is the path the dialog starts from. An
     // existing file is not confirmed here: the window asks itself.

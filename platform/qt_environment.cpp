@@ -24,9 +24,9 @@ constexpr PictureFilter kPictureFilters[] = {
 
 class QtProgramEnvironment final : public ProgramEnvironment {
   public:
-    int AskMessageBox(HWND owner, std::string_view text, std::string_view caption,
-                      UINT type) override {
-        return ShowMessageBoxOnScreen(owner, text, caption, type);
+    int AskMessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
+                      std::string_view detail) override {
+        return ShowMessageBoxOnScreen(owner, text, caption, type, detail);
     }
 
     std::optional<std::string> AskSaveAsName(QWidget* parent,

@@ -188,7 +188,7 @@ void TAnalysisDialog::SavePeakFile() {
         CurrentPeakFileName = fileName;
         SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     } else {
-        ShowWriteFailure(HWindow, fileName, kProgramCaption);
+        ShowWriteFailure(HWindow, fileName, kProgramCaption, written.error);
     }
     FillFileList();
 }

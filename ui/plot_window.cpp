@@ -88,7 +88,7 @@ void TPlotWindow::SavePictureAs() {
     RecordPlot(picture, Attr.W);
     const WriteResult result = SavePicture(picture, *path);
     if (!result.ok) {
-        ShowWriteFailure(HWindow, *path, kProgramCaption);
+        ShowWriteFailure(HWindow, *path, kProgramCaption, result.error);
     }
 }
 

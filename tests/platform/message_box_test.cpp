@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -125,6 +126,27 @@ TEST(MessageBoxTest, RealBoxesShowIconButtonsAndGiveTheAnswer) {
         EXPECT_EQ(MessageBox(0, "Could\u00B4nt open clipboard!", "ERROR", row.type), row.answer);
         EXPECT_TRUE(seen);
     }
+}
+
+// A write failure shows its reason as the box's second text, as it stands:
+// a name that looks like markup stays text.
+TEST(MessageBoxTest, AWriteFailureShowsTheReasonAsTheSecondText) {
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->text(), QStringLiteral("Unable to write file \"<b>x</b>.pks\" to disk"));
+        EXPECT_EQ(box->informativeText(),
+                  QStringLiteral("cannot write <b>x</b>.pks: Permission denied"));
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowWriteFailure(0, "<b>x</b>.pks", "Lemvo", "cannot write <b>x</b>.pks: Permission denied");
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace

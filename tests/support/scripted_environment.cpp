@@ -23,12 +23,12 @@ constexpr int kActivationWaitMs = 2000;
 }  // namespace
 
 int ScriptedEnvironment::AskMessageBox(HWND owner, std::string_view text, std::string_view caption,
-                                       UINT type) {
+                                       UINT type, std::string_view detail) {
     if (messageBoxes == nullptr) {
-        return QtEnvironment().AskMessageBox(owner, text, caption, type);
+        return QtEnvironment().AskMessageBox(owner, text, caption, type, detail);
     }
-    messageBoxes->shown.push_back(
-        MessageBoxScript::Shown{std::string(text), std::string(caption), type, owner});
+    messageBoxes->shown.push_back(MessageBoxScript::Shown{std::string(text), std::string(caption),
+                                                          type, owner, std::string(detail)});
     if (messageBoxes->answers.empty()) {
         return DefaultMessageBoxAnswer(type);
     }

@@ -24,6 +24,7 @@ struct MessageBoxScript {
         std::string caption;
         UINT type = 0;
         HWND owner = 0;
+        std::string detail;  // the box's second text; empty when it has none
     };
     std::deque<int> answers;
     std::vector<Shown> shown;
@@ -39,8 +40,8 @@ using FileNameScript = std::function<std::optional<std::string>(const std::strin
 // scripts of the one the tests share and install it on first use.
 class ScriptedEnvironment final : public ProgramEnvironment {
   public:
-    int AskMessageBox(HWND owner, std::string_view text, std::string_view caption,
-                      UINT type) override;
+    int AskMessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
+                      std::string_view detail) override;
     std::optional<std::string> AskSaveAsName(QWidget* parent, const std::string& proposed) override;
     std::optional<std::string> AskPictureFileName(QWidget* parent,
                                                   const std::string& proposed) override;

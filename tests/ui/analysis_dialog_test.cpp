@@ -14,8 +14,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/atomic_write.h"
 #include "files/peak_file.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
@@ -639,6 +642,12 @@ TEST_F(AnalysisDialogTest, FailedSaveIsReportedAndChangesNothing) {
                   std::string("Unable to write file \"") + row.file + "\" to disk");
         EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
         EXPECT_EQ(boxes_.shown[0].type, MB_OK | MB_ICONEXCLAMATION);
+        // The second text says why, as the file layer tells it.
+        EXPECT_EQ(boxes_.shown[0].detail, WriteFileAtomically(row.file, "x").error);
+        if (!row.makeDirectory) {
+            EXPECT_NE(boxes_.shown[0].detail.find(std::strerror(ENOENT)), std::string::npos)
+                << boxes_.shown[0].detail;
+        }
         EXPECT_EQ(CurrentPeakFileName, "keep.pks");
         EXPECT_EQ(std::filesystem::is_directory(Path(row.file)), row.makeDirectory);
         EXPECT_EQ(ReadFile("keep.pks"), WorkedFileText());

@@ -10,6 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTextCursor>
@@ -22,6 +28,8 @@ constexpr UINT kExclamation = MB_OK | MB_ICONEXCLAMATION;
 const std::string kChangedQuestion = "File \"minerals.dat\" has changed.  Save?";
 const std::string kReadMessage = "Unable to read file \"minerals.dat\" from disk";
 const std::string kWriteMessage = "Unable to write file \"minerals.dat\" to disk";
+const std::string kChangedOnDiskQuestion =
+    "File \"minerals.dat\" has changed on disk since this window read or saved it.  Replace it?";
 
 class MineralEditorTest : public ProgramFixture {
   protected:
@@ -59,12 +67,13 @@ class MineralEditorTest : public ProgramFixture {
         return {dialog, editor};
     }
 
-    // The program on an empty mineral list (it cannot be loaded, but the file
-    // is there), with an untitled editor window holding a typed record.
+    // An untitled editor window holding a typed record: it found no mineral
+    // list to read, and another program has made an empty one since.
     Editing StartUntitledEditing() {
-        WriteMinerals("");
+        std::filesystem::remove(dir_.File(kMineralFileName));
         TMainDialog& dialog = Start();
         TMineralEditor* editor = OpenEditor(dialog);
+        WriteMinerals("");
         TypeInEditor(*editor, "Talc\n9.35");
         return {dialog, editor};
     }
@@ -274,22 +283,24 @@ TEST_F(MineralEditorTest, ALatin1FileShowsItsCharacters) {
     EXPECT_EQ(EditorText(*editor), QString::fromUtf8("Illité\n10.0\nÅkermanit\n7.1"));
 }
 
-TEST_F(MineralEditorTest, AFileThatCannotBeLoadedOpensAnUntitledEmptyWindow) {
+TEST_F(MineralEditorTest, AFileThatCannotBeReadOpensAnUntitledEmptyWindow) {
     struct Row {
         const char* what;
-        std::optional<std::string> bytes;
+        std::function<void()> make;
+        const char* reason;
     };
     const std::vector<Row> rows = {
-        {"missing", std::nullopt},
-        {"empty", std::string()},
-        {"32767 bytes", FileOfSize(32767)},
+        {"missing", [] {}, "No such file or directory"},
+        // Without a writer, a FIFO would block the program for good.
+        {"a FIFO", [this] { ASSERT_EQ(::mkfifo(dir_.File(kMineralFileName).c_str(), 0644), 0); },
+         "It is not a regular file."},
+        {"a directory", [this] { std::filesystem::create_directory(dir_.File(kMineralFileName)); },
+         "Is a directory"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        std::filesystem::remove("minerals.dat");
-        if (row.bytes) {
-            WriteMinerals(*row.bytes);
-        }
+        std::filesystem::remove(dir_.File(kMineralFileName));
+        row.make();
         TMainDialog& dialog = Start();
         boxes_.shown.clear();
         TMineralEditor* editor = OpenEditor(dialog);
@@ -297,6 +308,7 @@ TEST_F(MineralEditorTest, AFileThatCannotBeLoadedOpensAnUntitledEmptyWindow) {
 
         ASSERT_EQ(boxes_.shown.size(), 1u);
         ExpectShown(0, kReadMessage, "Lemvo", kExclamation);
+        EXPECT_EQ(boxes_.shown[0].detail, row.reason);
         EXPECT_EQ(Caption(*editor), "(Untitled)");
         EXPECT_EQ(editor->FileName(), "");
         EXPECT_EQ(EditorText(*editor), "");
@@ -306,6 +318,62 @@ TEST_F(MineralEditorTest, AFileThatCannotBeLoadedOpensAnUntitledEmptyWindow) {
         FlushDeletions();
         EXPECT_EQ(boxes_.shown.size(), 1u);
         EXPECT_TRUE(Editors(dialog).empty());
+        app_.reset();
+        FlushDeletions();
+    }
+}
+
+// An empty list is a list with no records yet: it opens under its name, and
+// what is typed is saved there.
+TEST_F(MineralEditorTest, AnEmptyFileOpensEmptyAndSilently) {
+    WriteMinerals("");
+    TMainDialog& dialog = Start();
+    TMineralEditor* editor = OpenEditor(dialog);
+
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(Caption(*editor), "minerals.dat");
+    EXPECT_EQ(editor->FileName(), "minerals.dat");
+    EXPECT_EQ(EditorText(*editor), "");
+
+    TypeInEditor(*editor, "Talc\n9.35");
+    boxes_.answers = {IDYES};
+    SaveAndQuit(*editor);
+    FlushDeletions();
+    EXPECT_EQ(boxes_.shown.size(), 1u);  // only "has changed.  Save?"
+    EXPECT_EQ(MineralBytes(), "Talc\r\n9.35");
+    EXPECT_TRUE(Editors(dialog).empty());
+}
+
+// A list beyond the editor's size is said to be too large, and the window
+// keeps its name but takes no text, so that no save can shorten the list to
+// what the window shows.
+TEST_F(MineralEditorTest, AFileTooLargeForTheEditorIsNeverWrittenOver) {
+    for (const std::size_t size : {std::size_t{32767}, std::size_t{100000}}) {
+        SCOPED_TRACE(size);
+        const std::string big = FileOfSize(size);
+        WriteMinerals(big);
+        TMainDialog& dialog = Start();
+        boxes_.shown.clear();
+        TMineralEditor* editor = OpenEditor(dialog);
+        ASSERT_NE(editor, nullptr);
+
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        ExpectShown(0, "File \"minerals.dat\" is too large for the editor", "Lemvo", kExclamation);
+        EXPECT_EQ(boxes_.shown[0].detail, "It holds " + std::to_string(size) +
+                                              " bytes; the editor holds at most 32766. The file "
+                                              "is left as it is.");
+        EXPECT_EQ(Caption(*editor), "minerals.dat");
+        EXPECT_EQ(EditorText(*editor), "");
+        TypeInEditor(*editor, "Talc\n9.35");
+        EXPECT_EQ(EditorText(*editor), "");
+        EXPECT_FALSE(editor->IsChanged());
+        EXPECT_TRUE(editor->Save());  // nothing to save
+
+        SaveAndQuit(*editor);
+        FlushDeletions();
+        EXPECT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(Editors(dialog).empty());
+        EXPECT_EQ(MineralBytes(), big);
         app_.reset();
         FlushDeletions();
     }
@@ -381,6 +449,9 @@ TEST_F(MineralEditorTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
     ASSERT_EQ(boxes_.shown.size(), 2u);
     ExpectShown(0, kChangedQuestion, "File Changed", kQuestion);
     ExpectShown(1, kWriteMessage, "Lemvo", kExclamation);
+    // The second text gives the system's reason.
+    EXPECT_NE(boxes_.shown[1].detail.find(std::strerror(EFBIG)), std::string::npos)
+        << boxes_.shown[1].detail;
     EXPECT_EQ(MineralBytes(), kSixRecords);
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"minerals.dat"});
     ASSERT_EQ(Editors(dialog).size(), 1u);
@@ -561,13 +632,54 @@ TEST_F(MineralEditorTest, TwoEditorsWorkIndependently) {
     EXPECT_EQ(dialog.GetText(ids::kMainComponentList, 6), "First");
     ASSERT_EQ(Editors(dialog).size(), 1u);
 
-    // The last save wins.
-    boxes_.answers = {IDYES};
+    // The last save wins, once the user has said so: the file changed since
+    // the second window read it.
+    boxes_.shown.clear();
+    boxes_.answers = {IDYES, IDYES};
     SaveAndQuit(*second);
     FlushDeletions();
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    ExpectShown(1, kChangedOnDiskQuestion, "File Changed", MB_YESNO | MB_ICONEXCLAMATION);
     EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Second\r\n2");
     EXPECT_EQ(dialog.GetText(ids::kMainComponentList, 6), "Second");
     EXPECT_TRUE(Editors(dialog).empty());
+}
+
+// A save over a file that another window saved since this one read it asks
+// first; No writes nothing and keeps the window with its text. A window's own
+// last save is no change.
+TEST_F(MineralEditorTest, ASaveOverAFileChangedOnDiskAsksFirst) {
+    WriteMinerals(kSixRecords);
+    TMainDialog& dialog = Start();
+    TMineralEditor* first = OpenEditor(dialog);
+    TMineralEditor* second = OpenEditor(dialog);
+    AppendRecord(*first, "First\n1");
+    ASSERT_TRUE(first->Save());
+    EXPECT_TRUE(boxes_.shown.empty());
+    AppendRecord(*first, "\nMore\n2");
+    ASSERT_TRUE(first->Save());
+    EXPECT_TRUE(boxes_.shown.empty());
+    const std::string saved = std::string(kSixRecords) + "First\r\n1\r\nMore\r\n2";
+    ASSERT_EQ(MineralBytes(), saved);
+
+    AppendRecord(*second, "Second\n2");
+    boxes_.answers = {IDYES, IDNO};
+    SaveAndQuit(*second);
+    FlushDeletions();
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    ExpectShown(0, kChangedQuestion, "File Changed", kQuestion);
+    ExpectShown(1, kChangedOnDiskQuestion, "File Changed", MB_YESNO | MB_ICONEXCLAMATION);
+    EXPECT_EQ(MineralBytes(), saved);
+    ASSERT_EQ(Editors(dialog).size(), 2u);
+    EXPECT_TRUE(second->IsChanged());
+    EXPECT_EQ(second->TextBytes(), std::string(kSixRecords) + "Second\r\n2");
+
+    // A file that is gone holds nothing to lose: saved without a question.
+    std::filesystem::remove(dir_.File(kMineralFileName));
+    boxes_.shown.clear();
+    EXPECT_TRUE(second->Save());
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(MineralBytes(), std::string(kSixRecords) + "Second\r\n2");
 }
 
 TEST_F(MineralEditorTest, ExitAsksEveryEditorAndAnyCancelKeepsTheProgramRunning) {

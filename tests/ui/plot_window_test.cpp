@@ -220,6 +220,9 @@ TEST_F(PlotWindowTest, FailedSaveSaysSo) {
         EXPECT_EQ(ShownTexts(),
                   std::vector<std::string>{"Unable to write file \"" + path + "\" to disk | Lemvo"})
             << name;
+        // The second text says why.
+        ASSERT_EQ(boxes_.shown.size(), 1U);
+        EXPECT_FALSE(boxes_.shown[0].detail.empty()) << name;
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.svg"});
     EXPECT_EQ(ReadBytes(dir.File("old.svg")), "old");
