@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lemvo::testing {
 
@@ -51,6 +52,47 @@ inline std::string NoOrdinaryUserMessage() {
 inline void GiveTo(const std::filesystem::path& path, const OrdinaryUser& user) {
     ASSERT_EQ(::chown(path.c_str(), user.uid, user.gid), 0) << path;
 }
+
+// Hands `path` and everything in it to `user`.
+inline void GiveTreeTo(const std::filesystem::path& path, const OrdinaryUser& user) {
+    GiveTo(path, user);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), user.uid, user.gid), 0) << entry.path();
+    }
+}
+
+// Makes this process meet the permission checks as `user` until the scope
+// ends, for a test whose work cannot move to a child process (a window test).
+// As root only the effective ids change; the real and saved ones stay root, so
+// the scope can end by coming back. As an ordinary user nothing changes.
+class ActingAs {
+  public:
+    explicit ActingAs(const OrdinaryUser& user) {
+        if (::geteuid() != 0) {
+            return;
+        }
+        const int count = ::getgroups(0, nullptr);
+        groups_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+        if (count > 0) {
+            ::getgroups(count, groups_.data());
+        }
+        switched_ =
+            ::setgroups(0, nullptr) == 0 && ::setegid(user.gid) == 0 && ::seteuid(user.uid) == 0;
+        EXPECT_TRUE(switched_) << "cannot act as the ordinary user";
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+    ~ActingAs() {
+        if (::geteuid() != 0 && ::seteuid(0) == 0) {
+            ::setegid(0);
+            ::setgroups(groups_.size(), groups_.data());
+        }
+    }
+
+  private:
+    std::vector<gid_t> groups_;
+    bool switched_ = false;
+};
 
 // Runs `body` in a child process as `user` and returns the text it returned;
 // the child's failure to drop privileges or to finish is a test failure.

@@ -8,10 +8,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <optional>
 #include <ostream>
 
 #include "drawing/metafile.h"
 #include "platform/painter_surface.h"
+#include "tests/files/ordinary_user.h"
 #include "tests/files/temp_dir.h"
 
 namespace lemvo {
@@ -104,15 +106,22 @@ TEST(PictureExport, PictureWithoutFrameIsRefused) {
     EXPECT_TRUE(dir.Entries().empty());
 }
 
-// A directory that cannot be written: the old picture stays as it was.
+// A directory that cannot be written: the old picture stays as it was. As an
+// ordinary user, whom directory permissions bind.
 TEST(PictureExport, UnwritableTargetKeepsTheOldFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "directory permissions do not bind the superuser";
+    const std::optional<testing::OrdinaryUser> user = testing::FindOrdinaryUser();
+    if (!user) {
+        GTEST_SKIP() << testing::NoOrdinaryUserMessage();
     }
     TempDir dir;
     dir.Write("plot.svg", "old");
+    testing::GiveTreeTo(dir.path(), *user);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
-    const WriteResult result = SavePicture(SamplePicture(), dir.File("plot.svg"));
+    WriteResult result;
+    {
+        const testing::ActingAs acting(*user);
+        result = SavePicture(SamplePicture(), dir.File("plot.svg"));
+    }
     ::chmod(dir.path().c_str(), 0700);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());

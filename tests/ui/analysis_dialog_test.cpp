@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
+#include "tests/files/ordinary_user.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/plot_window.h"
@@ -661,17 +663,20 @@ TEST_F(AnalysisDialogTest, FailedSaveIsReportedAndChangesNothing) {
     EXPECT_EQ(names, (std::vector<std::string>{"keep.pks", "taken.pks"}));
 }
 
+// As an ordinary user, whom directory permissions bind.
 TEST_F(AnalysisDialogTest, FailedSaveIntoReadOnlyDirectoryKeepsTheOldFile) {
+    const std::optional<testing::OrdinaryUser> user = testing::FindOrdinaryUser();
+    if (!user) {
+        GTEST_SKIP() << testing::NoOrdinaryUserMessage();
+    }
     WriteFile("run1.pks", "old\r\n");
     const std::filesystem::path dir = dir_.path().toStdString();
+    testing::GiveTreeTo(dir, *user);
     std::filesystem::permissions(
         dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(dir.c_str(), W_OK) == 0) {
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "this user may write into a read-only directory";
-    }
     ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
         Retype(dialog, ids::kSaveNameEdit, "run1");
+        const testing::ActingAs acting(*user);
         ClickButton(dialog, ids::kSaveButton);
         EXPECT_EQ(Field(dialog, ids::kFileLabel), "standar.pks");
     }));

@@ -3,6 +3,7 @@
 // messages, the size limit, untitled windows, and the reload of the main
 // dialog when an editor window goes.
 #include "main_window_fixture.h"
+#include "tests/files/ordinary_user.h"
 #include "tests/support/scripted_environment.h"
 
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTextCursor>
+#include <optional>
 
 namespace lemvo::testing {
 namespace {
@@ -466,16 +468,22 @@ TEST_F(MineralEditorTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
     EXPECT_EQ(MineralBytes(), kSixRecords);
 }
 
+// As an ordinary user, whom directory permissions bind.
 TEST_F(MineralEditorTest, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "directory permissions do not stop the superuser";
+    const std::optional<testing::OrdinaryUser> user = testing::FindOrdinaryUser();
+    if (!user) {
+        GTEST_SKIP() << testing::NoOrdinaryUserMessage();
     }
     auto [dialog, editor] = StartEditing();
     boxes_.answers = {IDYES};
+    testing::GiveTreeTo(dir_.path(), *user);
     std::filesystem::permissions(
         dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
-    SaveAndQuit(*editor);
+    {
+        const testing::ActingAs acting(*user);
+        SaveAndQuit(*editor);
+    }
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
     FlushDeletions();
 
