@@ -21,6 +21,9 @@ packages=(
     libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
     # the comma locale (de_DE.UTF-8) the number tests run under
     locales
+    # the Debian package: its Depends line (dpkg-shlibdeps) and lemvo-cli's
+    # manual page from its --help
+    dpkg-dev help2man
 )
 
 is_installed() {

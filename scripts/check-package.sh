@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Checks a built Debian package (default: the one scripts/package.sh makes):
+# its contents, its Depends line, lintian where it is installed (errors fail,
+# warnings are reported), and that the programs of an unpacked copy run.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+version="$(sed -n 's/^project(Lemvo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+package="${1:-$root/build/lemvo_${version}_$(dpkg --print-architecture).deb}"
+failed=0
+fail() {
+    echo "check-package: $*" >&2
+    failed=1
+}
+
+echo "== contents of $(basename "$package")"
+contents="$(dpkg-deb -c "$package" | awk '{print $6}')"
+echo "$contents" | grep -v '/$'
+expected=(
+    ./usr/bin/lemvo ./usr/bin/lemvo-cli ./usr/bin/lemvo-plot
+    ./usr/share/applications/lemvo.desktop
+    ./usr/share/icons/hicolor/scalable/apps/lemvo.svg
+    ./usr/share/man/man1/lemvo.1.gz ./usr/share/man/man1/lemvo-cli.1.gz
+    ./usr/share/man/man1/lemvo-plot.1.gz
+    ./usr/share/doc/lemvo/help.md ./usr/share/doc/lemvo/copyright
+    ./usr/share/doc/lemvo/changelog.gz
+    ./usr/share/lemvo/minerals.dat ./usr/share/lemvo/standard.pks
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/lemvo.png")
+done
+for path in "${expected[@]}"; do
+    grep -qxF "$path" <<<"$contents" || fail "missing $path"
+done
+
+echo "== control"
+depends="$(dpkg-deb -f "$package" Depends)"
+echo "Depends: $depends"
+names="$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")"
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
+    grep -qxF "$library" <<<"$names" || fail "Depends lacks $library"
+done
+# The shipped programs link no test library.
+grep -q 'libqt6test' <<<"$depends" && fail "Depends names Qt's test library"
+[[ "$(dpkg-deb -f "$package" Version)" == "$version" ]] || fail "version is not $version"
+
+if command -v lintian >/dev/null 2>&1; then
+    echo "== lintian"
+    # Errors fail the check; warnings are shown.
+    lintian --fail-on error --display-level '>=warning' "$package" || fail "lintian reports errors"
+else
+    echo "== lintian is not installed; skipped"
+fi
+
+echo "== an unpacked copy"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$package" "$scratch/root"
+bin="$scratch/root/usr/bin"
+ldd "$bin/lemvo-cli" | grep -q 'libQt' && fail "lemvo-cli loads Qt"
+if output="$("$bin/lemvo-cli" q 14.2 10)"; then
+    echo "$output"
+    grep -q '005 002 008 001 006 004 003 007' <<<"$output" || fail "lemvo-cli q gives another ranking"
+else
+    fail "lemvo-cli q 14.2 10 failed"
+fi
+# The helper beside it draws, with no build tree on PATH.
+if (cd "$scratch" && PATH=/usr/bin:/bin "$bin/lemvo-cli" plot \
+    "$scratch/root/usr/share/lemvo/standard.pks" -o plot.svg); then
+    grep -q 'mean size = 678' "$scratch/plot.svg" || fail "the plot lacks the legend"
+else
+    fail "lemvo-cli plot through the packaged lemvo-plot failed"
+fi
+# The manual page is made from the usage text.
+zcat "$scratch/root/usr/share/man/man1/lemvo-cli.1.gz" | grep -qF 'lemvo\-cli q D1 D2' ||
+    fail "the lemvo-cli manual page does not show the usage"
+
+if [[ $failed -ne 0 ]]; then
+    exit 1
+fi
+echo "check-package: $(basename "$package") is sound"
