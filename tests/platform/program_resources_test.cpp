@@ -1,5 +1,5 @@
-// The program's resource script (every template, the menu, the icon) and the
-// parser of the resource-script subset (syntax errors, strings, styles).
+// The program's resource script: its templates as the dialogs are built from
+// them (ids, layout, tab order), the menu and the icon.
 #include "platform/program_resources.h"
 
 #include <gtest/gtest.h>
@@ -8,214 +8,142 @@
 #include <QImage>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
+#include "platform/platform_types.h"
+#include "platform/shade_control.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/file_window_menu_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
 #include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
 
 namespace lemvo {
 namespace {
 
 using Kind = ControlTemplate::Kind;
 
-struct Row {
-    int id;
-    Kind kind;
-    const char* className;
-    std::string text;
-    int x, y, w, h;
-    std::uint32_t style;
+const char* const kDialogNames[] = {main_dialog_ids::kTemplateName,
+                                    analysis_dialog_ids::kTemplateName,
+                                    results_dialog_ids::kTemplateName};
+
+std::string Describe(const ControlTemplate& control) {
+    return "control " + std::to_string(control.id) + " \"" + control.text + "\"";
+}
+
+// Each program dialog as the platform builds it from its template.
+class ProgramDialogTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        dialogTemplate_ = ProgramResources().FindDialog(GetParam());
+        ASSERT_NE(dialogTemplate_, nullptr);
+        dialog_ = std::make_unique<TDialog>(nullptr, GetParam());
+        ASSERT_TRUE(dialog_->Create());
+        // The controls that are not panels or lines, in template order (which
+        // their order among the dialog's children keeps; the panels and lines
+        // were moved behind them).
+        for (const ControlTemplate& control : dialogTemplate_->controls) {
+            if (control.kind != Kind::kShade) {
+                controls_.push_back(&control);
+            }
+        }
+        for (QObject* child : dialog_->Widget()->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget != nullptr && dynamic_cast<ShadeControl*>(widget) == nullptr &&
+                widget->objectName().startsWith(QStringLiteral("control_"))) {
+                widgets_.push_back(widget);
+            }
+        }
+        ASSERT_EQ(widgets_.size(), controls_.size());
+        for (std::size_t i = 0; i < controls_.size(); ++i) {
+            ASSERT_EQ(widgets_[i]->objectName(),
+                      QStringLiteral("control_%1").arg(controls_[i]->id));
+        }
+    }
+    void TearDown() override {
+        if (dialog_) {
+            dialog_->Destroy();
+        }
+        ProcessPendingDeletes();
+    }
+
+    const DialogTemplate* dialogTemplate_ = nullptr;
+    std::unique_ptr<TDialog> dialog_;
+    std::vector<const ControlTemplate*> controls_;
+    std::vector<QWidget*> widgets_;
 };
 
-constexpr std::uint32_t kDialogStyle = 0x80C80080;  // popup, caption, system menu, modal frame
+// The dialog addresses a control by the first one with its id: two controls
+// that take input or show a text must not share one. (The shaded panels and
+// lines carry ids nothing addresses.)
+TEST_P(ProgramDialogTest, NoTwoControlsShareAnId) {
+    std::vector<const ControlTemplate*> seen;
+    for (const ControlTemplate& control : dialogTemplate_->controls) {
+        if (control.kind == Kind::kShade || control.id == -1) {
+            continue;
+        }
+        for (const ControlTemplate* other : seen) {
+            EXPECT_NE(other->id, control.id) << Describe(*other) << " and " << Describe(control);
+        }
+        seen.push_back(&control);
+    }
+}
 
-// Style words of the controls.
-constexpr std::uint32_t E = 0x50810000;  // edit: child, visible, border, tab stop
-constexpr std::uint32_t L = 0x50020000;  // static: child, visible, group, left
-constexpr std::uint32_t C = 0x50020001;  // static, centred
-constexpr std::uint32_t B = 0x50010000;  // push button, tab stop
-constexpr std::uint32_t D = 0x50010001;  // default push button, tab stop
-constexpr std::uint32_t R = 0x50010004;  // radio button, tab stop
-constexpr std::uint32_t F = 0x50A00003;  // list box: border, scroll bar, notify, sorted
-constexpr std::uint32_t P = 0x50000001;  // shaded group panel
-constexpr std::uint32_t H = 0x50000002;  // horizontal line
-constexpr std::uint32_t V = 0x50000003;  // vertical line
-constexpr std::uint32_t K = 0x50210003;  // drop-down list: scroll bar, tab stop
-
-const char* const kEdit = "EDIT";
-const char* const kStatic = "STATIC";
-const char* const kButton = "BUTTON";
-const char* const kShade = "BorShade";
-const char* const kCombo = "COMBOBOX";
-const char* const kList = "LISTBOX";
-
-const std::vector<Row> kMainDialogRows = {
-    {201, Kind::kComboBox, kCombo, "", 13, 17, 102, 45, K},
-    {-1, Kind::kStatic, kStatic, "Main component", 16, 8, 72, 8, L},
-    {-1, Kind::kShade, kShade, "", 7, 6, 171, 54, P},
-    {203, Kind::kEdit, kEdit, "", 129, 17, 39, 12, E},
-    {-1, Kind::kStatic, kStatic, "d-spacing", 132, 8, 38, 8, L},
-    {202, Kind::kComboBox, kCombo, "", 13, 42, 102, 45, K},
-    {-1, Kind::kStatic, kStatic, "Second component", 16, 33, 72, 8, L},
-    {204, Kind::kEdit, kEdit, "", 129, 42, 39, 12, E},
-    {-1, Kind::kStatic, kStatic, "d-spacing", 132, 33, 34, 8, L},
-    {-1, Kind::kStatic, kStatic, "001:", 14, 81, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "002:", 14, 89, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "003:", 14, 97, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "004:", 14, 105, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "005:", 14, 113, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "006:", 14, 121, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "007:", 14, 129, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "008:", 14, 137, 18, 8, L},
-    {104, Kind::kShade, kShade, "", 5, 66, 60, 84, P},
-    {210, Kind::kStatic, kStatic, "001:", 39, 81, 21, 8, L},
-    {211, Kind::kStatic, kStatic, "002:", 39, 89, 21, 8, L},
-    {212, Kind::kStatic, kStatic, "003:", 39, 97, 21, 8, L},
-    {213, Kind::kStatic, kStatic, "004:", 39, 105, 21, 8, L},
-    {214, Kind::kStatic, kStatic, "005:", 39, 113, 21, 8, L},
-    {215, Kind::kStatic, kStatic, "006:", 39, 121, 21, 8, L},
-    {216, Kind::kStatic, kStatic, "007:", 39, 129, 21, 8, L},
-    {217, Kind::kStatic, kStatic, "008:", 39, 137, 21, 8, L},
-    {-1, Kind::kStatic, kStatic, "Order", 11, 69, 24, 8, L},
-    {-1, Kind::kStatic, kStatic, "Q", 43, 69, 16, 8, L},
-    {104, Kind::kShade, kShade, "", 73, 66, 60, 84, P},
-    {311, Kind::kStatic, kStatic, "001:", 93, 76, 18, 8, L},
-    {312, Kind::kStatic, kStatic, "002:", 93, 84, 18, 8, L},
-    {313, Kind::kStatic, kStatic, "003:", 93, 92, 18, 8, L},
-    {314, Kind::kStatic, kStatic, "004:", 93, 100, 18, 8, L},
-    {315, Kind::kStatic, kStatic, "005:", 93, 108, 18, 8, L},
-    {316, Kind::kStatic, kStatic, "006:", 93, 116, 18, 8, L},
-    {317, Kind::kStatic, kStatic, "007:", 93, 124, 18, 8, L},
-    {318, Kind::kStatic, kStatic, "008:", 93, 132, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "Max. broadening", 75, 67, 57, 8, L},
-    {105, Kind::kShade, kShade, "", 6, 78, 57, 1, H},
-    {106, Kind::kShade, kShade, "", 34, 67, 1, 81, V},
-    {-1, Kind::kStatic, kStatic, "Min. broadening", 75, 140, 57, 8, L},
-    {301, Kind::kPushButton, kButton, "Edit...", 137, 69, 41, 14, D},
-    {1, Kind::kPushButton, kButton, "Exit", 137, 90, 41, 14, D},
-    {302, Kind::kPushButton, kButton, "Help...", 137, 132, 41, 14, B},
-    {305, Kind::kPushButton, kButton, "Analysis...", 137, 111, 41, 14, D},
-};
-
-const std::vector<Row> kAnalysisDialogRows = {
-    {101, Kind::kEdit, kEdit, "123.45", 30, 32, 24, 12, E},
-    {109, Kind::kEdit, kEdit, "123.45", 56, 32, 24, 12, E},
-    {102, Kind::kEdit, kEdit, "", 30, 45, 24, 12, E},
-    {110, Kind::kEdit, kEdit, "", 56, 45, 24, 12, E},
-    {103, Kind::kEdit, kEdit, "", 30, 58, 24, 12, E},
-    {111, Kind::kEdit, kEdit, "", 56, 58, 24, 12, E},
-    {104, Kind::kEdit, kEdit, "", 30, 71, 24, 12, E},
-    {112, Kind::kEdit, kEdit, "", 56, 71, 24, 12, E},
-    {105, Kind::kEdit, kEdit, "", 30, 84, 24, 12, E},
-    {113, Kind::kEdit, kEdit, "", 56, 84, 24, 12, E},
-    {106, Kind::kEdit, kEdit, "", 30, 97, 24, 12, E},
-    {114, Kind::kEdit, kEdit, "", 56, 97, 24, 12, E},
-    {107, Kind::kEdit, kEdit, "", 30, 110, 24, 12, E},
-    {115, Kind::kEdit, kEdit, "", 56, 110, 24, 12, E},
-    {108, Kind::kEdit, kEdit, "", 30, 123, 24, 12, E},
-    {116, Kind::kEdit, kEdit, "", 56, 123, 24, 12, E},
-    {101, Kind::kShade, kShade, "", 1, 1, 323, 217, P},
-    {-1, Kind::kStatic, kStatic, "001", 15, 34, 13, 8, L},
-    {-1, Kind::kStatic, kStatic, "002", 15, 47, 13, 8, L},
-    {-1, Kind::kStatic, kStatic, "003", 15, 60, 13, 8, L},
-    {-1, Kind::kStatic, kStatic, "005", 15, 86, 13, 8, L},
-    {-1, Kind::kStatic, kStatic, "004", 15, 73, 13, 8, L},
-    {-1, Kind::kStatic, kStatic, "006", 15, 99, 13, 8, L},
-    {-1, Kind::kStatic, kStatic, "007", 15, 112, 13, 8, L},
-    {-1, Kind::kStatic, kStatic, "008", 15, 125, 13, 8, L},
-    {130, Kind::kEdit, kEdit, "", 247, 198, 28, 12, E},
-    {-1, Kind::kStatic, kStatic, "D1", 257, 190, 14, 8, L},
-    {131, Kind::kEdit, kEdit, "", 287, 198, 27, 12, E},
-    {-1, Kind::kStatic, kStatic, "D2", 296, 190, 10, 8, L},
-    {-1, Kind::kShade, kShade, "", 241, 189, 78, 23, P},
-    {191, Kind::kPushButton, kButton, "Copy to clipboard", 151, 174, 78, 10, B},
-    {198, Kind::kPushButton, kButton, "Fine-tune d-spacings", 241, 174, 78, 10, B},
-    {195, Kind::kPushButton, kButton, "Update!", 90, 172, 52, 13, D},
-    {-1, Kind::kShade, kShade, "", 4, 6, 79, 132, P},
-    {-1, Kind::kShade, kShade, "", 4, 144, 79, 69, P},
-    {-1, Kind::kStatic, kStatic, "Pos.:", 33, 23, 18, 8, L},
-    {-1, Kind::kStatic, kStatic, "Breadth:", 54, 23, 27, 8, L},
-    {200, Kind::kListBox, kList, "Files:", 10, 155, 66, 57, F},
-    {-1, Kind::kShade, kShade, "", 11, 10, 66, 10, P},
-    {122, Kind::kStatic, kStatic, "Text", 17, 11, 54, 8, C},
-    {-1, Kind::kStatic, kStatic, "Another file?", 10, 145, 64, 8, L},
-    {114, Kind::kShade, kShade, "", 89, 189, 89, 23, P},
-    {120, Kind::kPushButton, kButton, "Save as:", 95, 195, 38, 11, B},
-    {121, Kind::kEdit, kEdit, "", 140, 194, 34, 12, E},
-    {192, Kind::kPushButton, kButton, "Close", 192, 192, 30, 17, B},
-    {310, Kind::kRadioButton, kButton, "", 7, 32, 7, 12, R},
-    {311, Kind::kRadioButton, kButton, "", 7, 45, 7, 12, R},
-    {312, Kind::kRadioButton, kButton, "", 7, 58, 7, 12, R},
-    {313, Kind::kRadioButton, kButton, "", 7, 71, 7, 12, R},
-    {314, Kind::kRadioButton, kButton, "", 7, 84, 7, 12, R},
-    {315, Kind::kRadioButton, kButton, "", 7, 97, 7, 12, R},
-    {316, Kind::kRadioButton, kButton, "", 7, 110, 7, 12, R},
-    {317, Kind::kRadioButton, kButton, "", 7, 123, 7, 12, R},
-};
-
-const std::vector<Row> kResultsDialogRows = {
-    {101, Kind::kListBox, kList, "", 17, 42, 116, 125, 0x50A20043},
-    {102, Kind::kShade, kShade, "", 8, 9, 135, 158, P},
-    {-1, Kind::kStatic, kStatic,
-     std::string(5, ' ') + "1-R" + std::string(10, ' ') + "D1" + std::string(14, ' ') + "D2", 14,
-     30, 119, 8, L},
-    {-1, Kind::kShade, kShade, "", 12, 13, 126, 12, P},
-    {-1, Kind::kStatic, kStatic, "Select a result by double click", 26, 15, 102, 8, L},
-};
-
-struct DialogHead {
-    const char* name;
-    const char* caption;
-    int x, y, w, h;
-    const std::vector<Row>* rows;
-};
-
-const DialogHead kDialogs[] = {
-    {"DIALOG_1", "Lemvo V.1.0   Release 2", 18, 18, 184, 153, &kMainDialogRows},
-    {"SIMULIER", "Lemvo refinement", 8, 17, 325, 218, &kAnalysisDialogRows},
-    {"DIALOG_2", "Refinement Results", 18, 18, 152, 179, &kResultsDialogRows},
-};
-
-TEST(ProgramResources, EveryDialogTemplateIsAsDesigned) {
-    const ResourceScript& script = ProgramResources();
-    ASSERT_EQ(script.dialogs.size(), 3u);
-    for (const DialogHead& head : kDialogs) {
-        SCOPED_TRACE(head.name);
-        const DialogTemplate* dialog = script.FindDialog(head.name);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->name, head.name);
-        EXPECT_EQ(dialog->caption, head.caption);
-        EXPECT_EQ(dialog->className, "bordlg");
-        EXPECT_EQ(dialog->x, head.x);
-        EXPECT_EQ(dialog->y, head.y);
-        EXPECT_EQ(dialog->w, head.w);
-        EXPECT_EQ(dialog->h, head.h);
-        EXPECT_EQ(dialog->style, kDialogStyle);
-        EXPECT_EQ(dialog->fontName, "");
-        EXPECT_EQ(dialog->fontSize, 0);
-        const std::vector<Row>& rows = *head.rows;
-        ASSERT_EQ(dialog->controls.size(), rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            SCOPED_TRACE("control " + std::to_string(i + 1));
-            const ControlTemplate& control = dialog->controls[i];
-            const Row& row = rows[i];
-            EXPECT_EQ(control.id, row.id);
-            EXPECT_EQ(control.kind, row.kind);
-            EXPECT_EQ(control.className, row.className);
-            EXPECT_EQ(control.text, row.text);
-            EXPECT_EQ(control.x, row.x);
-            EXPECT_EQ(control.y, row.y);
-            EXPECT_EQ(control.w, row.w);
-            EXPECT_EQ(control.h, row.h);
-            EXPECT_EQ(control.style, row.style);
+// As built, with the fonts' real sizes (a text widened to fit, a drop-down
+// list as high as its field), no control covers another, and each lies inside
+// the dialog. The shaded panels and lines lie behind the others by design.
+TEST_P(ProgramDialogTest, NoTwoControlsOverlapAndAllLieInsideTheDialog) {
+    const QRect client = dialog_->Widget()->rect();
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const QRect box = widgets_[i]->geometry();
+        EXPECT_TRUE(client.contains(box)) << Describe(*controls_[i]) << " leaves the dialog";
+        for (std::size_t j = i + 1; j < controls_.size(); ++j) {
+            EXPECT_FALSE(box.intersects(widgets_[j]->geometry()))
+                << Describe(*controls_[i]) << " overlaps " << Describe(*controls_[j]);
         }
     }
 }
+
+// Tab walks the tab stops in template order and comes round to the first;
+// Shift+Tab walks them back.
+TEST_P(ProgramDialogTest, TabFollowsTheTemplateOrder) {
+    std::vector<int> stops;
+    for (const ControlTemplate& control : dialogTemplate_->controls) {
+        if ((control.style & WS_TABSTOP) != 0 && (control.style & WS_DISABLED) == 0 &&
+            control.kind != Kind::kStatic && control.kind != Kind::kShade) {
+            stops.push_back(control.id);
+        }
+    }
+    if (stops.empty()) {
+        GTEST_SKIP() << "no tab stops";
+    }
+    ASSERT_TRUE(ActivateWindow(*dialog_));
+    ASSERT_TRUE(FocusControl(*dialog_, stops.front()));
+    std::vector<int> forward{FocusedControlId(*dialog_)};
+    for (std::size_t step = 0; step < stops.size(); ++step) {
+        PressKey(*dialog_, Qt::Key_Tab);
+        forward.push_back(FocusedControlId(*dialog_));
+    }
+    std::vector<int> expected = stops;
+    expected.push_back(stops.front());
+    EXPECT_EQ(forward, expected);
+
+    std::vector<int> backward{FocusedControlId(*dialog_)};
+    for (std::size_t step = 0; step < stops.size(); ++step) {
+        PressKey(*dialog_, Qt::Key_Tab, Qt::ShiftModifier);
+        backward.push_back(FocusedControlId(*dialog_));
+    }
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(backward, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDialog, ProgramDialogTest, ::testing::ValuesIn(kDialogNames));
 
 // The first control with `id` in template order, as the dialogs address them.
 const ControlTemplate* FirstWithId(const DialogTemplate& dialog, int id) {

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QEvent>
+#include <QFont>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -39,6 +40,7 @@
 #include "platform/cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "platform/shade_control.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
@@ -280,20 +282,41 @@ TEST_F(AnalysisDialogTest, FirstOpeningReadsDefaultFileAndSelectsOrdersWithValue
     ExpectFitIs(FitOf(expected, DSpacingPair{14.2f, 10.0f}));
 }
 
-TEST_F(AnalysisDialogTest, PlotWindowSitsInHorizontalBaseUnits) {
-    ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
-        ASSERT_NE(dialog.PlotWindow, nullptr);
-        const int b = GetDialogBaseUnits() & 0xFFFF;
-        const TWindow::Attributes& attr = dialog.PlotWindow->Attr;
-        EXPECT_EQ(attr.X, (180 * b) / 8);
-        EXPECT_EQ(attr.Y, (25 * b) / 8);
-        EXPECT_EQ(attr.W, (450 * b) / 8);
-        EXPECT_EQ(attr.H, (300 * b) / 8);
-        const std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_BORDER;
-        EXPECT_EQ(attr.Style & style, style);
-        ASSERT_NE(dialog.PlotWindow->Widget(), nullptr);
-        EXPECT_TRUE(dialog.PlotWindow->Widget()->isVisible());
-    }));
+// The plot window is placed in horizontal base units on both axes and the
+// controls in dialog units: whatever the size of the dialog font, the plot
+// stays inside the dialog, keeps its 3:2 shape and covers no control.
+TEST_F(AnalysisDialogTest, PlotWindowFitsBesideTheControlsInEveryFontSize) {
+    struct FontRestorer {
+        QFont font = QApplication::font();
+        ~FontRestorer() { QApplication::setFont(font); }
+    } restorer;
+    for (const int points : {6, 9, 12, 18, 26}) {
+        SCOPED_TRACE(points);
+        QFont font = restorer.font;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+            ASSERT_NE(dialog.PlotWindow, nullptr);
+            const std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+            EXPECT_EQ(dialog.PlotWindow->Attr.Style & style, style);
+            QWidget* plotWidget = dialog.PlotWindow->Widget();
+            ASSERT_NE(plotWidget, nullptr);
+            EXPECT_TRUE(plotWidget->isVisible());
+            const QRect plot = plotWidget->geometry();
+            EXPECT_TRUE(dialog.Widget()->rect().contains(plot));
+            EXPECT_LE(std::abs(2 * plot.width() - 3 * plot.height()), 3)
+                << plot.width() << " x " << plot.height();
+            for (QObject* child : dialog.Widget()->children()) {
+                auto* control = qobject_cast<QWidget*>(child);
+                if (control == nullptr || dynamic_cast<ShadeControl*>(control) != nullptr ||
+                    !control->objectName().startsWith(QStringLiteral("control_"))) {
+                    continue;
+                }
+                EXPECT_FALSE(plot.intersects(control->geometry()))
+                    << control->objectName().toStdString() << ": the plot window covers it";
+            }
+        }));
+    }
 }
 
 // The plot window is placed in horizontal units and the controls in dialog
