@@ -1,10 +1,13 @@
 #include "model/refinement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "model/float_store.h"
+#include "model/grid_rating.h"
 #include "model/number_text.h"
 
 namespace lemvo {
@@ -85,93 +88,90 @@ void WriteBestLine(RefinementLog& log, int k, float r, float d1, float d2) {
 // ComputeR does; only the Q values change from point to point. The results are
 // therefore bit for bit those of a full RecomputeFit per point.
 struct FixedAbscissae {
-    int count = 0;
-    double n = 0.0;
-    std::array<int, kOrderCount + 1> order{};
-    std::array<double, kOrderCount + 1> dx{};  // x - mean of x
-    float sxx = 0.0f;
+    GridRatingInput rating;
     bool degenerate = true;  // fewer than two points or all at the same x
 };
 
 FixedAbscissae PrepareAbscissae(const PeakSet& peaks) {
     FixedAbscissae a;
+    GridRatingInput& in = a.rating;
     OrderFloats x{};
     for (int l = 1; l <= kOrderCount; ++l) {
         if (peaks.selected[l] == 1) {
-            ++a.count;
-            a.order[a.count] = l;
-            x[a.count] = BetaCosTheta(peaks.position[l], peaks.breadth[l]);
+            ++in.count;
+            in.order[in.count - 1] = l;
+            x[in.count] = BetaCosTheta(peaks.position[l], peaks.breadth[l]);
         }
     }
-    a.n = static_cast<float>(a.count);
-    a.degenerate = a.count < 2 || AllEqual(x, a.count);
+    in.n = static_cast<float>(in.count);
+    a.degenerate = in.count < 2 || AllEqual(x, in.count);
     if (a.degenerate) {
         return a;  // no grid point has a correlation
     }
     float sx = 0.0f;
-    for (int k = 1; k <= a.count; ++k) {
+    for (int k = 1; k <= in.count; ++k) {
         sx = StoreFloat(sx + static_cast<double>(x[k]));
     }
-    const float x_mean = StoreFloat(sx / a.n);
-    for (int k = 1; k <= a.count; ++k) {
-        a.dx[k] = static_cast<double>(x[k]) - x_mean;
-        a.sxx = StoreFloat(a.sxx + a.dx[k] * a.dx[k]);
+    const float x_mean = StoreFloat(sx / in.n);
+    float sxx = 0.0f;
+    for (int k = 1; k <= in.count; ++k) {
+        in.dx[k - 1] = static_cast<double>(x[k]) - x_mean;
+        sxx = StoreFloat(sxx + in.dx[k - 1] * in.dx[k - 1]);
     }
+    in.vx = sxx / (in.n - 1.0);
     return a;
 }
 
-// Grid points whose R is computed side by side: their steps are independent,
-// so the processor overlaps the long chains of 32-bit roundings.
-constexpr int kBatch = 8;
+// The grid coordinates of one axis: from D - D/30 in steps of 0.02, each
+// rounded to 32 bits, while below D + D/30 (the bound recomputed in double).
+// A start of at most 100 Å gives at most 335 of them (a range of 2 * 100 / 30
+// Å in steps of 0.02 Å, each step at least 0.02 less half an ulp); the bound
+// only guards memory.
+constexpr int kMaxCoordinates = 400;
 
-// R of kBatch grid points of one row, each equal to what RecomputeFit leaves in
-// R at that point.
-void BatchR(const FixedAbscissae& a, float d1, const float* d2, float* r) {
-    if (a.degenerate) {
-        for (int p = 0; p < kBatch; ++p) {
-            r[p] = kNotANumber;
-        }
-        return;
+int GridCoordinates(float start, float* coordinates) {
+    int count = 0;
+    const double end = start + start / kHalfWidth;
+    for (float d = StoreFloat(start - start / kHalfWidth); d < end && count < kMaxCoordinates;
+         d = StoreFloat(d + kGridStep)) {
+        coordinates[count++] = d;
     }
-    float ratio[kBatch];
-    for (int p = 0; p < kBatch; ++p) {
-        ratio[p] = OrderRatio(d1, d2[p]);
+    return count;
+}
+
+// Whether every grid point keeps l * D2/D1 of all eight orders inside the
+// 16-bit integer part, the condition of the vector rating. The 32-bit ratio
+// rounds monotonically, so no ratio of the grid exceeds that of its largest
+// |D2| over its smallest D1; 8 * ratio < 32768 then holds for all of them.
+bool GridFitsVectorRating(const GridRatingInput& grid) {
+    const float smallest_d1 = grid.rows[0];  // the rows ascend
+    if (!(smallest_d1 > 0.0f)) {
+        return false;
     }
-    // A Q lies in (-1, 0.5005] or is not a number, so the sums, the mean and
-    // the squared deviations of the Q values stay far inside the float range
-    // and a plain conversion rounds them. Only the sum with the x deviations
-    // needs the guarded store.
-    float y[kOrderCount + 1][kBatch];
-    float sy[kBatch] = {};
-    bool differs[kBatch] = {};
-    for (int k = 1; k <= a.count; ++k) {
-        for (int p = 0; p < kBatch; ++p) {
-            y[k][p] = OrderQ(a.order[k], ratio[p]);
-            sy[p] = static_cast<float>(sy[p] + static_cast<double>(y[k][p]));
-            differs[p] = differs[p] || !(y[k][p] == y[1][p]);
-        }
-    }
-    float y_mean[kBatch];
-    for (int p = 0; p < kBatch; ++p) {
-        y_mean[p] = static_cast<float>(sy[p] / a.n);
-    }
-    float sxy[kBatch] = {};
-    float syy[kBatch] = {};
-    for (int k = 1; k <= a.count; ++k) {
-        for (int p = 0; p < kBatch; ++p) {
-            const double dy = static_cast<double>(y[k][p]) - y_mean[p];
-            sxy[p] = StoreFloat(sxy[p] + a.dx[k] * dy);
-            syy[p] = static_cast<float>(syy[p] + dy * dy);
+    const float largest_d2 =
+        std::fmax(std::fabs(grid.columns[0]), std::fabs(grid.columns[grid.column_count - 1]));
+    return OrderRatio(smallest_d1, largest_d2) < 4096.0f;
+}
+
+GridRater ChooseRater(InstructionSet set, const GridRatingInput& grid) {
+#if LEMVO_X86_KERNELS
+    if (set != InstructionSet::kScalar && GridFitsVectorRating(grid)) {
+        switch (set) {
+            case InstructionSet::kSse2:
+                return RateGridBlockSse2;
+            case InstructionSet::kAvx2:
+                return RateGridBlockAvx2;
+            case InstructionSet::kAvx512:
+                return RateGridBlockAvx512;
+            case InstructionSet::kScalar:
+                break;
         }
     }
-    const double vx = a.sxx / (a.n - 1.0);
-    for (int p = 0; p < kBatch; ++p) {
-        const double cov = sxy[p] / (a.n - 1.0);
-        const double vy = syy[p] / (a.n - 1.0);
-        const double product = vx * vy;
-        // All Q equal: no correlation (the same test as ComputeR's).
-        r[p] = differs[p] && product > 0.0 ? StoreFloat(cov / std::sqrt(product)) : kNotANumber;
-    }
+#else
+    static_cast<void>(set);
+    static_cast<void>(grid);
+#endif
+    return RateGridBlockScalar;
 }
 
 }  // namespace
@@ -180,8 +180,8 @@ bool DSpacingSearchable(float d) {
     return d > 0.0f && d <= kRefineLimit;
 }
 
-RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table,
-                             BreadthQFit& fit, RefinementLog& log) {
+RefineStatus RefineDSpacings(InstructionSet set, DSpacingPair& pair, const PeakSet& peaks,
+                             OrderQTable& table, BreadthQFit& fit, RefinementLog& log) {
     const float d1_start = pair.D1;
     const float d2_start = pair.D2;
     const float r0 = fit.R;
@@ -205,61 +205,66 @@ RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTab
     float best_r = !std::isnan(r0) ? StoreFloat(r0 - 0.1) : -std::numeric_limits<float>::infinity();
     DSpacingPair best = pair;
 
-    const FixedAbscissae abscissae = PrepareAbscissae(peaks);
-
-    // The D2 coordinates are the same in every row. A start of at most 100 Å
-    // gives at most 335 of them (a range of 2 * 100 / 30 Å in steps of 0.02 Å,
-    // each step at least 0.02 less half an ulp); the bound only guards memory.
-    constexpr int kMaxColumns = 400;
-    float columns[kMaxColumns + kBatch];
-    int column_count = 0;
-    const double d2_end = d2_start + d2_start / kHalfWidth;
-    for (float d2 = StoreFloat(d2_start - d2_start / kHalfWidth);
-         d2 < d2_end && column_count < kMaxColumns; d2 = StoreFloat(d2 + kGridStep)) {
-        columns[column_count++] = d2;
-    }
+    float rows[kMaxCoordinates];
+    float columns[kMaxCoordinates];
+    const int column_count = GridCoordinates(d2_start, columns);
     if (column_count == 0) {
         return RefineStatus::kSearched;  // empty grid: the pair stays
     }
-    for (int j = column_count; j < column_count + kBatch; ++j) {
-        columns[j] = columns[column_count - 1];  // the last batch is padded
+    const int row_count = GridCoordinates(d1_start, rows);
+    if (row_count == 0) {
+        return RefineStatus::kSearched;
     }
 
-    bool visited = false;
-    DSpacingPair last{};
-    const double d1_end = d1_start + d1_start / kHalfWidth;
-    float d1 = StoreFloat(d1_start - d1_start / kHalfWidth);
-    while (d1 < d1_end) {
-        for (int j = 0; j < column_count; j += kBatch) {
-            float r[kBatch];
-            BatchR(abscissae, d1, &columns[j], r);
-            const int batch_end = std::min(kBatch, column_count - j);
-            for (int p = 0; p < batch_end; ++p) {
+    FixedAbscissae abscissae = PrepareAbscissae(peaks);
+    GridRatingInput& grid = abscissae.rating;
+    grid.rows = rows;
+    grid.row_count = row_count;
+    grid.columns = columns;
+    grid.column_count = column_count;
+    // Without a correlation at any grid point nothing is logged.
+    if (!abscissae.degenerate) {
+        const GridRater rate = ChooseRater(set, grid);
+        const int total = row_count * column_count;
+        for (int first = 0; first < total; first += kGridBlock) {
+            float r[kGridBlock];
+            std::uint64_t reached = rate(grid, first, best_r, r);
+            if (total - first < kGridBlock) {
+                reached &= (std::uint64_t{1} << (total - first)) - 1;
+            }
+            // The points that reach the best R as it stood when the block was
+            // rated, in scan order; each is checked against the best as it
+            // stands now.
+            while (reached != 0) {
+                const int p = std::countr_zero(reached);
+                reached &= reached - 1;
                 // Greater or equal: among equal maxima the last one scanned
                 // wins. An R that is not a number never compares.
                 if (r[p] >= best_r) {
+                    const int point = first + p;
+                    const int row = point / column_count;
                     best_r = r[p];
-                    best = {d1, columns[j + p]};
+                    best = {rows[row], columns[point - row * column_count]};
                     ++log.improvements;
                     // A full log keeps its lines; the best pair still follows.
                     if (log.count < RefinementLog::kCapacity) {
                         ++log.count;
-                        WriteBestLine(log, log.count, r[p], d1, columns[j + p]);
+                        WriteBestLine(log, log.count, best_r, best.D1, best.D2);
                     }
                 }
             }
         }
-        visited = true;
-        last = {d1, columns[column_count - 1]};
-        d1 = StoreFloat(d1 + kGridStep);
     }
 
     // The Q table and the fit are left as computed for the last grid point.
-    if (visited) {
-        RecomputeFit(last, peaks, table, fit);
-    }
+    RecomputeFit({rows[row_count - 1], columns[column_count - 1]}, peaks, table, fit);
     pair = best;
     return RefineStatus::kSearched;
+}
+
+RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table,
+                             BreadthQFit& fit, RefinementLog& log) {
+    return RefineDSpacings(FastestInstructionSet(), pair, peaks, table, fit, log);
 }
 
 RefineStatus RefineDSpacings() {

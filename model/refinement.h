@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/breadth_q_fit.h"
+#include "model/instruction_set.h"
 
 namespace lemvo {
 
@@ -50,5 +51,9 @@ RefineStatus RefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTab
                              BreadthQFit& fit, RefinementLog& log);
 // The same on the program-wide records.
 RefineStatus RefineDSpacings();
+// The search with its grid points rated on the given instruction set, which
+// must be available; every set gives the same results bit for bit.
+RefineStatus RefineDSpacings(InstructionSet set, DSpacingPair& pair, const PeakSet& peaks,
+                             OrderQTable& table, BreadthQFit& fit, RefinementLog& log);
 
 }  // namespace lemvo

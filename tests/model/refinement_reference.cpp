@@ -35,8 +35,7 @@ RefineStatus ReferenceRefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, 
         std::snprintf(log.lines[1].data(), RefinementLog::kLineSize,
                       "  %1.3f      %2.3f      %2.3f", ShownDeviation(r0), d1_start, d2_start);
     }
-    if (!(d1_start > 0.0f && d1_start <= kRefineLimit) ||
-        !(d2_start > 0.0f && d2_start <= kRefineLimit)) {
+    if (!DSpacingSearchable(d1_start) || !DSpacingSearchable(d2_start)) {
         log.refused = true;
         return RefineStatus::kRefused;
     }

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "model/instruction_set.h"
 #include "tests/files/comma_locale.h"
 #include "tests/model/refinement_reference.h"
 #include "tests/model/worked_example.h"
@@ -321,26 +324,16 @@ PeakSet JunkInUnselected() {
     return peaks;
 }
 
-class ReferenceEquivalenceTest : public ::testing::TestWithParam<EquivalenceRow> {};
-
-TEST_P(ReferenceEquivalenceTest, MatchesTheFullRecomputationBitForBit) {
-    const EquivalenceRow& row = GetParam();
-    Start fast = Prepare(row.pair, row.peaks);
-    if (row.undefined_r0) {
-        fast.fit.R = kNaN;
-    }
-    Start plain = fast;
-    const RefineStatus fast_status =
-        RefineDSpacings(fast.pair, fast.peaks, fast.table, fast.fit, fast.log);
-    const RefineStatus plain_status =
-        test::ReferenceRefineDSpacings(plain.pair, plain.peaks, plain.table, plain.fit, plain.log);
-
+// Two searches from the same start, the second the plain one: every result
+// must be the same bit for bit.
+void ExpectSameRefinement(const Start& fast, RefineStatus fast_status, const Start& plain,
+                          RefineStatus plain_status) {
     EXPECT_EQ(fast_status, plain_status);
     EXPECT_EQ(fast.log.refused, plain.log.refused);
     ASSERT_EQ(fast.log.count, plain.log.count);
     EXPECT_EQ(fast.log.improvements, plain.log.improvements);
     for (int k = 1; k <= fast.log.count; ++k) {
-        EXPECT_EQ(fast.log.Line(k), plain.log.Line(k)) << "line " << k;
+        ASSERT_EQ(fast.log.Line(k), plain.log.Line(k)) << "line " << k;
     }
     EXPECT_EQ(Bits(fast.pair.D1), Bits(plain.pair.D1));
     EXPECT_EQ(Bits(fast.pair.D2), Bits(plain.pair.D2));
@@ -355,31 +348,92 @@ TEST_P(ReferenceEquivalenceTest, MatchesTheFullRecomputationBitForBit) {
     EXPECT_EQ(Bits(fast.fit.R), Bits(plain.fit.R));
 }
 
+// Runs the search on `set` and the plain search from the same start and
+// compares them.
+void ExpectSameAsReference(InstructionSet set, const Start& start) {
+    Start fast = start;
+    Start plain = start;
+    const RefineStatus fast_status =
+        RefineDSpacings(set, fast.pair, fast.peaks, fast.table, fast.fit, fast.log);
+    const RefineStatus plain_status =
+        test::ReferenceRefineDSpacings(plain.pair, plain.peaks, plain.table, plain.fit, plain.log);
+    ExpectSameRefinement(fast, fast_status, plain, plain_status);
+}
+
+// Skips a test on an instruction set this processor lacks, and says so in the
+// test output.
+#define SKIP_UNLESS_AVAILABLE(set)                                                        \
+    if (!InstructionSetAvailable(set)) {                                                  \
+        GTEST_SKIP() << InstructionSetName(set) << " is not available on this processor"; \
+    }
+
+std::string SetName(InstructionSet set) {
+    std::string name(InstructionSetName(set));
+    std::erase(name, '-');
+    return name;
+}
+
+class ReferenceEquivalenceTest
+    : public ::testing::TestWithParam<std::tuple<EquivalenceRow, InstructionSet>> {};
+
+TEST_P(ReferenceEquivalenceTest, MatchesTheFullRecomputationBitForBit) {
+    const auto& [row, set] = GetParam();
+    SKIP_UNLESS_AVAILABLE(set);
+    Start start = Prepare(row.pair, row.peaks);
+    if (row.undefined_r0) {
+        start.fit.R = kNaN;
+    }
+    ExpectSameAsReference(set, start);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ReferenceEquivalenceTest,
-    ::testing::Values(
-        EquivalenceRow{"WorkedAllOrders", test::kWorkedPair, test::WorkedPeaksAllOrders()},
-        EquivalenceRow{"WorkedSixOrders", test::kWorkedPair, test::WorkedPeaks({1, 2, 4, 5, 6, 8})},
-        EquivalenceRow{"WorkedTwoOrders", test::kWorkedPair, test::WorkedPeaks({2, 5})},
-        EquivalenceRow{"WorkedUndefinedR0", test::kWorkedPair, test::WorkedPeaksAllOrders(), true},
-        EquivalenceRow{"JunkInUnselected", test::kWorkedPair, JunkInUnselected()},
-        EquivalenceRow{"LogOverflow", {30.0f, 25.0f}, test::WorkedPeaks({1, 2})},
-        EquivalenceRow{"LogOverflowFromUndefinedR0", {30.0f, 30.0f}, test::WorkedPeaks({1, 2})},
-        EquivalenceRow{"EqualSpacings", {30.0f, 30.0f}, test::WorkedPeaksAllOrders()},
-        EquivalenceRow{"KaoliniteVermiculite", {7.15f, 14.4f}, test::WorkedPeaksAllOrders()},
-        EquivalenceRow{"SmectiteIllite", {16.9f, 10.0f}, test::WorkedPeaks({1, 3, 5, 7})},
-        EquivalenceRow{"AtTheLimit", {100.0f, 10.0f}, test::WorkedPeaksAllOrders()},
-        EquivalenceRow{"Small", {0.5f, 0.3f}, test::WorkedPeaksAllOrders()},
-        EquivalenceRow{"QNotAvailable", {0.01f, 50.0f}, test::WorkedPeaksAllOrders()},
-        EquivalenceRow{"OneOrder", test::kWorkedPair, test::WorkedPeaks({5})},
-        EquivalenceRow{"NoOrder", test::kWorkedPair, test::WorkedPeaks({})},
-        EquivalenceRow{"SameX", test::kWorkedPair, SameXPeaks()},
-        EquivalenceRow{"Refused", {150.0f, 10.0f}, test::WorkedPeaksAllOrders()},
-        EquivalenceRow{"NegativeD1", {-14.2f, 10.0f}, test::WorkedPeaksAllOrders()}),
-    [](const ::testing::TestParamInfo<EquivalenceRow>& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(
+            EquivalenceRow{"WorkedAllOrders", test::kWorkedPair, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"WorkedSixOrders", test::kWorkedPair,
+                           test::WorkedPeaks({1, 2, 4, 5, 6, 8})},
+            EquivalenceRow{"WorkedTwoOrders", test::kWorkedPair, test::WorkedPeaks({2, 5})},
+            EquivalenceRow{"WorkedUndefinedR0", test::kWorkedPair, test::WorkedPeaksAllOrders(),
+                           true},
+            EquivalenceRow{"JunkInUnselected", test::kWorkedPair, JunkInUnselected()},
+            EquivalenceRow{"LogOverflow", {30.0f, 25.0f}, test::WorkedPeaks({1, 2})},
+            EquivalenceRow{"LogOverflowFromUndefinedR0", {30.0f, 30.0f}, test::WorkedPeaks({1, 2})},
+            EquivalenceRow{"EqualSpacings", {30.0f, 30.0f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"KaoliniteVermiculite", {7.15f, 14.4f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"SmectiteIllite", {16.9f, 10.0f}, test::WorkedPeaks({1, 3, 5, 7})},
+            EquivalenceRow{"AtTheLimit", {100.0f, 10.0f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"Small", {0.5f, 0.3f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"QNotAvailable", {0.01f, 50.0f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"OneOrder", test::kWorkedPair, test::WorkedPeaks({5})},
+            EquivalenceRow{"NoOrder", test::kWorkedPair, test::WorkedPeaks({})},
+            EquivalenceRow{"SameX", test::kWorkedPair, SameXPeaks()},
+            EquivalenceRow{"Refused", {150.0f, 10.0f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"NegativeD1", {-14.2f, 10.0f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"NegativeD2", {14.2f, -10.0f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"Tiny", {1.0e-3f, 1.0e-3f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"VeryTiny", {1.0e-30f, 2.0e-30f}, test::WorkedPeaks({2, 5})},
+            EquivalenceRow{"D2Tiny", {14.2f, 1.0e-20f}, test::WorkedPeaksAllOrders()},
+            // The largest grid ratio just below and just above 4096.
+            EquivalenceRow{"RatioJustInside", {1.0e-3f, 3.8f}, test::WorkedPeaksAllOrders()},
+            EquivalenceRow{"RatioJustOutside", {1.0e-3f, 3.9f}, test::WorkedPeaksAllOrders()},
+            // At D2 = 2 D1 every Q is 0.0005: no correlation at those points.
+            EquivalenceRow{"AllQEqualOnADiagonal", {10.0f, 20.0f}, test::WorkedPeaks({1, 2, 3})},
+            EquivalenceRow{
+                "BothAtTheLimit", {100.0f, 100.0f}, test::WorkedPeaks({1, 2, 4, 5, 6, 8})}),
+        ::testing::ValuesIn(kInstructionSets)),
+    [](const ::testing::TestParamInfo<std::tuple<EquivalenceRow, InstructionSet>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + SetName(std::get<1>(info.param));
+    });
 
-// The same comparison over pairs of common clay d-spacings and a few selections.
-TEST(ReferenceEquivalenceSweepTest, MatchesAcrossMineralPairs) {
+// The same comparison over pairs of common clay d-spacings and a few
+// selections, and over a few thousand generated starts, on every instruction
+// set.
+class InstructionSetTest : public ::testing::TestWithParam<InstructionSet> {};
+
+TEST_P(InstructionSetTest, MatchesAcrossMineralPairs) {
+    const InstructionSet set = GetParam();
+    SKIP_UNLESS_AVAILABLE(set);
     const float spacings[] = {7.15f, 10.0f, 14.2f, 16.9f, 28.4f};
     const PeakSet selections[] = {test::WorkedPeaksAllOrders(), test::WorkedPeaks({1, 3, 4, 8}),
                                   test::WorkedPeaks({6, 7})};
@@ -387,24 +441,97 @@ TEST(ReferenceEquivalenceSweepTest, MatchesAcrossMineralPairs) {
         for (float d2 : spacings) {
             for (const PeakSet& peaks : selections) {
                 SCOPED_TRACE(::testing::Message() << "D1 " << d1 << ", D2 " << d2);
-                Start fast = Prepare({d1, d2}, peaks);
-                Start plain = fast;
-                RefineDSpacings(fast.pair, fast.peaks, fast.table, fast.fit, fast.log);
-                test::ReferenceRefineDSpacings(plain.pair, plain.peaks, plain.table, plain.fit,
-                                               plain.log);
-                ASSERT_EQ(fast.log.count, plain.log.count);
-                EXPECT_EQ(fast.log.improvements, plain.log.improvements);
-                for (int k = 1; k <= fast.log.count; ++k) {
-                    ASSERT_EQ(fast.log.Line(k), plain.log.Line(k)) << "line " << k;
-                }
-                EXPECT_EQ(Bits(fast.pair.D1), Bits(plain.pair.D1));
-                EXPECT_EQ(Bits(fast.pair.D2), Bits(plain.pair.D2));
-                EXPECT_EQ(Bits(fast.fit.R), Bits(plain.fit.R));
-                EXPECT_EQ(Bits(fast.fit.slope), Bits(plain.fit.slope));
+                ExpectSameAsReference(set, Prepare({d1, d2}, peaks));
             }
         }
     }
 }
+
+// A start drawn from the kinds that matter: ordinary clay spacings, small and
+// tiny ones, ratios near the end of the 16-bit integer part (where the
+// vector rating hands over to the one-point one), spacings that are multiples
+// of each other (Q values all equal or in ties), negative ones and ones near
+// the 100 Å limit; peaks anywhere, often with two orders only (R of 1 up to
+// rounding, many ties), sometimes with absurd breadths; sometimes no starting
+// correlation.
+Start GenerateStart(std::mt19937& random) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto log_uniform = [&](float low, float high) {
+        return low * std::pow(high / low, unit(random));
+    };
+    DSpacingPair pair;
+    switch (random() % 8) {
+        case 0:
+        case 1:
+            pair = {log_uniform(5.0f, 30.0f), log_uniform(5.0f, 30.0f)};
+            break;
+        case 2:
+            pair = {log_uniform(0.05f, 5.0f), log_uniform(0.05f, 5.0f)};
+            break;
+        case 3:
+            pair = {log_uniform(1.0e-30f, 1.0e-3f), log_uniform(1.0e-30f, 1.0e-3f)};
+            break;
+        case 4: {
+            // Largest grid ratio about (31/29) * D2/D1, on either side of 4096.
+            const float d1 = log_uniform(1.0e-3f, 2.0e-3f);
+            pair = {d1, d1 * log_uniform(3700.0f, 4000.0f)};
+            break;
+        }
+        case 5: {
+            const float d1 = log_uniform(2.0f, 20.0f);
+            const float multiples[] = {1.0f, 2.0f, 0.5f, 3.0f, 1.5f};
+            pair = {d1, d1 * multiples[random() % 5]};
+            break;
+        }
+        case 6:
+            pair = {unit(random) < 0.5f ? -log_uniform(1.0f, 20.0f) : log_uniform(1.0f, 20.0f),
+                    unit(random) < 0.5f ? -log_uniform(1.0f, 20.0f) : log_uniform(1.0f, 20.0f)};
+            break;
+        default:
+            pair = {unit(random) < 0.5f ? log_uniform(1.0f, 10.0f) : 100.0f - 3.0f * unit(random),
+                    log_uniform(1.0f, 10.0f)};
+            break;
+    }
+    PeakSet peaks;
+    const bool two_orders = random() % 3 == 0;
+    for (int l = 1; l <= kOrderCount; ++l) {
+        peaks.position[l] = 90.0f * unit(random);
+        peaks.breadth[l] = 2.0f * unit(random);
+        peaks.selected[l] = !two_orders && unit(random) < 0.7f ? 1 : 0;
+    }
+    if (two_orders) {
+        peaks.selected[1 + random() % kOrderCount] = 1;
+        peaks.selected[1 + random() % kOrderCount] = 1;
+    }
+    if (random() % 16 == 0) {
+        peaks.breadth[1 + random() % kOrderCount] = 3.0e38f;
+    }
+    Start s = Prepare(pair, peaks);
+    if (random() % 10 == 0) {
+        s.fit.R = kNaN;
+    }
+    return s;
+}
+
+TEST_P(InstructionSetTest, MatchesOnGeneratedStarts) {
+    const InstructionSet set = GetParam();
+    SKIP_UNLESS_AVAILABLE(set);
+    std::mt19937 random(20261224);
+    for (int i = 0; i < 3000; ++i) {
+        const Start start = GenerateStart(random);
+        SCOPED_TRACE(::testing::Message()
+                     << "case " << i << ": D1 " << start.pair.D1 << ", D2 " << start.pair.D2);
+        ExpectSameAsReference(set, start);
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            return;  // one failing case says enough
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, InstructionSetTest, ::testing::ValuesIn(kInstructionSets),
+                         [](const ::testing::TestParamInfo<InstructionSet>& info) {
+                             return SetName(info.param);
+                         });
 
 }  // namespace
 }  // namespace lemvo

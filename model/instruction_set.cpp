@@ -1,0 +1,55 @@
+#include "model/instruction_set.h"
+
+namespace lemvo {
+
+bool InstructionSetAvailable(InstructionSet set) {
+    switch (set) {
+        case InstructionSet::kScalar:
+            return true;
+#if LEMVO_X86_KERNELS
+        case InstructionSet::kSse2:
+            return true;  // part of every x86-64 processor
+        case InstructionSet::kAvx2:
+            // The check includes the operating system's support for the
+            // wider registers.
+            return __builtin_cpu_supports("avx2");
+        case InstructionSet::kAvx512:
+            return __builtin_cpu_supports("avx512f");
+#else
+        case InstructionSet::kSse2:
+        case InstructionSet::kAvx2:
+        case InstructionSet::kAvx512:
+            return false;
+#endif
+    }
+    return false;
+}
+
+InstructionSet FastestInstructionSet() {
+    static const InstructionSet fastest = [] {
+        InstructionSet best = InstructionSet::kScalar;
+        for (InstructionSet set : kInstructionSets) {
+            if (InstructionSetAvailable(set)) {
+                best = set;
+            }
+        }
+        return best;
+    }();
+    return fastest;
+}
+
+std::string_view InstructionSetName(InstructionSet set) {
+    switch (set) {
+        case InstructionSet::kScalar:
+            return "scalar";
+        case InstructionSet::kSse2:
+            return "SSE2";
+        case InstructionSet::kAvx2:
+            return "AVX2";
+        case InstructionSet::kAvx512:
+            return "AVX-512";
+    }
+    return "?";
+}
+
+}  // namespace lemvo
