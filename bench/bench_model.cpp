@@ -3,7 +3,10 @@
 // gives the time per grid point.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "model/breadth_q_fit.h"
+#include "model/instruction_set.h"
 #include "model/order_q.h"
 #include "model/refinement.h"
 #include "tests/model/refinement_reference.h"
@@ -23,6 +26,12 @@ double GridPoints(DSpacingPair pair) {
         return n;
     };
     return count(pair.D1) * count(pair.D2);
+}
+
+// The search on the fastest instruction set, as the program runs it.
+RefineStatus Refine(DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table, BreadthQFit& fit,
+                    RefinementLog& log) {
+    return RefineDSpacings(pair, peaks, table, fit, log);
 }
 
 void BM_ComputeOrderQ(benchmark::State& state) {
@@ -48,9 +57,7 @@ void BM_RecomputeFit(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeFit);
 
-using Refinement = RefineStatus (*)(DSpacingPair&, const PeakSet&, OrderQTable&, BreadthQFit&,
-                                    RefinementLog&);
-
+template <typename Refinement>
 void RunRefinement(benchmark::State& state, Refinement refine, DSpacingPair start,
                    const PeakSet& peaks) {
     OrderQTable table;
@@ -71,19 +78,41 @@ void RunRefinement(benchmark::State& state, Refinement refine, DSpacingPair star
 }
 
 void BM_RefineWorkedExample(benchmark::State& state) {
-    RunRefinement(state, RefineDSpacings, test::kWorkedPair, test::WorkedPeaksAllOrders());
+    RunRefinement(state, Refine, test::kWorkedPair, test::WorkedPeaksAllOrders());
 }
 BENCHMARK(BM_RefineWorkedExample)->Unit(benchmark::kMicrosecond);
 
 void BM_Refine30x30(benchmark::State& state) {
-    RunRefinement(state, RefineDSpacings, {30.0f, 30.0f}, test::WorkedPeaksAllOrders());
+    RunRefinement(state, Refine, {30.0f, 30.0f}, test::WorkedPeaksAllOrders());
 }
 BENCHMARK(BM_Refine30x30)->Unit(benchmark::kMicrosecond);
 
 void BM_Refine30x30TwoOrders(benchmark::State& state) {
-    RunRefinement(state, RefineDSpacings, {30.0f, 30.0f}, test::WorkedPeaks({1, 2}));
+    RunRefinement(state, Refine, {30.0f, 30.0f}, test::WorkedPeaks({1, 2}));
 }
 BENCHMARK(BM_Refine30x30TwoOrders)->Unit(benchmark::kMicrosecond);
+
+// The 30 Å grid (30 x 30.5 Å, 10,200 points) on each instruction set this
+// processor runs: the time per grid point of each way of rating. Sets it lacks
+// are not registered.
+void BM_Refine30x30On(benchmark::State& state, InstructionSet set) {
+    RunRefinement(
+        state,
+        [set](DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table, BreadthQFit& fit,
+              RefinementLog& log) { return RefineDSpacings(set, pair, peaks, table, fit, log); },
+        {30.0f, 30.5f}, test::WorkedPeaksAllOrders());
+}
+
+const bool kRegisteredPerSet = [] {
+    for (InstructionSet set : kInstructionSets) {
+        if (InstructionSetAvailable(set)) {
+            const std::string name = "BM_Refine30x30On/" + std::string(InstructionSetName(set));
+            benchmark::RegisterBenchmark(name.c_str(), BM_Refine30x30On, set)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    return true;
+}();
 
 // The same searches with a full RecomputeFit at every grid point.
 void BM_PlainRefineWorkedExample(benchmark::State& state) {
