@@ -1,18 +1,22 @@
-// The breadth-Q plot: DrawPlot recorded into a metafile, and the clipboard
+// The breadth-Q plot: DrawPlot recorded into a metafile, the clipboard
 // picture (target width 640) played back as the SVG and PNG that other
-// programs read from the clipboard.
+// programs read from the clipboard, and the copy to the clipboard itself.
 #include <benchmark/benchmark.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 
 #include "drawing/draw_plot.h"
 #include "drawing/metafile.h"
 #include "model/breadth_q_fit.h"
+#include "platform/clipboard.h"
 #include "platform/painter_surface.h"
 #include "platform/picture_export.h"
 #include "tests/model/worked_example.h"
+#include "ui/copy_plot_to_clipboard.h"
 
 namespace lemvo {
 namespace {
@@ -35,7 +39,7 @@ void SetUpWorkedExample() {
     RecomputeFit();
 }
 
-Metafile ClipboardPicture() {
+Metafile RecordClipboardPicture() {
     SetUpWorkedExample();
     Metafile picture;
     RecordPlot(picture, 640);
@@ -54,7 +58,7 @@ BENCHMARK(BM_DrawPlotToMetafile);
 
 void BM_ReplayClipboardPictureToImage(benchmark::State& state) {
     EnsureApplication();
-    const Metafile picture = ClipboardPicture();
+    const Metafile picture = RecordClipboardPicture();
     QImage image(picture.FrameWidth(), picture.FrameHeight(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -68,7 +72,7 @@ BENCHMARK(BM_ReplayClipboardPictureToImage)->Unit(benchmark::kMicrosecond);
 
 void BM_ReplayClipboardPictureToSvg(benchmark::State& state) {
     EnsureApplication();
-    const Metafile picture = ClipboardPicture();
+    const Metafile picture = RecordClipboardPicture();
     for (auto _ : state) {
         const QByteArray svg = RenderPicture(picture, PictureFormat::kSvg);
         benchmark::DoNotOptimize(svg.constData());
@@ -78,13 +82,42 @@ BENCHMARK(BM_ReplayClipboardPictureToSvg)->Unit(benchmark::kMicrosecond);
 
 void BM_ReplayClipboardPictureToPng(benchmark::State& state) {
     EnsureApplication();
-    const Metafile picture = ClipboardPicture();
+    const Metafile picture = RecordClipboardPicture();
     for (auto _ : state) {
         const QByteArray png = RenderPicture(picture, PictureFormat::kPng);
         benchmark::DoNotOptimize(png.constData());
     }
 }
 BENCHMARK(BM_ReplayClipboardPictureToPng)->Unit(benchmark::kMicrosecond);
+
+// The click on "Copy to clipboard": recording the plot and the four clipboard
+// steps, up to the point where other programs may ask for the picture.
+void BM_CopyPlotToClipboard(benchmark::State& state) {
+    EnsureApplication();
+    SetUpWorkedExample();
+    for (auto _ : state) {
+        CopyPlotToClipboard();
+        benchmark::DoNotOptimize(ClipboardPicture());
+    }
+    ResetClipboard();
+}
+BENCHMARK(BM_CopyPlotToClipboard)->Unit(benchmark::kMicrosecond);
+
+// The same click followed by a paste of each format another program reads.
+void BM_CopyPlotToClipboardAndPaste(benchmark::State& state) {
+    EnsureApplication();
+    SetUpWorkedExample();
+    for (auto _ : state) {
+        CopyPlotToClipboard();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        const QByteArray svg = data->data("image/svg+xml");
+        const QByteArray png = data->data("image/png");
+        benchmark::DoNotOptimize(svg.constData());
+        benchmark::DoNotOptimize(png.constData());
+    }
+    ResetClipboard();
+}
+BENCHMARK(BM_CopyPlotToClipboardAndPaste)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lemvo

@@ -2,9 +2,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
+#include <QPointer>
 
-#include "platform/picture_export.h"
+#include "platform/picture_mime_data.h"
 
 namespace lemvo {
 
@@ -13,6 +13,8 @@ namespace {
 struct ClipboardState {
     bool open = false;
     std::unique_ptr<MetafilePict> picture;
+    // What the system clipboard offers of the picture, while Qt keeps it.
+    QPointer<PictureMimeData> offered;
     ClipboardFaults faults;
 };
 
@@ -27,23 +29,25 @@ QClipboard* SystemClipboard() {
                : nullptr;
 }
 
-// The picture as other programs read it. A picture without a frame has no
-// size to render at and stays with the program only.
-void OfferToOtherPrograms(const Metafile& picture) {
+// The picture as other programs read it, rendered when one of them asks.
+void OfferToOtherPrograms(ClipboardState& state) {
     QClipboard* clipboard = SystemClipboard();
     if (clipboard == nullptr) {
         return;
     }
-    auto data = std::make_unique<QMimeData>();
-    const QByteArray svg = RenderPicture(picture, PictureFormat::kSvg);
-    const QByteArray png = RenderPicture(picture, PictureFormat::kPng);
-    if (!svg.isEmpty()) {
-        data->setData("image/svg+xml", svg);
+    auto* data = new PictureMimeData(*state.picture->hMF);
+    state.offered = data;
+    clipboard->setMimeData(data);  // Qt owns it from here
+}
+
+// Drops the picture of record; what the system clipboard may still hold of it
+// no longer refers to it.
+void DropPicture(ClipboardState& state) {
+    if (state.offered != nullptr) {
+        state.offered->Detach();
+        state.offered = nullptr;
     }
-    if (!png.isEmpty()) {
-        data->setData("image/png", png);
-    }
-    clipboard->setMimeData(data.release());
+    state.picture.reset();
 }
 
 }  // namespace
@@ -62,7 +66,7 @@ bool EmptyClipboard() {
     if (state.faults.empty || !state.open) {
         return false;
     }
-    state.picture.reset();
+    DropPicture(state);
     if (QClipboard* clipboard = SystemClipboard()) {
         clipboard->clear();
     }
@@ -75,8 +79,9 @@ bool SetClipboardData(int format, std::unique_ptr<MetafilePict> picture) {
         picture->hMF == nullptr) {
         return false;  // `picture` is released here
     }
+    DropPicture(state);
     state.picture = std::move(picture);
-    OfferToOtherPrograms(*state.picture->hMF);
+    OfferToOtherPrograms(state);
     return true;
 }
 
@@ -100,7 +105,7 @@ void SetClipboardFaults(const ClipboardFaults& faults) {
 void ResetClipboard() {
     ClipboardState& state = State();
     state.open = false;
-    state.picture.reset();
+    DropPicture(state);
     state.faults = {};
 }
 

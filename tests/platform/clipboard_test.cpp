@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QStringList>
 #include <ostream>
 
 #include "platform/painter_surface.h"
+#include "platform/picture_export.h"
 
 namespace lemvo {
 namespace {
@@ -90,6 +92,46 @@ TEST_F(ClipboardTest, AnotherReaderSeesTheHandedOverPictureAsSvgAndPng) {
     EXPECT_TRUE(png.convertToFormat(QImage::Format_ARGB32_Premultiplied) == direct);
     // The ellipse (100 ... 140 logical) is drawn at 1.28 times that.
     EXPECT_EQ(png.pixel(154, 154) & 0xFFFFFF, 0xFF0000u);
+}
+
+// The clipboard renders the formats only when a reader asks; what the reader
+// gets is byte for byte what rendering the picture at once gives, in the same
+// formats and order, on every read.
+TEST_F(ClipboardTest, PictureRenderedOnRequestIsTheEagerRendering) {
+    const std::unique_ptr<Metafile> expected = SamplePicture();
+    ASSERT_TRUE(OpenClipboard(0));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_TRUE(SetClipboardData(CF_METAFILEPICT, PictureBlock()));
+    ASSERT_TRUE(CloseClipboard());
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), QStringList({"image/svg+xml", "image/png"}));
+    const QByteArray svg = RenderPicture(*expected, PictureFormat::kSvg);
+    const QByteArray png = RenderPicture(*expected, PictureFormat::kPng);
+    ASSERT_FALSE(svg.isEmpty());
+    ASSERT_FALSE(png.isEmpty());
+    for (int read = 1; read <= 2; ++read) {
+        EXPECT_EQ(data->data("image/png"), png) << "read " << read;
+        EXPECT_EQ(data->data("image/svg+xml"), svg) << "read " << read;
+    }
+    EXPECT_FALSE(data->hasFormat("text/plain"));
+    EXPECT_TRUE(data->data("text/plain").isEmpty());
+}
+
+// A picture without a frame has no size to render at: other readers get none
+// of it, as before, while the clipboard still holds it.
+TEST_F(ClipboardTest, PictureWithoutFrameIsOfferedInNoFormat) {
+    auto picture = SamplePicture();
+    picture->SetFrame(0, 0);
+    ASSERT_TRUE(OpenClipboard(0));
+    ASSERT_TRUE(SetClipboardData(CF_METAFILEPICT, PictureBlock(std::move(picture))));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_NE(ClipboardPicture(), nullptr);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->formats().isEmpty());
+    EXPECT_TRUE(data->data("image/png").isEmpty());
 }
 
 struct FaultCase {
