@@ -46,8 +46,6 @@ constexpr QChar kParagraphSeparator(0x2029);
 constexpr const char* kUntitledCaption = "(Untitled)";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kProposedFileName = "minerals.dat";
-constexpr const char* kSaveAsCaption = "Save As";
-constexpr const char* kReplaceQuestion = "File \"%s\" already exists.  Replace it?";
 
 constexpr const char* kTooLargeMessage = "File \"%s\" is too large for the editor";
 constexpr const char* kChangedOnDiskQuestion =
@@ -546,8 +544,7 @@ std::optional<std::string> TFileWindow::AskSaveAsName() {
         }
         // An existing file is replaced only when the user says so; otherwise
         // the file dialog comes again with that name.
-        if (MessageBox(HWindow, Replace(kReplaceQuestion, "%s", *chosen), kSaveAsCaption,
-                       MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+        if (AskToReplaceFile(HWindow, *chosen)) {
             return chosen;
         }
         suggestion = *chosen;

@@ -114,6 +114,13 @@ int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view c
     return closeAnswer;
 }
 
+bool AskToReplaceFile(HWND owner, std::string_view fileName) {
+    std::string text = "File \"";
+    text.append(fileName);
+    text.append("\" already exists.  Replace it?");
+    return MessageBox(owner, text, "Save As", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
 void ShowWriteFailure(HWND owner, std::string_view fileName, std::string_view caption,
                       std::string_view reason) {
     std::string text = "Unable to write file \"";

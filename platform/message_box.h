@@ -28,6 +28,11 @@ int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view c
 void ShowWriteFailure(HWND owner, std::string_view fileName, std::string_view caption,
                       std::string_view reason);
 
+// Asks before a save replaces the file `fileName` that exists: "File
+// "<fileName>" already exists.  Replace it?", caption "Save As", Yes and No,
+// an exclamation icon. True for Yes.
+bool AskToReplaceFile(HWND owner, std::string_view fileName);
+
 // The answer a box of `type` gives when it is closed without a choice.
 int DefaultMessageBoxAnswer(UINT type);
 

@@ -1,6 +1,12 @@
 #include "ui/analysis_dialog.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "files/peak_file.h"
@@ -27,6 +33,34 @@ namespace ids = analysis_dialog_ids;
 namespace {
 
 constexpr const char* kPeakFilePattern = "*.pks";
+constexpr const char* kEmptySaveNameText =
+    "Type a name for the peak set file into the field beside \"Save as:\" first.";
+
+// The file name a "Save as:" name stands for, blanks around it dropped: the
+// name itself when it already ends in the extension (in any case), else the
+// name with it; nothing for a name that is blank or the extension alone, which
+// would make a hidden ".pks".
+std::optional<std::string> SaveAsFileName(const std::string& typed) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::string_view name = typed;
+    while (!name.empty() && blank(name.front())) {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && blank(name.back())) {
+        name.remove_suffix(1);
+    }
+    constexpr std::string_view kExtension = ".pks";
+    const bool hasExtension = name.size() >= kExtension.size() &&
+                              std::equal(kExtension.begin(), kExtension.end(),
+                                         name.end() - kExtension.size(), [](char a, char b) {
+                                             return std::tolower(static_cast<unsigned char>(a)) ==
+                                                    std::tolower(static_cast<unsigned char>(b));
+                                         });
+    if (name.empty() || (hasExtension && name.size() == kExtension.size())) {
+        return std::nullopt;
+    }
+    return hasExtension ? std::string(name) : ComposePeakFileName(name);
+}
 
 bool IsOrderButton(int id) {
     return id >= ids::OrderButton(1) && id <= ids::OrderButton(kOrderCount);
@@ -174,10 +208,20 @@ void TAnalysisDialog::ToggleOrder(int order) {
 
 // Writes the field texts as they stand and the model's D1 and D2. The file name
 // and its label change only once the file has been written; a failed write
-// leaves any old file as it was and says so.
+// leaves any old file as it was and says so. A name without a stem is refused,
+// and a file of that name is replaced only after a Yes.
 void TAnalysisDialog::SavePeakFile() {
-    const std::string fileName =
-        ComposePeakFileName(GetDlgItemText(ids::kSaveNameEdit, kFieldBufferSize));
+    const std::optional<std::string> chosen =
+        SaveAsFileName(GetDlgItemText(ids::kSaveNameEdit, kFieldBufferSize));
+    if (!chosen) {
+        MessageBox(HWindow, kEmptySaveNameText, kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string& fileName = *chosen;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(fileName, error) && !AskToReplaceFile(HWindow, fileName)) {
+        return;
+    }
     PeakFieldTexts texts;
     for (int l = 1; l <= kOrderCount; ++l) {
         texts[PositionLine(l)] = GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize);

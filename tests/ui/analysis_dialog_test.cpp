@@ -606,34 +606,85 @@ TEST_F(AnalysisDialogTest, SaveWritesFieldTextsAndModelDSpacingsAndRefillsTheLis
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
-TEST_F(AnalysisDialogTest, SaveAppendsTheExtensionToEveryName) {
+TEST_F(AnalysisDialogTest, SaveAddsTheExtensionOnlyWhereItIsMissing) {
     struct Row {
         const char* typed;
         const char* file;
     };
     const Row rows[] = {
-        {"run1.pks", "run1.pks.pks"},
-        {"", ".pks"},
+        {"run1", "run1.pks"},     {"run2.pks", "run2.pks"},   {"RUN3.PKS", "RUN3.PKS"},
+        {"run4.Pks", "run4.Pks"}, {"run5.pk", "run5.pk.pks"}, {" run6 ", "run6.pks"},
     };
     for (const Row& row : rows) {
+        boxes_.shown.clear();
         ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
             Retype(dialog, ids::kSaveNameEdit, row.typed);
             ClickButton(dialog, ids::kSaveButton);
             EXPECT_EQ(Field(dialog, ids::kFileLabel), row.file);
         })) << row.typed;
+        EXPECT_TRUE(boxes_.shown.empty()) << row.typed;
         EXPECT_EQ(CurrentPeakFileName, row.file);
         EXPECT_TRUE(std::filesystem::is_regular_file(Path(row.file))) << row.file;
     }
 }
 
-TEST_F(AnalysisDialogTest, SaveReplacesAnOldFile) {
-    WriteFile("run1.pks", "old\r\n");
-    ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
-        Retype(dialog, ids::PositionEdit(1), "1.5");
-        Retype(dialog, ids::kSaveNameEdit, "run1");
-        ClickButton(dialog, ids::kSaveButton);
-    }));
-    EXPECT_EQ(ReadFile("run1.pks").substr(0, 12), "1.5\r\n0.000\r\n");
+// A name without a stem would write the hidden file ".pks": refused with a
+// message, nothing written, the label as it was.
+TEST_F(AnalysisDialogTest, SaveRefusesANameWithoutAStem) {
+    for (const char* typed : {"", "   ", ".pks", ".PKS"}) {
+        boxes_.shown.clear();
+        ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+            Retype(dialog, ids::kSaveNameEdit, typed);
+            ClickButton(dialog, ids::kSaveButton);
+            EXPECT_EQ(Field(dialog, ids::kFileLabel), "standar.pks");
+        })) << typed;
+        ASSERT_EQ(boxes_.shown.size(), 1u) << typed;
+        EXPECT_EQ(boxes_.shown[0].text,
+                  "Type a name for the peak set file into the field beside \"Save as:\" first.");
+        EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
+        EXPECT_EQ(boxes_.shown[0].type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(CurrentPeakFileName, "standar.pks");
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.path().toStdString())) << typed;
+    }
+}
+
+// A file of that name, the default set read at every opening included, is
+// replaced only after a Yes; No keeps it byte for byte and writes nothing.
+TEST_F(AnalysisDialogTest, SaveAsksBeforeReplacingAFile) {
+    struct Row {
+        const char* typed;
+        const char* file;
+        int answer;
+    };
+    const Row rows[] = {
+        {"run1", "run1.pks", IDNO},
+        {"run1.pks", "run1.pks", IDYES},
+        {"standard", "standard.pks", IDNO},
+    };
+    for (const Row& row : rows) {
+        WriteFile(row.file, "old\r\n");
+        CurrentPeakFileName = "keep.pks";
+        boxes_.shown.clear();
+        boxes_.answers = {row.answer};
+        ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+            Retype(dialog, ids::PositionEdit(1), "1.5");
+            Retype(dialog, ids::kSaveNameEdit, row.typed);
+            ClickButton(dialog, ids::kSaveButton);
+            EXPECT_EQ(Field(dialog, ids::kFileLabel), row.answer == IDYES ? row.file : "keep.pks");
+        })) << row.typed;
+        ASSERT_EQ(boxes_.shown.size(), 1u) << row.typed;
+        EXPECT_EQ(boxes_.shown[0].text,
+                  std::string("File \"") + row.file + "\" already exists.  Replace it?");
+        EXPECT_EQ(boxes_.shown[0].caption, "Save As");
+        EXPECT_EQ(boxes_.shown[0].type, MB_YESNO | MB_ICONEXCLAMATION);
+        if (row.answer == IDYES) {
+            EXPECT_EQ(ReadFile(row.file).substr(0, 12), "1.5\r\n0.000\r\n");
+            EXPECT_EQ(CurrentPeakFileName, row.file);
+        } else {
+            EXPECT_EQ(ReadFile(row.file), "old\r\n");
+            EXPECT_EQ(CurrentPeakFileName, "keep.pks");
+        }
+    }
 }
 
 // A save that cannot write its file says so and changes nothing: the name and
@@ -693,6 +744,7 @@ TEST_F(AnalysisDialogTest, FailedSaveIntoReadOnlyDirectoryKeepsTheOldFile) {
         GTEST_SKIP() << testing::NoOrdinaryUserMessage();
     }
     WriteFile("run1.pks", "old\r\n");
+    boxes_.answers = {IDYES};
     const std::filesystem::path dir = dir_.path().toStdString();
     testing::GiveTreeTo(dir, *user);
     std::filesystem::permissions(
@@ -704,8 +756,12 @@ TEST_F(AnalysisDialogTest, FailedSaveIntoReadOnlyDirectoryKeepsTheOldFile) {
         EXPECT_EQ(Field(dialog, ids::kFileLabel), "standar.pks");
     }));
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Unable to write file \"run1.pks\" to disk");
+    // Yes to replacing the file, then the write fails.
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_EQ(boxes_.shown[0].text, "File \"run1.pks\" already exists.  Replace it?");
+    EXPECT_EQ(boxes_.shown[1].text, "Unable to write file \"run1.pks\" to disk");
+    EXPECT_NE(boxes_.shown[1].detail.find(std::strerror(EACCES)), std::string::npos)
+        << boxes_.shown[1].detail;
     EXPECT_EQ(CurrentPeakFileName, "standar.pks");
     EXPECT_EQ(ReadFile("run1.pks"), "old\r\n");
 }
