@@ -43,7 +43,9 @@ PeakFitOptions Sanitised(PeakFitOptions options) {
     if (!(options.windowWidths > 0.5) || !std::isfinite(options.windowWidths)) {
         options.windowWidths = defaults.windowWidths;
     }
-    options.backgroundDegree = std::clamp(options.backgroundDegree, 0, 3);
+    if (options.backgroundDegree != kAutomaticDegree) {
+        options.backgroundDegree = std::clamp(options.backgroundDegree, 0, 3);
+    }
     options.groupLimit = std::clamp<std::size_t>(options.groupLimit, 1, 8);
     return options;
 }

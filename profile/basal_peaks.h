@@ -16,9 +16,11 @@ enum class PeakStatus { kFitted, kNotFound, kOutsidePattern, kNotConverged };
 std::string_view PeakStatusText(PeakStatus status);
 
 struct PeakFitOptions {
-    double tolerance = 0.5;       // °2θ added on both sides of each order's interval
-    double threshold = 5.0;       // noise σ a peak's prominence must exceed
-    int backgroundDegree = 1;     // polynomial over each fit window, 0 ... 3
+    double tolerance = 0.5;  // °2θ added on both sides of each order's interval
+    double threshold = 5.0;  // noise σ a peak's prominence must exceed
+    // Polynomial background over each fit window, 0 ... 3, or kAutomaticDegree:
+    // a line, raised a degree at a time up to 3 while that fits clearly better.
+    int backgroundDegree = kAutomaticDegree;
     bool allowAsymmetric = true;  // split profiles where they fit clearly better
     double windowWidths = 5.0;    // fit window: this many FWHM beyond the outer peaks
     std::size_t groupLimit = 4;   // peaks fitted together at most

@@ -225,6 +225,10 @@ double SplitCriticalValue(int added) {
     return kQuantile[k - 1] / static_cast<double>(k);
 }
 
+// χ²(1) at 0.99: the F-test's critical value for one more background
+// coefficient at the 1 % level, many residual degrees of freedom.
+constexpr double kBackgroundCriticalValue = 6.635;
+
 // Straight-line least squares through the first and last fifth of the window,
 // where the peaks contribute least, for the starting background.
 void StartBackground(const PatternInput& pattern, std::size_t first, std::size_t last,
@@ -269,7 +273,8 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     fit.first = first;
     fit.last = last;
     const int peaks = static_cast<int>(seeds.size());
-    const int degree = std::clamp(settings.backgroundDegree, 0, 3);
+    const bool automatic = settings.backgroundDegree == kAutomaticDegree;
+    const int startDegree = automatic ? 1 : std::clamp(settings.backgroundDegree, 0, 3);
     const int n = last >= first ? static_cast<int>(last - first + 1) : 0;
     fit.points = n;
     if (peaks == 0 || n == 0 || last >= pattern.twoTheta.size()) {
@@ -283,7 +288,7 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     fit.centre = 0.5 * (xFirst + xLast);
     fit.halfWidth = std::max(0.5 * (xLast - xFirst), 1e-9);
 
-    const GroupModel symmetric(pattern, first, last, peaks, false, degree, fit.centre,
+    const GroupModel symmetric(pattern, first, last, peaks, false, startDegree, fit.centre,
                                fit.halfWidth);
     // Enough points beyond the parameters that χ² has something to say.
     if (n < symmetric.inputs() + 5) {
@@ -296,7 +301,7 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     StartBackground(pattern, first, last, fit.centre, fit.halfWidth, b0, b1);
     start.setZero();
     start[symmetric.BackgroundOffset()] = b0;
-    if (degree >= 1) {
+    if (startDegree >= 1) {
         start[symmetric.BackgroundOffset() + 1] = b1;
     }
     const double step = (xLast - xFirst) / std::max(n - 1, 1);
@@ -326,7 +331,38 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
 
     RunResult best = Minimise(symmetric, start, settings.maxEvaluations);
     GroupModel used = symmetric;
+    int degree = startDegree;
+    if (automatic) {
+        // A higher background degree is kept only where it lowers χ² clearly
+        // (the F-test at the 1 % level): each added coefficient correlates with
+        // the tails and costs the breadth precision, but a curved background
+        // taken for a straight one biases it.
+        while (best.converged && degree < kMaxBackgroundDegree) {
+            const GroupModel higher(pattern, first, last, peaks, false, degree + 1, fit.centre,
+                                    fit.halfWidth);
+            const int freedom = n - higher.inputs();
+            if (freedom < 10) {
+                break;
+            }
+            // From the search's start, not from the lower degree's minimum:
+            // a background fitted too straight has pushed the profile's tails
+            // and η where the higher degree would only refine them into a
+            // local minimum.
+            Eigen::VectorXd higherStart = Eigen::VectorXd::Zero(higher.inputs());
+            higherStart.head(start.size()) = start;
+            const RunResult trial = Minimise(higher, higherStart, settings.maxEvaluations);
+            if (!trial.converged || !(trial.chiSquare < best.chiSquare) ||
+                (best.chiSquare - trial.chiSquare) / (trial.chiSquare / freedom) <=
+                    kBackgroundCriticalValue) {
+                break;
+            }
+            best = trial;
+            used = higher;
+            ++degree;
+        }
+    }
     if (best.converged && settings.allowAsymmetric) {
+        const GroupModel symmetricUsed = used;
         const GroupModel split(pattern, first, last, peaks, true, degree, fit.centre,
                                fit.halfWidth);
         const int residualFreedom = n - split.inputs();
@@ -339,7 +375,8 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
                 splitStart[j * 5 + 4] = 0.0;  // asymmetry 0.5
             }
             for (int k = 0; k <= degree; ++k) {
-                splitStart[split.BackgroundOffset() + k] = best.p[symmetric.BackgroundOffset() + k];
+                splitStart[split.BackgroundOffset() + k] =
+                    best.p[symmetricUsed.BackgroundOffset() + k];
             }
             const RunResult trial = Minimise(split, splitStart, settings.maxEvaluations);
             if (trial.converged && trial.chiSquare < best.chiSquare) {

@@ -10,8 +10,13 @@
 
 namespace lemvo {
 
+inline constexpr int kAutomaticDegree = -1;
+inline constexpr int kMaxBackgroundDegree = 3;
+
 struct GroupFitSettings {
-    int backgroundDegree = 1;     // polynomial over the window, 0 ... 3
+    // Polynomial background over the window, 0 ... 3; kAutomaticDegree starts
+    // with a line and adds a degree at a time while it fits clearly better.
+    int backgroundDegree = kAutomaticDegree;
     bool allowAsymmetric = true;  // try split profiles and keep them where clearly better
     int maxEvaluations = 400;     // of the model, per Levenberg–Marquardt run
 };
@@ -37,8 +42,8 @@ struct GroupFit {
     double high = 0.0;
     double centre = 0.0;  // the background is Σ b_k u^k, u = (2θ − centre) / halfWidth
     double halfWidth = 1.0;
-    std::vector<double> background;
-    std::vector<PeakShape> shapes;  // in the order of the seeds
+    std::vector<double> background;  // b_0 ... b_degree
+    std::vector<PeakShape> shapes;   // in the order of the seeds
     std::vector<ShapeSigma> sigmas;
     bool asymmetric = false;  // split profiles were kept
     double chiSquare = 0.0;   // Σ ((y − model) / σ)², σ² = max(y, 1)

@@ -45,42 +45,16 @@ TEST(ExpectedRangeTest, LiesBetweenTheComponentsOrders) {
     EXPECT_TRUE(std::isnan(ComputeExpectedRange(1, kNaN, 6.0, 1.540598).high));
 }
 
-// An illite-smectite-like pattern: D1 = 10, D2 = 17 Å, each order's reflection
-// part of the way from the main component's order towards the second's.
-struct MixedLayer {
-    std::vector<test::TruePeak> peaks;  // orders 1 ... 8
-    test::SyntheticPattern recipe;
-};
-
-MixedLayer MakeMixedLayer(double last, std::uint64_t seed) {
-    MixedLayer m;
-    const double heights[] = {6000, 1500, 2500, 900, 1200, 500, 400, 300};
-    const double fwhms[] = {0.9, 0.6, 0.45, 0.7, 0.5, 0.8, 0.6, 0.7};
-    for (int l = 1; l <= 8; ++l) {
-        const ExpectedRange range = ComputeExpectedRange(l, 10.0, 17.0, kCopperKalpha1);
-        const double position = range.low + 0.35 * (range.high - range.low);
-        m.peaks.push_back({position, heights[l - 1], fwhms[l - 1], 0.5, 0.5});
-    }
-    m.recipe.first = 3.0;
-    m.recipe.last = last;
-    m.recipe.step = 0.015;
-    m.recipe.background = 400.0;
-    m.recipe.slope = -4.5;
-    m.recipe.peaks = m.peaks;
-    m.recipe.seed = seed;
-    return m;
-}
-
 TEST(BasalPeaksTest, FitsEveryOrderOfAMixedLayerPattern) {
-    const MixedLayer m = MakeMixedLayer(78.0, 7);
-    const PatternInput pattern = test::MakePattern(m.recipe);
+    const test::SyntheticPattern recipe = test::MixedLayerRecipe(78.0, 7);
+    const PatternInput pattern = test::MakePattern(recipe);
     const PeakFitResult result =
         FitBasalPeaks(pattern, 10.0, 17.0, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
     ASSERT_TRUE(result.error.empty());
     ASSERT_EQ(result.peaks.size(), 8u);
     for (int l = 1; l <= 8; ++l) {
         const FittedPeak& row = result.peaks[l - 1];
-        const test::TruePeak& truth = m.peaks[l - 1];
+        const test::TruePeak& truth = recipe.peaks[l - 1];
         SCOPED_TRACE(testing::Message() << "order " << l);
         EXPECT_EQ(row.order, l);
         ASSERT_EQ(row.status, PeakStatus::kFitted) << row.reason;
@@ -96,9 +70,9 @@ TEST(BasalPeaksTest, FitsEveryOrderOfAMixedLayerPattern) {
 TEST(BasalPeaksTest, OrdersBeyondThePatternOrWithoutAPeakSaySo) {
     // The pattern ends at 60 °2θ: orders 7 and 8 lie beyond it. Order 4's
     // reflection is left out of the pattern.
-    MixedLayer m = MakeMixedLayer(60.0, 3);
-    m.recipe.peaks.erase(m.recipe.peaks.begin() + 3);
-    const PatternInput pattern = test::MakePattern(m.recipe);
+    test::SyntheticPattern recipe = test::MixedLayerRecipe(60.0, 3);
+    recipe.peaks.erase(recipe.peaks.begin() + 3);
+    const PatternInput pattern = test::MakePattern(recipe);
     const PeakFitResult result = FitBasalPeaks(pattern, 10.0, 17.0, {8, 4, 1, 7}, PeakFitOptions{});
     ASSERT_EQ(result.peaks.size(), 4u);
     const PeakStatus expected[] = {PeakStatus::kOutsidePattern, PeakStatus::kNotFound,

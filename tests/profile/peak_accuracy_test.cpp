@@ -16,6 +16,7 @@ struct AccuracyCase {
     double background;  // at the peak
     double slope;       // counts per °2θ
     double step;
+    double rise;               // counts of a low-angle rise at the peak, decaying over 3°
     double positionTolerance;  // °2θ
     double breadthTolerance;   // relative
 };
@@ -23,27 +24,20 @@ struct AccuracyCase {
 // Known truths against the fit, over several noise draws each: the limits a
 // breadth-Q analysis needs, strong peaks to 0.005 °2θ and 2 % in integral
 // breadth, peaks of 200 counts to 0.02 °2θ and 8 %.
+// clang-format off
 const AccuracyCase kAccuracyCases[] = {
-    {"strong mostly Gaussian, low angle",
-     {8.84, 5000.0, 0.50, 0.3, 0.5},
-     300.0,
-     -20.0,
-     0.02,
-     0.005,
-     0.02},
-    {"strong mostly Lorentzian", {26.60, 2000.0, 0.25, 0.7, 0.5}, 100.0, -2.0, 0.01, 0.005, 0.02},
-    {"strong, Kα2 half resolved", {45.30, 3000.0, 0.30, 0.5, 0.5}, 60.0, -1.0, 0.01, 0.005, 0.02},
-    {"strong and broad, coarse steps",
-     {17.70, 2500.0, 0.90, 0.5, 0.5},
-     150.0,
-     -4.0,
-     0.04,
-     0.005,
-     0.02},
-    {"weak", {17.70, 200.0, 0.50, 0.5, 0.5}, 60.0, -3.0, 0.02, 0.02, 0.08},
-    {"weak and narrow", {35.10, 200.0, 0.25, 0.4, 0.5}, 30.0, -1.0, 0.01, 0.02, 0.08},
-    {"weak and broad", {12.40, 200.0, 0.80, 0.6, 0.5}, 80.0, -5.0, 0.02, 0.02, 0.08},
+    // name                              position height  FWHM  η    asym.  bg.   slope  step  rise    ±2θ    ±β
+    {"strong mostly Gaussian, low angle", {8.84,  5000.0, 0.50, 0.3, 0.5}, 300.0, -20.0, 0.02, 0.0,    0.005, 0.02},
+    {"strong mostly Lorentzian",          {26.60, 2000.0, 0.25, 0.7, 0.5}, 100.0, -2.0,  0.01, 0.0,    0.005, 0.02},
+    {"strong, Kα2 half resolved",         {45.30, 3000.0, 0.30, 0.5, 0.5}, 60.0,  -1.0,  0.01, 0.0,    0.005, 0.02},
+    {"strong and broad, coarse steps",    {17.70, 2500.0, 0.90, 0.5, 0.5}, 150.0, -4.0,  0.04, 0.0,    0.005, 0.02},
+    {"strong on a low-angle rise",        {6.20,  3000.0, 0.60, 0.5, 0.5}, 200.0, -5.0,  0.02, 1000.0, 0.005, 0.02},
+    {"weak",                              {17.70, 200.0,  0.50, 0.5, 0.5}, 60.0,  -3.0,  0.02, 0.0,    0.02,  0.08},
+    {"weak and narrow",                   {35.10, 200.0,  0.25, 0.4, 0.5}, 30.0,  -1.0,  0.01, 0.0,    0.02,  0.08},
+    {"weak and broad",                    {12.40, 200.0,  0.80, 0.6, 0.5}, 80.0,  -5.0,  0.02, 0.0,    0.02,  0.08},
+    {"weak on a low-angle rise",          {6.20,  200.0,  0.60, 0.5, 0.5}, 40.0,  -1.0,  0.02, 60.0,   0.02,  0.08},
 };
+// clang-format on
 
 test::SyntheticPattern Recipe(const AccuracyCase& c, std::uint64_t seed) {
     test::SyntheticPattern recipe;
@@ -52,6 +46,8 @@ test::SyntheticPattern Recipe(const AccuracyCase& c, std::uint64_t seed) {
     recipe.step = c.step;
     recipe.slope = c.slope;
     recipe.background = c.background - c.slope * (c.peak.position - recipe.first);
+    recipe.riseLength = 3.0;
+    recipe.rise = c.rise * std::exp((c.peak.position - recipe.first) / recipe.riseLength);
     recipe.peaks = {c.peak};
     recipe.seed = seed;
     return recipe;
@@ -69,6 +65,8 @@ TEST(PeakAccuracyTest, RecoversKnownPositionsAndBreadths) {
             EXPECT_NEAR(row.position, c.peak.position, c.positionTolerance);
             EXPECT_NEAR(row.integralBreadth / trueBreadth, 1.0, c.breadthTolerance);
             EXPECT_NEAR(row.area / row.height, row.integralBreadth, 1e-12);
+            // The truths are symmetric: a split profile would only follow the noise.
+            EXPECT_FALSE(row.asymmetric);
             EXPECT_NEAR(row.d, kCopperKalpha1 / (2.0 * std::sin(row.position * M_PI / 360.0)),
                         1e-12);
         }
@@ -79,7 +77,7 @@ TEST(PeakAccuracyTest, RecoversKnownPositionsAndBreadths) {
 // deviations from the truth, in units of their σ, spread as a standard normal
 // variable does.
 TEST(PeakAccuracyTest, ReportedErrorsMatchTheScatter) {
-    for (const AccuracyCase& c : {kAccuracyCases[1], kAccuracyCases[4]}) {
+    for (const AccuracyCase& c : {kAccuracyCases[1], kAccuracyCases[5]}) {
         SCOPED_TRACE(c.name);
         const double trueBreadth = test::TrueIntegralBreadth(c.peak);
         double positionSum = 0.0, breadthSum = 0.0, worst = 0.0;

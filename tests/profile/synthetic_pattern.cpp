@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "profile/basal_peaks.h"
+
 namespace lemvo::test {
 
 namespace {
@@ -123,7 +125,8 @@ PatternInput MakePattern(const SyntheticPattern& recipe) {
     const int n = static_cast<int>(std::floor((recipe.last - recipe.first) / recipe.step + 0.5));
     for (int i = 0; i <= n; ++i) {
         const double x = recipe.first + i * recipe.step;
-        double mean = recipe.background + recipe.slope * (x - recipe.first);
+        double mean = recipe.background + recipe.slope * (x - recipe.first) +
+                      recipe.rise * std::exp(-(x - recipe.first) / recipe.riseLength);
         for (const TruePeak& peak : recipe.peaks) {
             mean += TrueProfile(peak, x);
             if (recipe.doublet) {
@@ -137,6 +140,24 @@ PatternInput MakePattern(const SyntheticPattern& recipe) {
         pattern.counts.push_back(recipe.seed == 0 ? mean : noise.Draw(mean));
     }
     return pattern;
+}
+
+SyntheticPattern MixedLayerRecipe(double last, std::uint64_t seed) {
+    SyntheticPattern recipe;
+    const double heights[] = {6000, 1500, 2500, 900, 1200, 500, 400, 300};
+    const double fwhms[] = {0.9, 0.6, 0.45, 0.7, 0.5, 0.8, 0.6, 0.7};
+    for (int l = 1; l <= 8; ++l) {
+        const ExpectedRange range = ComputeExpectedRange(l, 10.0, 17.0, kCopperKalpha1);
+        const double position = range.low + 0.35 * (range.high - range.low);
+        recipe.peaks.push_back({position, heights[l - 1], fwhms[l - 1], 0.5, 0.5});
+    }
+    recipe.first = 3.0;
+    recipe.last = last;
+    recipe.step = 0.015;
+    recipe.background = 400.0;
+    recipe.slope = -4.5;
+    recipe.seed = seed;
+    return recipe;
 }
 
 }  // namespace lemvo::test
