@@ -61,12 +61,12 @@ template <typename Refinement>
 void RunRefinement(benchmark::State& state, Refinement refine, DSpacingPair start,
                    const PeakSet& peaks) {
     OrderQTable table;
-    BreadthQFit start_fit;
-    RecomputeFit(start, peaks, table, start_fit);
+    BreadthQFit startFit;
+    RecomputeFit(start, peaks, table, startFit);
     RefinementLog log;
     for (auto _ : state) {
         DSpacingPair pair = start;
-        BreadthQFit fit = start_fit;
+        BreadthQFit fit = startFit;
         refine(pair, peaks, table, fit, log);
         benchmark::DoNotOptimize(pair);
         benchmark::ClobberMemory();

@@ -417,13 +417,13 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
     std::array<double, kOrderCount + 1> distance{};
     std::array<double, kOrderCount + 1> position{};  // as in the table, for the notes
 
-    auto place = [&](const PeakTableRow& row, int order, double how_far) {
+    auto place = [&](const PeakTableRow& row, int order, double howFar) {
         const auto l = static_cast<std::size_t>(order);
         assignment.peaks.position[l] = static_cast<float>(row.position);
         assignment.peaks.breadth[l] = static_cast<float>(row.breadth);
         assignment.breadthError[l] = row.breadthError;
         assignment.line[l] = row.line;
-        distance[l] = how_far;
+        distance[l] = howFar;
         position[l] = row.position;
     };
 

@@ -22,8 +22,8 @@ struct FitRow {
     float slope;
     float intercept;
     float R;
-    std::string r_text;
-    std::string size_text;
+    std::string rText;
+    std::string sizeText;
 };
 
 class WorkedExampleFitTest : public ::testing::TestWithParam<FitRow> {};
@@ -45,8 +45,8 @@ TEST_P(WorkedExampleFitTest, GivesTheExactLineAndTexts) {
     EXPECT_EQ(fit.slope, row.slope);
     EXPECT_EQ(fit.intercept, row.intercept);
     EXPECT_EQ(fit.R, row.R);
-    EXPECT_EQ(FormatFixed3(fit.R), row.r_text);
-    EXPECT_EQ(FormatFixed0(MeanSize(fit.slope, fit.intercept)), row.size_text);
+    EXPECT_EQ(FormatFixed3(fit.R), row.rText);
+    EXPECT_EQ(FormatFixed0(MeanSize(fit.slope, fit.intercept)), row.sizeText);
     // All eight Q values are stored, selected or not.
     EXPECT_EQ(table.Q, ComputeOrderQ(test::kWorkedPair.D1, test::kWorkedPair.D2));
 }
@@ -90,15 +90,15 @@ TEST(RecomputeFitTest, UnselectedOrdersChangeNothing) {
     junk.position[7] = 0.0f;
     junk.breadth[7] = 3.0e38f;
     junk.selected[7] = 2;  // only exactly 1 selects
-    OrderQTable table_clean, table_junk;
-    BreadthQFit fit_clean, fit_junk;
-    RecomputeFit(test::kWorkedPair, clean, table_clean, fit_clean);
-    RecomputeFit(test::kWorkedPair, junk, table_junk, fit_junk);
-    EXPECT_EQ(fit_junk.n, 6.0f);
-    EXPECT_EQ(fit_junk.slope, fit_clean.slope);
-    EXPECT_EQ(fit_junk.intercept, fit_clean.intercept);
-    EXPECT_EQ(fit_junk.R, fit_clean.R);
-    EXPECT_EQ(table_junk.Q, table_clean.Q);
+    OrderQTable tableClean, tableJunk;
+    BreadthQFit fitClean, fitJunk;
+    RecomputeFit(test::kWorkedPair, clean, tableClean, fitClean);
+    RecomputeFit(test::kWorkedPair, junk, tableJunk, fitJunk);
+    EXPECT_EQ(fitJunk.n, 6.0f);
+    EXPECT_EQ(fitJunk.slope, fitClean.slope);
+    EXPECT_EQ(fitJunk.intercept, fitClean.intercept);
+    EXPECT_EQ(fitJunk.R, fitClean.R);
+    EXPECT_EQ(tableJunk.Q, tableClean.Q);
 }
 
 TEST(RecomputeFitTest, FallingLineThroughTwoPointsHasRMinusOne) {

@@ -26,23 +26,23 @@ Texts Strip(const std::array<std::string, kOrderCount + 1>& indexed) {
 // The main dialog's recompute minus the window: the two edit texts, read as an
 // edit field is read, give the Q label texts and the rank label texts.
 struct LabelRow {
-    std::string d1_text;
-    std::string d2_text;
-    Texts q_texts;
-    Texts rank_texts;
+    std::string d1Text;
+    std::string d2Text;
+    Texts qTexts;
+    Texts rankTexts;
 };
 
 void PrintTo(const LabelRow& row, std::ostream* os) {
-    *os << "D1 \"" << row.d1_text << "\", D2 \"" << row.d2_text << "\"";
+    *os << "D1 \"" << row.d1Text << "\", D2 \"" << row.d2Text << "\"";
 }
 
 class OrderLabelTest : public ::testing::TestWithParam<LabelRow> {};
 
 TEST_P(OrderLabelTest, ShowsQAndRankTexts) {
     const LabelRow& row = GetParam();
-    const OrderFloats q = ComputeOrderQ(ReadFieldNumber(row.d1_text), ReadFieldNumber(row.d2_text));
-    EXPECT_EQ(Strip(FormatQTexts(q)), row.q_texts);
-    EXPECT_EQ(Strip(FormatRankTexts(q, RankOrders(q))), row.rank_texts);
+    const OrderFloats q = ComputeOrderQ(ReadFieldNumber(row.d1Text), ReadFieldNumber(row.d2Text));
+    EXPECT_EQ(Strip(FormatQTexts(q)), row.qTexts);
+    EXPECT_EQ(Strip(FormatRankTexts(q, RankOrders(q))), row.rankTexts);
 }
 
 const Texts kAllSmallest = {"0.001", "0.001", "0.001", "0.001", "0.001", "0.001", "0.001", "0.001"};

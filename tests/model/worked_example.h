@@ -15,13 +15,13 @@ inline constexpr float kWorkedBreadths[] = {0.0f,  0.40f, 0.55f, 0.25f, 0.33f,
                                             0.62f, 0.36f, 0.22f, 0.55f};
 
 // Its peaks with the given orders selected.
-inline PeakSet WorkedPeaks(std::initializer_list<int> selected_orders) {
+inline PeakSet WorkedPeaks(std::initializer_list<int> selectedOrders) {
     PeakSet peaks;
     for (int l = 1; l <= kOrderCount; ++l) {
         peaks.position[l] = kWorkedPositions[l];
         peaks.breadth[l] = kWorkedBreadths[l];
     }
-    for (int l : selected_orders) {
+    for (int l : selectedOrders) {
         peaks.selected[l] = 1;
     }
     return peaks;
