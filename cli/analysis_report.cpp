@@ -8,6 +8,8 @@
 #include "cli/command.h"
 #include "cli/display_text.h"
 #include "cli/text_table.h"
+#include "files/instrument_file.h"
+#include "files/text_reader.h"
 #include "model/number_text.h"
 
 namespace lemvo {
@@ -76,7 +78,138 @@ int ParseAnalysisOptions(const Arguments& args, AnalysisOptions& options, std::o
                 kExitUsage);
         }
     }
+    if (args.Has("--instrument") && args.Has("--instrument-breadth")) {
+        return ReportError(err,
+                           "options '--instrument' and '--instrument-breadth' exclude each other",
+                           kExitUsage);
+    }
+    if (const std::optional<std::string> text = args.Value("--instrument-breadth")) {
+        double value = 0.0;
+        const char* end = text->data() + text->size();
+        const auto result = std::from_chars(text->data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) ||
+            !(value > 0.0 && value < 180.0)) {
+            return ReportError(err,
+                               "option '--instrument-breadth' needs a breadth in °2θ above 0 "
+                               "(decimal point '.'), not " +
+                                   Quoted(*text),
+                               kExitUsage);
+        }
+        options.instrument = ConstantInstrumentProfile(value);
+        options.instrument->note = FormatCsvNumber(value) + " °2θ at every angle";
+        options.instrumentSource = "constant";
+    }
+    if (const std::optional<std::string> path = args.Value("--instrument")) {
+        TextReader reader = TextReader::OpenFile(*path);
+        if (!reader.opened())
+            return ReportReadFailure(err, "instrument file", *path, reader);
+        const InstrumentFileResult result = ParseInstrumentFile(reader);
+        if (!result.ok) {
+            return ReportError(err,
+                               "cannot read instrument file " + Quoted(*path) + ": " + result.error,
+                               kExitFailure);
+        }
+        options.instrument = result.profile;
+        options.instrumentSource = *path;
+    }
     return kExitOk;
+}
+
+InstrumentCorrection ApplyInstrumentCorrection(PeakInput& input, const AnalysisOptions& options,
+                                               std::ostream& err) {
+    InstrumentCorrection correction;
+    if (!options.instrument)
+        return correction;
+    correction.applied = true;
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const auto i = static_cast<std::size_t>(l);
+        const float position = input.peaks.position[i];
+        const float breadth = input.peaks.breadth[i];
+        CorrectedBreadth& c = correction.orders[i];
+        c.measured = breadth;
+        c.instrument = c.corrected = std::nan("");
+        if (!(position > 0.0f) || !(breadth > 0.0f)) {
+            continue;
+        }
+        c = CorrectBreadth(*options.instrument, position, breadth, std::nan(""));
+        const bool used = input.peaks.selected[i] == 1;
+        if (std::isfinite(c.corrected)) {
+            input.peaks.breadth[i] = static_cast<float>(c.corrected);
+            if (c.extrapolated && used) {
+                err << kProgramName << ": order " << l << " at " << FormatCsvNumber(position, 6)
+                    << " °2θ lies outside the standard's range "
+                    << FormatCsvNumber(options.instrument->low, 6) << " to "
+                    << FormatCsvNumber(options.instrument->high, 6)
+                    << " °2θ; its instrument breadth is extrapolated\n";
+            }
+        } else if (used) {
+            input.peaks.selected[i] = 0;
+            err << kProgramName << ": order " << l << ": breadth " << FormatCsvNumber(breadth, 6)
+                << " °2θ is not above the instrument's " << TextNumber(c.instrument, 6)
+                << " °2θ; left out of the fit\n";
+        }
+    }
+    return correction;
+}
+
+void WriteInstrumentMembers(JsonWriter& json, const InstrumentCorrection& correction,
+                            const AnalysisOptions& options) {
+    if (!correction.applied)
+        return;
+    const InstrumentProfile& p = *options.instrument;
+    json.Key("instrument");
+    json.BeginObject();
+    json.Member("source", options.instrumentSource);
+    json.Member("note", p.note);
+    json.Member("eta", p.eta);
+    json.Member("eta_assumed", p.etaAssumed);
+    json.Member("rule",
+                std::string("Voigt: Lorentzian parts subtract, Gaussian parts in quadrature"));
+    json.Key("orders");
+    json.BeginArray();
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const CorrectedBreadth& c = correction.orders[static_cast<std::size_t>(l)];
+        json.BeginObject();
+        json.Member("order", l);
+        json.Member("measured", static_cast<float>(c.measured));
+        json.Member("instrument", c.instrument);
+        json.Member("corrected", c.corrected);
+        json.Member("status", std::string(CorrectionStatusText(c.status)));
+        json.Member("extrapolated", c.extrapolated);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+void WriteInstrumentText(std::ostream& out, const InstrumentCorrection& correction,
+                         const AnalysisOptions& options) {
+    if (!correction.applied)
+        return;
+    using Align = TextTable::Align;
+    out << "Instrument correction (" << ToDisplayText(options.instrumentSource) << ", "
+        << options.instrument->note
+        << "): Lorentzian parts subtract, Gaussian parts in quadrature; the fit below uses the "
+           "corrected breadths.\n";
+    TextTable table;
+    table.AddColumn("Order", Align::kLeft);
+    table.AddColumn("Measured (°2θ)", Align::kRight);
+    table.AddColumn("Instrument (°2θ)", Align::kRight);
+    table.AddColumn("Corrected (°2θ)", Align::kRight);
+    table.AddColumn("Status", Align::kLeft);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const CorrectedBreadth& c = correction.orders[static_cast<std::size_t>(l)];
+        std::string status = CorrectionStatusText(c.status);
+        if (c.extrapolated)
+            status += ", extrapolated";
+        table.AddRow({FormatOrderLabel(l),
+                      c.status == CorrectedBreadth::Status::kNotMeasured
+                          ? std::string("-")
+                          : TextNumber(static_cast<float>(c.measured), 6),
+                      TextNumber(c.instrument, 4), TextNumber(c.corrected, 4), status});
+    }
+    table.Write(out);
+    out << '\n';
 }
 
 int CheckWeightsAvailable(const PeakInput& input, std::ostream& err) {

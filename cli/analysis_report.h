@@ -9,6 +9,7 @@
 #include "model/anode.h"
 #include "model/breadth_q_fit.h"
 #include "model/order_q.h"
+#include "statistics/instrument_profile.h"
 #include "statistics/line_statistics.h"
 #include "statistics/order_table.h"
 
@@ -21,16 +22,43 @@ struct AnalysisOptions {
     Wavelength wavelength;
     bool weighted = false;
     enum class Table { kNone, kCsv, kText } table = Table::kNone;
+    // --instrument FILE or --instrument-breadth B: the breadths are corrected
+    // for the instrument before the fit.
+    std::optional<InstrumentProfile> instrument;
+    std::string instrumentSource;  // the file, or "constant"
 };
 
-// Reads --wavelength, --weighted and --table. Returns kExitOk, or kExitUsage
-// after writing the message to `err`.
+// The instrument correction of one input, per order 1 ... 8.
+struct InstrumentCorrection {
+    bool applied = false;
+    std::array<CorrectedBreadth, kOrderCount + 1> orders{};
+};
+
+// Reads --wavelength, --weighted, --table, --instrument and
+// --instrument-breadth. Returns kExitOk, kExitUsage for a wrong option, or
+// kExitFailure for an instrument file that cannot be read, after writing the
+// message to `err`.
 int ParseAnalysisOptions(const Arguments& args, AnalysisOptions& options, std::ostream& err);
 
 // Whether a weighted fit is possible for the input: every used order has a
 // finite breadth standard error above 0. Returns kExitOk or kExitUsage after
 // writing why not.
 int CheckWeightsAvailable(const PeakInput& input, std::ostream& err);
+
+// Replaces the breadths of `input` by their instrument-corrected values. An
+// order whose breadth the correction leaves without a positive remainder is
+// taken out of the fit and named on `err`, as is a position outside the
+// standard's range. Does nothing without an instrument option.
+InstrumentCorrection ApplyInstrumentCorrection(PeakInput& input, const AnalysisOptions& options,
+                                               std::ostream& err);
+
+// The "instrument" object of the current JSON object (only when applied).
+void WriteInstrumentMembers(JsonWriter& json, const InstrumentCorrection& correction,
+                            const AnalysisOptions& options);
+
+// The correction per order as a text table (only when applied).
+void WriteInstrumentText(std::ostream& out, const InstrumentCorrection& correction,
+                         const AnalysisOptions& options);
 
 // The statistics of one computed fit and its per-order table.
 struct FitAnalysis {

@@ -28,6 +28,7 @@ int RunFitCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
         return status;
     }
+    const InstrumentCorrection correction = ApplyInstrumentCorrection(input, options, err);
     if (options.weighted) {
         if (const int status = CheckWeightsAvailable(input, err); status != kExitOk) {
             return status;
@@ -51,9 +52,11 @@ int RunFitCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
         json.Member("file", input.path);
         WriteFitMembers(json, input, pair, table, fit, wavelength);
         WriteAnalysisMembers(json, analysis, options);
+        WriteInstrumentMembers(json, correction, options);
         json.EndObject();
         out << '\n';
     } else {
+        WriteInstrumentText(out, correction, options);
         WriteFitTable(out, input, pair, table, fit, wavelength);
         if (options.table == AnalysisOptions::Table::kText) {
             out << '\n';

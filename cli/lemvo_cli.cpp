@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/fit_command.h"
+#include "cli/instrument_command.h"
 #include "cli/minerals_command.h"
 #include "cli/q_command.h"
 #include "cli/refine_command.h"
@@ -40,7 +41,7 @@ bool AsksForHelp(std::span<const std::string> words) {
 
 std::span<const CommandDefinition* const> Commands() {
     static const std::array kCommands{
-        &kQCommand,    &kFitCommand, &kRefineCommand, &kMineralsCommand,
+        &kQCommand,    &kFitCommand, &kRefineCommand, &kMineralsCommand, &kInstrumentCommand,
 #ifdef LEMVO_CLI_PLOT
         &kPlotCommand,
 #endif

@@ -13,7 +13,7 @@
 namespace lemvo {
 
 // The options that fit and refine share.
-inline constexpr std::array<OptionDefinition, 8> kPeakOptions{{
+inline constexpr std::array<OptionDefinition, 10> kPeakOptions{{
     {"--orders", true},
     {"--d1", true},
     {"--d2", true},
@@ -23,6 +23,8 @@ inline constexpr std::array<OptionDefinition, 8> kPeakOptions{{
     {"--wavelength", true},
     {"--weighted", false},
     {"--table", true},
+    {"--instrument", true},
+    {"--instrument-breadth", true},
 }};
 
 // kPeakOptions and the options one command adds.

@@ -48,6 +48,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
     if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
         return status;
     }
+    const InstrumentCorrection correction = ApplyInstrumentCorrection(input, options, err);
     if (options.weighted) {
         if (const int status = CheckWeightsAvailable(input, err); status != kExitOk) {
             return status;
@@ -88,6 +89,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         json.Member("file", input.path);
         WriteFitMembers(json, input, start, startTable, startFit, wavelength);
         WriteAnalysisMembers(json, startAnalysis, options);
+        WriteInstrumentMembers(json, correction, options);
         json.Key("start");
         json.BeginObject();
         json.Member("d1", start.D1);
@@ -125,6 +127,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         return kExitOk;
     }
 
+    WriteInstrumentText(out, correction, options);
     out << "Start\n";
     WritePairWithR(out, start, startFit.R);
     out << '\n' << kResultsHeader << '\n';
