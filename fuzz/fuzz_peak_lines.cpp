@@ -1,6 +1,6 @@
 // The peak set line reader on any bytes: 18 texts of at most 29 characters,
 // finite values, a selection of 0 and 1; and what the writer makes of the
-// texts reads back as the texts it wrote.
+// texts reads back as the texts it wrote (but for a leading byte order mark).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lemvo::PeakFileLines reread = lemvo::ReadPeakLines(again);
     LEMVO_FUZZ_CHECK(again.AtEnd());
     for (int i = 0; i < 16; ++i) {
-        LEMVO_FUZZ_CHECK(reread[i] == texts[i].substr(0, lemvo::kFieldTextLimit));
+        std::string expected = texts[i].substr(0, lemvo::kFieldTextLimit);
+        // A byte order mark that starts the file is skipped on reading, so
+        // one that starts the first text does not come back.
+        if (i == 0 && expected.rfind("\xEF\xBB\xBF", 0) == 0) {
+            expected.erase(0, 3);
+        }
+        LEMVO_FUZZ_CHECK(reread[i] == expected);
     }
     LEMVO_FUZZ_CHECK(reread[16] == lemvo::FormatStreamNumber(pair.D1));
     LEMVO_FUZZ_CHECK(reread[17] == lemvo::FormatStreamNumber(pair.D2));

@@ -1034,29 +1034,50 @@ TEST_F(AnalysisDialogTest, FineTuneReadsTypedValuesFirst) {
     EXPECT_EQ(gRefinementLog.Line(1).substr(13, 6), "14.500");
 }
 
-TEST_F(AnalysisDialogTest, FineTuneAboveOneHundredAngstromIsRefused) {
-    gDSpacingPair = DSpacingPair{14.2f, 10.0f};
-    bool resultsOpened = false;
-    ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
-        Retype(dialog, ids::kD1Edit, "150");
-        Retype(dialog, ids::PositionEdit(1), "6.22");
-        PushModalScript([&](TDialog& results) {
-            resultsOpened = true;
-            CloseFromFrame(results);
-        });
-        ClickButton(dialog, ids::kFineTuneButton);
-        ClearModalScripts();
-        ASSERT_EQ(boxes_.shown.size(), 1u);
-        EXPECT_EQ(boxes_.shown[0].text, "Fine-tune needs d-spacings between 0 and 100 Å.");
-        EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
-        EXPECT_EQ(boxes_.shown[0].type, MB_OK | MB_ICONEXCLAMATION);
-        // The inputs read before the refusal stand, shown and computed.
-        EXPECT_EQ(Field(dialog, ids::kD1Edit), "150.000");
-        EXPECT_EQ(gDSpacingPair.D1, 150.0f);
-        EXPECT_EQ(gPeakSet.position[1], 6.22f);
-        EXPECT_EQ(gOrderQTable.Q, ComputeOrderQ(150.0f, 10.0f));
-    }));
-    EXPECT_FALSE(resultsOpened);
+// Above 100 Å the grid would be too large; at 0 Å or below it would be empty
+// and nothing would be searched. Both are refused alike.
+TEST_F(AnalysisDialogTest, FineTuneOutsideZeroToOneHundredAngstromIsRefused) {
+    struct Case {
+        int edit;
+        const char* text;
+        const char* shown;
+        DSpacingPair pair;
+    };
+    const Case cases[] = {
+        {ids::kD1Edit, "150", "150.000", {150.0f, 10.0f}},
+        {ids::kD1Edit, "-14.2", "-14.200", {-14.2f, 10.0f}},
+        {ids::kD1Edit, "0", "0.000", {0.0f, 10.0f}},
+        {ids::kD2Edit, "-0.001", "-0.001", {14.2f, -0.001f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        gDSpacingPair = DSpacingPair{14.2f, 10.0f};
+        boxes_.shown.clear();
+        bool resultsOpened = false;
+        ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
+            Retype(dialog, ids::kD1Edit, "14.2");
+            Retype(dialog, ids::kD2Edit, "10");
+            Retype(dialog, c.edit, c.text);
+            Retype(dialog, ids::PositionEdit(1), "6.22");
+            PushModalScript([&](TDialog& results) {
+                resultsOpened = true;
+                CloseFromFrame(results);
+            });
+            ClickButton(dialog, ids::kFineTuneButton);
+            ClearModalScripts();
+            ASSERT_EQ(boxes_.shown.size(), 1u);
+            EXPECT_EQ(boxes_.shown[0].text, "Fine-tune needs d-spacings between 0 and 100 Å.");
+            EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
+            EXPECT_EQ(boxes_.shown[0].type, MB_OK | MB_ICONEXCLAMATION);
+            // The inputs read before the refusal stand, shown and computed.
+            EXPECT_EQ(Field(dialog, c.edit), c.shown);
+            EXPECT_EQ(gDSpacingPair.D1, c.pair.D1);
+            EXPECT_EQ(gDSpacingPair.D2, c.pair.D2);
+            EXPECT_EQ(gPeakSet.position[1], 6.22f);
+            EXPECT_EQ(gOrderQTable.Q, ComputeOrderQ(c.pair.D1, c.pair.D2));
+        }));
+        EXPECT_FALSE(resultsOpened);
+    }
 }
 
 // Copy to clipboard.
