@@ -453,6 +453,44 @@ TEST_F(DialogTest, ListOperationsAndUnknownIds) {
     EXPECT_TRUE(dialog->commands.empty());
 }
 
+// Each control answers only what it holds: asked for another kind's items,
+// text or check it changes nothing and reads as empty, -1 or unchecked.
+TEST_F(DialogTest, ItemAccessOfAnotherKindChangesAndReadsNothing) {
+    auto dialog = Open();
+    struct Row {
+        int id;
+        const char* text;  // the text it shows; nullptr: it has none of its own
+        bool items;        // a list box or a drop-down list
+        bool check;        // a radio button
+    };
+    const Row rows[] = {
+        {kNarrowEdit, "abc", false, false}, {kDropDown, nullptr, true, false},
+        {kPlainList, nullptr, true, false}, {kButtonOne, "One", false, false},
+        {kRadioOne, "", false, true},       {kStaticLeft, "Left", false, false},
+        {kPanel, nullptr, false, false},    {kVerticalLine, nullptr, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        if (!row.items) {
+            EXPECT_EQ(dialog->AddString(row.id, "item"), -1);
+            dialog->SetCurSel(row.id, 0);
+            dialog->ResetContent(row.id);
+            EXPECT_EQ(dialog->GetCount(row.id), 0);
+            EXPECT_EQ(dialog->GetCurSel(row.id), -1);
+            EXPECT_EQ(dialog->GetText(row.id, 0), "");
+        }
+        if (!row.check) {
+            dialog->CheckDlgButton(row.id, BST_CHECKED);
+            EXPECT_EQ(dialog->IsDlgButtonChecked(row.id), BST_UNCHECKED);
+        }
+        if (row.text == nullptr) {
+            dialog->SetDlgItemText(row.id, "text");
+        }
+        EXPECT_EQ(dialog->GetDlgItemText(row.id, 20), row.text != nullptr ? row.text : "");
+    }
+    EXPECT_TRUE(dialog->commands.empty());
+}
+
 TEST_F(DialogTest, GetDlgItemTextReadsAtMostOneLessThanTheBuffer) {
     auto dialog = Open();
     struct Row {
