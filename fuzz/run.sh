@@ -12,7 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM
 
 for target in fuzz_read_number fuzz_mineral_file fuzz_peak_lines fuzz_peak_tokens fuzz_stream_number \
-    fuzz_resource_script fuzz_peak_table fuzz_instrument_file; do
+    fuzz_resource_script fuzz_peak_table fuzz_instrument_file fuzz_pattern; do
     mkdir -p "$scratch/$target"
     echo "== $target (${seconds}s)"
     "$build/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pattern/radiation.h"
+
+namespace lemvo {
+
+// One measured scan: counts against 2θ (°), strictly increasing in 2θ, with at
+// least kMinPatternPoints points, every value finite.
+struct Pattern {
+    std::string file;         // the path as given
+    std::string format;       // the reader's short name: "xrdml", "uxd", "text", ...
+    std::string description;  // the format's full name: "PANalytical XRDML", ...
+    std::string compression;  // "", "gzip" or "bzip2"
+    int block = 1;            // the scan read, counted from 1
+    int blockCount = 1;       // the scans the file holds
+    std::vector<double> x;    // 2θ, °
+    std::vector<double> y;    // counts
+    Radiation radiation;
+};
+
+inline constexpr std::size_t kMinPatternPoints = 10;
+
+// The step between neighbouring 2θ values when they are evenly spaced (every
+// step within 1 % of the mean step, the rounding of values written with a few
+// decimals), nothing when they are not.
+std::optional<double> RegularStep(const Pattern& pattern);
+
+}  // namespace lemvo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pattern/pattern.h"
+
+namespace lemvo {
+
+struct PatternOptions {
+    int block = 1;                     // the scan to read, counted from 1
+    std::optional<double> wavelength;  // replaces the file's radiation (one line, Å)
+};
+
+// Files and unpacked data larger than this are refused before they are parsed, so
+// reading stays bounded in time and memory whatever a file claims.
+inline constexpr std::size_t kMaxPatternBytes = std::size_t{256} * 1024 * 1024;
+
+// Reads scan `options.block` of a pattern file: Bruker RAW (v1-v3) and UXD,
+// PANalytical XRDML, Philips RD and UDF, Rigaku DAT, Sietronics CPI, CSV/TSV and
+// plain text columns of 2θ and counts, each also gzip- or bzip2-compressed (told
+// by the first bytes, not the name). Descending scans are put in increasing 2θ.
+// Numbers are read with a decimal point under every locale.
+//
+// On failure returns false, leaves `pattern` unchanged and puts one line in
+// `error` that names the file and the reason ("PATH: fewer than 10 points").
+bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
+                     std::string& error);
+
+// The same for the bytes of a file already in memory; `name` stands for the file
+// in messages and its extension helps tell the formats apart.
+bool ReadPatternData(std::string_view data, const std::string& name, const PatternOptions& options,
+                     Pattern& pattern, std::string& error);
+
+// The file names a file dialog offers for patterns, as glob patterns.
+std::string_view PatternFileGlobs();
+
+}  // namespace lemvo

@@ -1,0 +1,114 @@
+#include "pattern/radiation.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "model/anode.h"
+
+namespace lemvo {
+
+namespace {
+
+// One spelling of the three values in the metadata of a format.
+struct RadiationKeys {
+    std::string_view alpha1;
+    std::string_view alpha2;
+    std::string_view ratio;
+};
+
+// Bruker RAW v3/v4, RAW v1, RAW v2, UXD, Philips UDF and XRDML (whose values the
+// reader copies out of the XML under its element names).
+constexpr std::array<RadiationKeys, 6> kKeys{{
+    {"ALPHA1", "ALPHA2", "ALPHA_RATIO"},
+    {"K_ALPHA1", "K_ALPHA2", ""},
+    {"LAMDA1", "LAMDA2", "INTENSITY_RATIO"},
+    {"WL1", "WL2", "WLRATIO"},
+    {"LabdaAlpha1", "LabdaAlpha2", "RatioAlpha21"},
+    {"kAlpha1", "kAlpha2", "ratioKAlpha2KAlpha1"},
+}};
+
+std::optional<double> Lookup(const MetaEntries& entries, std::string_view key) {
+    if (key.empty()) {
+        return std::nullopt;
+    }
+    std::optional<double> found;
+    for (const auto& [name, text] : entries) {
+        if (name != key) {
+            continue;
+        }
+        // The locale-independent conversion: the text is the file's, with a point.
+        std::size_t begin = text.find_first_not_of(" \t\r\n'\"");
+        if (begin == std::string::npos) {
+            continue;
+        }
+        const char* first = text.data() + begin;
+        const char* last = text.data() + text.size();
+        if (*first == '+') {
+            ++first;
+        }
+        double value = 0;
+        const auto result = std::from_chars(first, last, value);
+        if (result.ec == std::errc() && std::isfinite(value)) {
+            found = value;  // a later entry, the scan's own, wins
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string_view WavelengthSourceText(WavelengthSource source) {
+    switch (source) {
+        case WavelengthSource::kFile:
+            return "file";
+        case WavelengthSource::kOption:
+            return "option";
+        case WavelengthSource::kDefault:
+            break;
+    }
+    return "default";
+}
+
+Radiation CopperRadiation() {
+    return Radiation{kDefaultAnode.kalpha1, kDefaultAnode.kalpha2, kDefaultAnode.ratio,
+                     WavelengthSource::kDefault};
+}
+
+Radiation OptionRadiation(double wavelength) {
+    return Radiation{wavelength, 0, 0, WavelengthSource::kOption};
+}
+
+bool IsPlausibleWavelength(double wavelength) {
+    return std::isfinite(wavelength) && wavelength >= 0.1 && wavelength <= 10;
+}
+
+Radiation RadiationFromMetadata(const MetaEntries& entries) {
+    for (const RadiationKeys& keys : kKeys) {
+        const std::optional<double> alpha1 = Lookup(entries, keys.alpha1);
+        if (!alpha1 || !IsPlausibleWavelength(*alpha1)) {
+            continue;
+        }
+        Radiation radiation{*alpha1, 0, 0, WavelengthSource::kFile};
+        const std::optional<double> alpha2 = Lookup(entries, keys.alpha2);
+        // Files of monochromatic radiation write Kα2 as 0 or equal to Kα1.
+        if (alpha2 && IsPlausibleWavelength(*alpha2) && *alpha2 != *alpha1) {
+            const std::optional<double> ratio = Lookup(entries, keys.ratio);
+            if (!keys.ratio.empty() && ratio) {
+                if (*ratio > 0 && *ratio <= 1) {
+                    radiation.alpha2 = *alpha2;
+                    radiation.ratio = *ratio;
+                }
+            } else {
+                // A pair without a written ratio: the usual 1:2 of Kα2 to Kα1.
+                radiation.alpha2 = *alpha2;
+                radiation.ratio = kDefaultAnode.ratio;
+            }
+        }
+        return radiation;
+    }
+    return CopperRadiation();
+}
+
+}  // namespace lemvo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lemvo {
+
+// Where a pattern's wavelength came from, in the words the command line and the
+// window show: "file" (the file's own metadata), "default" (copper Kα, the file
+// names none) or "option" (given by the user).
+enum class WavelengthSource { kFile, kDefault, kOption };
+
+std::string_view WavelengthSourceText(WavelengthSource source);
+
+// The radiation a pattern was measured with: the Kα1 line and, for a Kα pair,
+// the Kα2 line and its intensity relative to Kα1. A single line has alpha2 0
+// and ratio 0.
+struct Radiation {
+    double alpha1 = 0;  // Å
+    double alpha2 = 0;  // Å, 0 for a single line
+    double ratio = 0;   // I(Kα2) / I(Kα1)
+    WavelengthSource source = WavelengthSource::kDefault;
+
+    bool IsDoublet() const { return alpha2 > 0 && ratio > 0; }
+};
+
+// Copper Kα1 and Kα2 with their intensity ratio 1:2, for files that name no
+// radiation.
+Radiation CopperRadiation();
+
+// One monochromatic line given by the user.
+Radiation OptionRadiation(double wavelength);
+
+// A wavelength the reader accepts from a file or an option: finite and between
+// 0.1 and 10 Å, the range of laboratory and synchrotron X-rays.
+bool IsPlausibleWavelength(double wavelength);
+
+// The metadata of a scan as key and value texts, the scan's own entries after
+// the file's, so that they take precedence.
+using MetaEntries = std::vector<std::pair<std::string, std::string>>;
+
+// The radiation that the metadata names, under the keys the formats use (Kα1
+// under ALPHA1, K_ALPHA1, LAMDA1, WL1, LabdaAlpha1 or kAlpha1, with the Kα2 and
+// ratio keys beside them); copper Kα when they name no plausible Kα1.
+Radiation RadiationFromMetadata(const MetaEntries& entries);
+
+}  // namespace lemvo

@@ -1,0 +1,334 @@
+#include "pattern/pattern_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "pattern/decompress.h"
+#include "tests/files/temp_dir.h"
+#include "tests/pattern/pattern_samples.h"
+
+namespace lemvo {
+namespace {
+
+using testing::Scan;
+using testing::TempDir;
+
+struct FormatCase {
+    const char* name;         // the file name, whose extension may matter
+    std::string bytes;        // the file
+    const char* format;       // the reader expected to take it
+    Scan scan;                // what it holds
+    WavelengthSource source;  // where its wavelength comes from
+    double alpha1;
+    double alpha2;
+    bool countsAreSquares = false;  // Philips RD
+};
+
+std::vector<FormatCase> FormatCases() {
+    const Scan s{2.0, 0.02, 20};
+    const Scan quarter{2.0, 0.25, 16};  // a step that binary floats hold exactly
+    std::vector<FormatCase> cases = {
+        {"scan.xy", testing::TwoColumnText(s, " "), "text", s, WavelengthSource::kDefault, 1.540598,
+         1.544426},
+        {"scan.txt", testing::TwoColumnText(s, "\t", "# 2theta counts\n"), "text", s,
+         WavelengthSource::kDefault, 1.540598, 1.544426},
+        {"scan.dat", testing::TwoColumnText(s, "  "), "text", s, WavelengthSource::kDefault,
+         1.540598, 1.544426},
+        {"scan.csv", testing::TwoColumnText(s, ",", "2theta,counts\n"), "csv", s,
+         WavelengthSource::kDefault, 1.540598, 1.544426},
+        {"scan.tsv", testing::TwoColumnText(s, "\t", "angle\tintensity\n"), "csv", s,
+         WavelengthSource::kDefault, 1.540598, 1.544426},
+        // Delimited text under a plain-text name.
+        {"export.txt", testing::TwoColumnText(s, ",", "2theta,counts\n"), "text", s,
+         WavelengthSource::kDefault, 1.540598, 1.544426},
+        {"export.txt", testing::TwoColumnText(s, ";", "2theta;counts\n"), "text", s,
+         WavelengthSource::kDefault, 1.540598, 1.544426},
+        {"scan.uxd", testing::UxdFile(s), "uxd", s, WavelengthSource::kFile, 1.5406, 1.54439},
+        {"scan.xrdml", testing::XrdmlFile({s}), "xrdml", s, WavelengthSource::kFile, 1.540598,
+         1.544426},
+        {"scan.udf", testing::UdfFile(s), "philips_udf", s, WavelengthSource::kFile, 1.5406,
+         1.54439},
+        {"scan.dat", testing::RigakuFile({s}), "rigaku_dat", s, WavelengthSource::kDefault,
+         1.540598, 1.544426},
+        {"scan.cpi", testing::CpiFile(s), "cpi", s, WavelengthSource::kDefault, 1.540598, 1.544426},
+        // xylib keeps the RAW wavelengths as texts of six significant digits.
+        {"scan.raw", testing::BrukerRawV1(quarter), "bruker_raw", quarter, WavelengthSource::kFile,
+         1.5406, 1.54443},
+        {"scan.raw", testing::BrukerRawV2(quarter), "bruker_raw", quarter, WavelengthSource::kFile,
+         1.5406, 1.54443},
+        {"scan.raw", testing::BrukerRawV3(quarter), "bruker_raw", quarter, WavelengthSource::kFile,
+         1.5406, 1.54443},
+        {"scan.rd", testing::PhilipsRd(quarter), "philips_rd", quarter, WavelengthSource::kDefault,
+         1.540598, 1.544426, true},
+    };
+    return cases;
+}
+
+void ExpectScan(const FormatCase& c, const Pattern& p, const std::string& label) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(p.format, c.format);
+    EXPECT_EQ(p.block, 1);
+    EXPECT_EQ(p.blockCount, 1);
+    ASSERT_EQ(p.x.size(), static_cast<std::size_t>(c.scan.count));
+    ASSERT_EQ(p.y.size(), p.x.size());
+    for (int i = 0; i < c.scan.count; ++i) {
+        EXPECT_NEAR(p.x[static_cast<std::size_t>(i)], c.scan.X(i), 1e-9) << "point " << i;
+        const double y = c.countsAreSquares ? testing::Square(i) : c.scan.Y(i);
+        EXPECT_EQ(p.y[static_cast<std::size_t>(i)], y) << "point " << i;
+    }
+    ASSERT_TRUE(RegularStep(p).has_value());
+    EXPECT_NEAR(*RegularStep(p), c.scan.step, 1e-9);
+    EXPECT_EQ(p.radiation.source, c.source);
+    EXPECT_NEAR(p.radiation.alpha1, c.alpha1, 1e-12);
+    EXPECT_NEAR(p.radiation.alpha2, c.alpha2, 1e-12);
+    EXPECT_EQ(p.radiation.ratio, 0.5);
+}
+
+TEST(PatternReader, ReadsEveryFormatPlainAndCompressed) {
+    TempDir dir;
+    for (const FormatCase& c : FormatCases()) {
+        const std::vector<std::pair<std::string, std::string>> variants = {
+            {c.name, c.bytes},
+            {std::string(c.name) + ".gz", testing::Gzip(c.bytes)},
+            {std::string(c.name) + ".bz2", testing::Bzip2(c.bytes)},
+        };
+        for (const auto& [name, bytes] : variants) {
+            dir.Write(name, bytes);
+            Pattern p;
+            std::string error;
+            ASSERT_TRUE(ReadPatternFile(dir.File(name), {}, p, error))
+                << name << " as " << c.format << ": " << error;
+            ExpectScan(c, p, name + " as " + c.format);
+            EXPECT_EQ(p.file, dir.File(name));
+            EXPECT_EQ(p.compression, name.ends_with(".gz")    ? "gzip"
+                                     : name.ends_with(".bz2") ? "bzip2"
+                                                              : "");
+        }
+    }
+}
+
+// Compression is told by the first bytes: a compressed file under a plain name
+// reads too.
+TEST(PatternReader, CompressionIsToldByContentNotName) {
+    const Scan s;
+    Pattern p;
+    std::string error;
+    ASSERT_TRUE(ReadPatternData(testing::Gzip(testing::UxdFile(s)), "scan.uxd", {}, p, error))
+        << error;
+    EXPECT_EQ(p.format, "uxd");
+    EXPECT_EQ(p.compression, "gzip");
+    EXPECT_EQ(p.x.size(), 20u);
+}
+
+// The user's locale writes a decimal comma; the files keep their points.
+TEST(PatternReader, ReadsDecimalPointsUnderACommaLocale) {
+    // The files are written before the locale changes, so they keep their points.
+    const Scan s{2.5, 0.02, 20};
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"scan.xy", testing::TwoColumnText(s, " ")},
+        {"scan.xrdml", testing::XrdmlFile({s})},
+        {"scan.uxd", testing::UxdFile(s)},
+        {"scan.dat", testing::RigakuFile({s})}};
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    }
+    for (const auto& [name, bytes] : files) {
+        Pattern p;
+        std::string error;
+        EXPECT_TRUE(ReadPatternData(bytes, name, {}, p, error)) << name << ": " << error;
+        EXPECT_EQ(p.x.size(), 20u) << name;
+        if (p.x.size() == 20u) {
+            EXPECT_NEAR(p.x.front(), 2.5, 1e-9) << name;
+            EXPECT_NEAR(p.x.back(), 2.88, 1e-9) << name;
+        }
+        EXPECT_NEAR(p.radiation.alpha1, name == "scan.uxd" ? 1.5406 : 1.540598, 1e-12) << name;
+    }
+    // The reader leaves the caller's locale as it was.
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 2.5);
+    EXPECT_STREQ(buffer, "2,5");
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(PatternReader, PicksTheAskedScanOfSeveral) {
+    const std::vector<Scan> scans{{2.0, 0.02, 20}, {10.0, 0.05, 12}, {30.0, 0.1, 15}};
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"three.xrdml", testing::XrdmlFile(scans)},
+             {"three.dat", testing::RigakuFile(scans)}}) {
+        for (int block = 1; block <= 3; ++block) {
+            Pattern p;
+            std::string error;
+            PatternOptions options;
+            options.block = block;
+            ASSERT_TRUE(ReadPatternData(bytes, name, options, p, error)) << name << ": " << error;
+            const Scan& s = scans[static_cast<std::size_t>(block - 1)];
+            EXPECT_EQ(p.block, block);
+            EXPECT_EQ(p.blockCount, 3);
+            ASSERT_EQ(p.x.size(), static_cast<std::size_t>(s.count)) << name << " " << block;
+            EXPECT_NEAR(p.x.front(), s.start, 1e-9);
+            EXPECT_NEAR(p.x.back(), s.Last(), 1e-9);
+        }
+        Pattern p;
+        std::string error;
+        PatternOptions options;
+        options.block = 4;
+        EXPECT_FALSE(ReadPatternData(bytes, name, options, p, error));
+        EXPECT_EQ(error, name + ": scan 4 asked for, the file holds 3 scans");
+        options.block = 0;
+        EXPECT_FALSE(ReadPatternData(bytes, name, options, p, error));
+        EXPECT_EQ(error, name + ": scans are counted from 1");
+    }
+}
+
+TEST(PatternReader, WavelengthFromFileOptionOrCopper) {
+    const Scan s;
+    struct Case {
+        std::string label;
+        std::string bytes;
+        std::string name;
+        std::optional<double> option;
+        WavelengthSource source;
+        double alpha1, alpha2, ratio;
+    };
+    const std::vector<Case> cases = {
+        {"xrdml Co tube", testing::XrdmlFile({s}, "1.7889660", "1.7928350"), "co.xrdml",
+         std::nullopt, WavelengthSource::kFile, 1.788966, 1.792835, 0.5},
+        {"uxd single line", testing::UxdFile(s, "_WL1=0.709300\n_WL2=0.709300\n"), "mo.uxd",
+         std::nullopt, WavelengthSource::kFile, 0.7093, 0, 0},
+        {"uxd pair without ratio", testing::UxdFile(s, "_WL1=1.540600\n_WL2=1.544390\n"), "p.uxd",
+         std::nullopt, WavelengthSource::kFile, 1.5406, 1.54439, 0.5},
+        {"uxd implausible", testing::UxdFile(s, "_WL1=0\n"), "zero.uxd", std::nullopt,
+         WavelengthSource::kDefault, 1.540598, 1.544426, 0.5},
+        {"text", testing::TwoColumnText(s, " "), "a.xy", std::nullopt, WavelengthSource::kDefault,
+         1.540598, 1.544426, 0.5},
+        {"option over file", testing::UxdFile(s), "o.uxd", 1.5406, WavelengthSource::kOption,
+         1.5406, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Pattern p;
+        std::string error;
+        PatternOptions options;
+        options.wavelength = c.option;
+        ASSERT_TRUE(ReadPatternData(c.bytes, c.name, options, p, error)) << c.label << error;
+        EXPECT_EQ(p.radiation.source, c.source) << c.label;
+        EXPECT_NEAR(p.radiation.alpha1, c.alpha1, 1e-12) << c.label;
+        EXPECT_NEAR(p.radiation.alpha2, c.alpha2, 1e-12) << c.label;
+        EXPECT_EQ(p.radiation.ratio, c.ratio) << c.label;
+    }
+    EXPECT_EQ(WavelengthSourceText(WavelengthSource::kFile), "file");
+    EXPECT_EQ(WavelengthSourceText(WavelengthSource::kDefault), "default");
+    EXPECT_EQ(WavelengthSourceText(WavelengthSource::kOption), "option");
+}
+
+TEST(PatternReader, PutsADescendingScanInIncreasingOrder) {
+    std::string text;
+    for (int i = 19; i >= 0; --i) {
+        text += testing::Format("%.2f", 2.0 + 0.02 * i) + " " + std::to_string(100 + i) + "\n";
+    }
+    Pattern p;
+    std::string error;
+    ASSERT_TRUE(ReadPatternData(text, "down.xy", {}, p, error)) << error;
+    ASSERT_EQ(p.x.size(), 20u);
+    EXPECT_NEAR(p.x.front(), 2.0, 1e-12);
+    EXPECT_EQ(p.y.front(), 100);
+    EXPECT_NEAR(p.x.back(), 2.38, 1e-12);
+    EXPECT_EQ(p.y.back(), 119);
+}
+
+TEST(PatternReader, RefusesBadInputNamingFileAndReason) {
+    const Scan s;
+    std::string nine;
+    for (int i = 0; i < 9; ++i) {
+        nine += std::to_string(2 + i) + " 100\n";
+    }
+    std::string twice = testing::TwoColumnText(s, " ") + "2.1000 5\n";
+    std::string nan = testing::TwoColumnText(s, " ");
+    nan.replace(nan.find("2.0400 106"), 10, "2.0400 nan");
+    std::string inf = testing::TwoColumnText(s, " ") + "2.5000 inf\n";
+    std::string raw = testing::BrukerRawV1(s);
+    raw.resize(raw.size() - 10);
+    std::string gz = testing::Gzip(testing::TwoColumnText(s, " "));
+    gz.resize(gz.size() / 2);
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"empty.xy", "", "empty.xy: the file is empty"},
+        {"words.txt", "just words\nno numbers here\n",
+         "words.txt: no pattern reader takes this file (no columns of 2θ and counts)"},
+        {"image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "image.png: no pattern reader takes this file (binary data of an unknown format)"},
+        {"nine.xy", nine, "nine.xy: 9 points; a pattern needs at least 10"},
+        {"twice.xy", twice, "twice.xy: 2θ 2.1 occurs more than once; 2θ must increase strictly"},
+        {"nan.xy", nan, "nan.xy: point 3 is not a finite pair of 2θ and counts"},
+        {"inf.xy", inf, "inf.xy: point 21 is not a finite pair of 2θ and counts"},
+        {"cut.raw", raw, "cut.raw: cannot read it as Siemens/Bruker RAW: unexpected eof"},
+        {"cut.xy.gz", gz, "cut.xy.gz: the gzip data ends too early"},
+        {"nothing.xy.gz", testing::Gzip(""), "nothing.xy.gz: the file is empty"},
+        // xylib's text reader never returns from such a file.
+        {"log.txt", "1 2\n3 4\nLAMMPS (x\n",
+         "log.txt: no pattern reader takes this file (a simulation log)"},
+    };
+    for (const Case& c : cases) {
+        Pattern p;
+        p.format = "untouched";
+        std::string error;
+        EXPECT_FALSE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(p.format, "untouched") << c.name;
+    }
+}
+
+TEST(PatternReader, RefusesFilesItCannotOpen) {
+    TempDir dir;
+    Pattern p;
+    std::string error;
+    EXPECT_FALSE(ReadPatternFile(dir.File("missing.xy"), {}, p, error));
+    EXPECT_EQ(error, dir.File("missing.xy") + ": no such file");
+    EXPECT_FALSE(ReadPatternFile(dir.path().string(), {}, p, error));
+    EXPECT_EQ(error, dir.path().string() + ": it is a directory");
+    PatternOptions options;
+    options.wavelength = 0.0;
+    dir.Write("a.xy", testing::TwoColumnText(Scan{}, " "));
+    EXPECT_FALSE(ReadPatternFile(dir.File("a.xy"), options, p, error));
+    EXPECT_EQ(error, dir.File("a.xy") + ": the wavelength 0 Å is not between 0.1 and 10 Å");
+}
+
+// A small compressed file must not unpack without bound.
+TEST(PatternReader, StopsDecompressionAtTheLimit) {
+    const std::string zeros(std::size_t{3} << 20, '0');
+    const std::string packed = testing::Gzip(zeros);
+    std::string out;
+    std::string error;
+    EXPECT_FALSE(Decompress(packed, "gzip", std::size_t{1} << 20, out, error));
+    EXPECT_EQ(error, "it unpacks to more than 1 MiB");
+    EXPECT_LE(out.size(), std::size_t{1} << 20);
+    EXPECT_FALSE(Decompress(testing::Bzip2(zeros), "bzip2", std::size_t{1} << 20, out, error));
+    EXPECT_EQ(error, "it unpacks to more than 1 MiB");
+    // Concatenated members unpack one after the other.
+    ASSERT_TRUE(Decompress(testing::Gzip("ab") + testing::Gzip("cd"), "gzip", 100, out, error));
+    EXPECT_EQ(out, "abcd");
+}
+
+TEST(PatternStep, RegularOrIrregular) {
+    Pattern p;
+    for (int i = 0; i < 10; ++i) {
+        p.x.push_back(std::round((5 + 0.0333 * i) * 1e4) / 1e4);  // written with 4 decimals
+    }
+    ASSERT_TRUE(RegularStep(p).has_value());
+    EXPECT_NEAR(*RegularStep(p), 0.0333, 1e-6);
+    p.x[5] += 0.01;
+    EXPECT_FALSE(RegularStep(p).has_value());
+}
+
+}  // namespace
+}  // namespace lemvo

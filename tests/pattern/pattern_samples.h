@@ -1,0 +1,255 @@
+#pragma once
+
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Small pattern files in every format the reader takes, written by the tests
+// themselves from the formats' layouts: a stepped scan of `count` points from
+// `start` in steps of `step`, with counts 100 + 3·i (whole numbers, so that every
+// format stores them exactly).
+namespace lemvo::testing {
+
+struct Scan {
+    double start = 2.0;
+    double step = 0.02;
+    int count = 20;
+
+    double X(int i) const { return start + step * i; }
+    double Y(int i) const { return 100.0 + 3.0 * i; }
+    double Last() const { return X(count - 1); }
+};
+
+inline std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+inline std::string TwoColumnText(const Scan& s, const std::string& separator,
+                                 const std::string& header = "") {
+    std::string text = header;
+    for (int i = 0; i < s.count; ++i) {
+        text += Format("%.4f", s.X(i)) + separator + Format("%.0f", s.Y(i)) + "\n";
+    }
+    return text;
+}
+
+inline std::string UxdFile(const Scan& s, const std::string& radiation =
+                                              "_WL1=1.540600\n_WL2=1.544390\n_WLRATIO=0.500000\n") {
+    std::string text = "; written by the Lemvo tests\n_FILEVERSION=1\n" + radiation +
+                       "; (Data for Range number 1)\n_DRIVE=COUPLED\n_STEPTIME=1.000000\n"
+                       "_STEPSIZE=" +
+                       Format("%.6f", s.step) + "\n_STEPMODE=C\n_START=" + Format("%.6f", s.start) +
+                       "\n_2THETA=" + Format("%.6f", s.start) + "\n_COUNTS\n";
+    for (int i = 0; i < s.count; ++i) {
+        text += Format(" %.0f", s.Y(i)) + (i % 8 == 7 ? "\n" : "");
+    }
+    return text + "\n";
+}
+
+inline std::string XrdmlScan(const Scan& s) {
+    std::string text =
+        "  <scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"Gonio\" status=\"Completed\">\n"
+        "   <dataPoints>\n"
+        "    <positions axis=\"2Theta\" unit=\"deg\">\n"
+        "     <startPosition>" +
+        Format("%.4f", s.start) + "</startPosition>\n     <endPosition>" +
+        Format("%.4f", s.Last()) +
+        "</endPosition>\n    </positions>\n"
+        "    <commonCountingTime unit=\"seconds\">1.00</commonCountingTime>\n"
+        "    <intensities unit=\"counts\">";
+    for (int i = 0; i < s.count; ++i) {
+        text += (i ? " " : "") + Format("%.0f", s.Y(i));
+    }
+    return text + "</intensities>\n   </dataPoints>\n  </scan>\n";
+}
+
+inline std::string XrdmlFile(const std::vector<Scan>& scans,
+                             const std::string& alpha1 = "1.5405980",
+                             const std::string& alpha2 = "1.5444260") {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/1.5\" status=\"Completed\">\n"
+        " <xrdMeasurement measurementType=\"Scan\" status=\"Completed\">\n"
+        "  <usedWavelength intended=\"K-Alpha 1\">\n"
+        "   <kAlpha1 unit=\"Angstrom\">" +
+        alpha1 + "</kAlpha1>\n   <kAlpha2 unit=\"Angstrom\">" + alpha2 +
+        "</kAlpha2>\n   <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
+        "   <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n  </usedWavelength>\n";
+    for (const Scan& s : scans) {
+        text += XrdmlScan(s);
+    }
+    return text + " </xrdMeasurement>\n</xrdMeasurements>\n";
+}
+
+inline std::string UdfFile(const Scan& s) {
+    std::string text = "SampleIdent,test ,/\nTitle1,Lemvo test ,/\nDataAngleRange," +
+                       Format("%10.4f", s.start) + "," + Format("%10.4f", s.Last()) +
+                       ",/\nScanStepSize," + Format("%9.3f", s.step) +
+                       ",/\nLabdaAlpha1,   1.54060,/\nLabdaAlpha2,   1.54439,/\n"
+                       "RatioAlpha21,   0.50000,/\nRawScan\n";
+    for (int i = 0; i < s.count; ++i) {
+        text += Format("%.0f", s.Y(i)) + (i + 1 < s.count ? (i % 8 == 7 ? ",\n" : ",") : "/\n");
+    }
+    return text;
+}
+
+// Rigaku DAT holds one group per scan.
+inline std::string RigakuFile(const std::vector<Scan>& scans) {
+    std::string text = "*TYPE  =  Raw\n*CLASS  =  Standard measurement\n*GROUP_COUNT  =  " +
+                       std::to_string(scans.size()) + "\n";
+    for (std::size_t g = 0; g < scans.size(); ++g) {
+        const Scan& s = scans[g];
+        text +=
+            "*BEGIN\n*GROUP  =  " + std::to_string(g) + "\n*START  =  " + Format("%.4f", s.start) +
+            "\n*STOP  =  " + Format("%.4f", s.Last()) + "\n*STEP  =  " + Format("%.4f", s.step) +
+            "\n*COUNT  =  " + std::to_string(s.count) + "\n";
+        for (int i = 0; i < s.count; ++i) {
+            text += Format(i % 4 ? ", %.0f" : " %.0f", s.Y(i)) + (i % 4 == 3 ? "\n" : "");
+        }
+        if (s.count % 4) {
+            text += "\n";
+        }
+        text += "*END\n";
+    }
+    return text + "*EOF\n";
+}
+
+inline std::string CpiFile(const Scan& s) {
+    std::string text = "SIETRONICS XRD SCAN\n" + Format("%.2f", s.start) + "\n" +
+                       Format("%.2f", s.Last()) + "\n" + Format("%.3f", s.step) +
+                       "\nCu\n1.54056\n1-1-2000\n1.0\nLemvo test\nSCANDATA\n";
+    for (int i = 0; i < s.count; ++i) {
+        text += Format("%.0f", s.Y(i)) + "\n";
+    }
+    return text;
+}
+
+// Little-endian binary fields, as the RAW and RD layouts store them.
+class Bytes {
+  public:
+    Bytes& Text(const std::string& text, std::size_t width) {
+        std::string field = text.substr(0, width);
+        field.resize(width, '\0');
+        data_ += field;
+        return *this;
+    }
+    Bytes& Zeros(std::size_t n) {
+        data_.append(n, '\0');
+        return *this;
+    }
+    Bytes& U16(std::uint16_t v) { return Raw(&v, sizeof v); }
+    Bytes& U32(std::uint32_t v) { return Raw(&v, sizeof v); }
+    Bytes& F32(float v) { return Raw(&v, sizeof v); }
+    Bytes& F64(double v) { return Raw(&v, sizeof v); }
+    std::size_t Size() const { return data_.size(); }
+    const std::string& Data() const { return data_; }
+
+  private:
+    Bytes& Raw(const void* p, std::size_t n) {
+        data_.append(static_cast<const char*>(p), n);
+        return *this;
+    }
+    std::string data_;
+};
+
+inline std::string BrukerRawV1(const Scan& s) {
+    Bytes b;
+    b.Text("RAW ", 4).U32(static_cast<std::uint32_t>(s.count)).F32(1.0f);
+    b.F32(static_cast<float>(s.step)).U32(0).Zeros(4).F32(static_cast<float>(s.start));
+    b.F32(-1e6f).F32(-1e6f).F32(-1e6f).Text("Lemvo test", 32);
+    b.F32(1.540598f).F32(1.544426f).Zeros(72).U32(0);
+    for (int i = 0; i < s.count; ++i) {
+        b.F32(static_cast<float>(s.Y(i)));
+    }
+    return b.Data();
+}
+
+inline std::string BrukerRawV2(const Scan& s) {
+    Bytes b;
+    b.Text("RAW2", 4).U16(1).Zeros(162).Text("01/01/00 12:00:00", 20).Text("Cu", 2);
+    b.F32(1.540598f).F32(1.544426f).F32(0.5f).Zeros(8).F32(20.0f).Zeros(42);
+    b.U16(52).U16(static_cast<std::uint16_t>(s.count)).Zeros(4).F32(1.0f);
+    b.F32(static_cast<float>(s.step)).F32(static_cast<float>(s.start)).Zeros(26).U16(298);
+    b.Zeros(4);  // the range header is 52 bytes long
+    for (int i = 0; i < s.count; ++i) {
+        b.F32(static_cast<float>(s.Y(i)));
+    }
+    return b.Data();
+}
+
+inline std::string BrukerRawV3(const Scan& s) {
+    Bytes b;
+    b.Text("RAW1.01", 7).Zeros(1).U32(1).U32(1);
+    b.Text("01/01/00", 10).Text("12:00:00", 10).Text("user", 72).Text("site", 218);
+    b.Text("sample", 60).Text("Lemvo test", 160).Zeros(2).Zeros(60);  // to address 608
+    b.Text("Cu", 4).Zeros(4).F64(1.541874).F64(1.540598).F64(1.544426).F64(1.392250).F64(0.5);
+    b.Zeros(712 - b.Size());
+    const std::size_t range = b.Size();
+    b.U32(304).U32(static_cast<std::uint32_t>(s.count)).F64(s.start / 2).F64(s.start);
+    b.Zeros(range + 176 - b.Size()).F64(s.step);
+    b.Zeros(range + 256 - b.Size()).U32(0);
+    b.Zeros(range + 304 - b.Size());
+    for (int i = 0; i < s.count; ++i) {
+        b.F32(static_cast<float>(s.Y(i)));
+    }
+    return b.Data();
+}
+
+// Philips RD stores each count as the square root of 100 times the count; the
+// counts of `Square` (k²) come back exactly.
+inline double Square(int i) {
+    return (10.0 + i) * (10.0 + i);
+}
+
+inline std::string PhilipsRd(const Scan& s) {
+    Bytes b;
+    b.Text("V3RD", 4).Zeros(84 - 4);
+    b.U16(0).Zeros(1);  // diffractometer type, anode, focus
+    b.Zeros(138 - b.Size()).Text("TEST", 8).Text("Lemvo test", 20);
+    b.Zeros(214 - b.Size()).F64(s.step).F64(s.start).F64(s.Last());
+    b.Zeros(250 - b.Size());
+    for (int i = 0; i < s.count; ++i) {
+        b.U16(static_cast<std::uint16_t>(10 * (10 + i)));
+    }
+    return b.Data();
+}
+
+inline std::string Gzip(const std::string& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2");
+    }
+    std::string out(deflateBound(&stream, data.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+        throw std::runtime_error("deflate");
+    }
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+inline std::string Bzip2(const std::string& data) {
+    unsigned size = static_cast<unsigned>(data.size() + data.size() / 100 + 1024);
+    std::string out(size, '\0');
+    if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()),
+                                 static_cast<unsigned>(data.size()), 9, 0, 0) != BZ_OK) {
+        throw std::runtime_error("BZ2_bzBuffToBuffCompress");
+    }
+    out.resize(size);
+    return out;
+}
+
+}  // namespace lemvo::testing
