@@ -150,6 +150,11 @@ void JsonWriter::Double(double value) {
     out_ << (std::isfinite(value) ? FormatDecimal(value, 'g', 17) : "null");
 }
 
+void JsonWriter::Double(double value, int significantDigits) {
+    BeginValue();
+    out_ << (std::isfinite(value) ? FormatDecimal(value, 'g', significantDigits) : "null");
+}
+
 void JsonWriter::Int(long long value) {
     BeginValue();
     out_ << value;

@@ -28,6 +28,7 @@ class JsonWriter {
     void String(std::string_view text);
     void Float(float value);
     void Double(double value);
+    void Double(double value, int significantDigits);  // "%.<digits>g"
     void Int(long long value);
     void Bool(bool value);
     void Null();

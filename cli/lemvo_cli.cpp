@@ -6,6 +6,7 @@
 #include "cli/fit_command.h"
 #include "cli/instrument_command.h"
 #include "cli/minerals_command.h"
+#include "cli/pattern_command.h"
 #include "cli/q_command.h"
 #include "cli/refine_command.h"
 #ifdef LEMVO_CLI_PLOT
@@ -41,7 +42,8 @@ bool AsksForHelp(std::span<const std::string> words) {
 
 std::span<const CommandDefinition* const> Commands() {
     static const std::array kCommands{
-        &kQCommand,    &kFitCommand, &kRefineCommand, &kMineralsCommand, &kInstrumentCommand,
+        &kQCommand,        &kFitCommand,        &kRefineCommand,
+        &kMineralsCommand, &kInstrumentCommand, &kPatternCommand,
 #ifdef LEMVO_CLI_PLOT
         &kPlotCommand,
 #endif
@@ -73,6 +75,9 @@ std::string UsageText() {
         "plot draws the analysis window's breadth-Q picture into OUT (SVG, PNG or PDF by\n"
         "the extension), N pixels wide (default 500).\n"
 #endif
+        "pattern reads a measured pattern (Bruker RAW/UXD, XRDML, Philips RD/UDF, Rigaku\n"
+        "DAT, Sietronics CPI, CSV or two-column text, also gzip/bzip2) and shows what it\n"
+        "holds; --block picks a scan of several, counted from 1.\n"
         "\n"
         "Exit status: 0 done, 1 unreadable file, failed write or refused refinement,\n"
         "2 wrong command line.\n";
