@@ -131,12 +131,12 @@ void TApplication::WindowDeleted(TWindow* window) {
 std::unique_ptr<QApplication> MakeToolkitApplication(int& argc, char** argv) {
     auto application = std::make_unique<QApplication>(argc, argv);
     // The toolkit has just set every category of the C library's locale from
-    // the environment. Every number the program shows, reads or writes goes
-    // through the C library's formatting ("%.3f" in fields, labels, the
-    // legend, result lines and files), and on a comma locale a field showing
-    // "6,220" would read back as 6 and a saved peak set would hold numbers no
-    // reader takes. So numbers alone go back to the C locale, here, once;
-    // messages, collation and the toolkit's own locale stay the user's.
+    // the environment. The program's own number texts are made without it
+    // (model/number_text), but on a comma locale any "%f" or strtod left in
+    // the window program, its libraries included, would show "6,220" and read
+    // it back as 6. So the window program decides here, once, that numbers
+    // keep the C locale's point; messages, collation and the toolkit's own
+    // locale stay the user's.
     std::setlocale(LC_NUMERIC, "C");
     return application;
 }
