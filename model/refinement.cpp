@@ -112,10 +112,10 @@ FixedAbscissae PrepareAbscissae(const PeakSet& peaks) {
     for (int k = 1; k <= in.count; ++k) {
         sx = StoreFloat(sx + static_cast<double>(x[k]));
     }
-    const float x_mean = StoreFloat(sx / in.n);
+    const float xMean = StoreFloat(sx / in.n);
     float sxx = 0.0f;
     for (int k = 1; k <= in.count; ++k) {
-        in.dx[k - 1] = static_cast<double>(x[k]) - x_mean;
+        in.dx[k - 1] = static_cast<double>(x[k]) - xMean;
         sxx = StoreFloat(sxx + in.dx[k - 1] * in.dx[k - 1]);
     }
     in.vx = sxx / (in.n - 1.0);
@@ -144,13 +144,13 @@ int GridCoordinates(float start, float* coordinates) {
 // rounds monotonically, so no ratio of the grid exceeds that of its largest
 // |D2| over its smallest D1; 8 * ratio < 32768 then holds for all of them.
 bool GridFitsVectorRating(const GridRatingInput& grid) {
-    const float smallest_d1 = grid.rows[0];  // the rows ascend
-    if (!(smallest_d1 > 0.0f)) {
+    const float smallestD1 = grid.rows[0];  // the rows ascend
+    if (!(smallestD1 > 0.0f)) {
         return false;
     }
-    const float largest_d2 =
+    const float largestD2 =
         std::fmax(std::fabs(grid.columns[0]), std::fabs(grid.columns[grid.column_count - 1]));
-    return OrderRatio(smallest_d1, largest_d2) < 4096.0f;
+    return OrderRatio(smallestD1, largestD2) < 4096.0f;
 }
 
 GridRater ChooseRater(InstructionSet set, const GridRatingInput& grid) {
@@ -182,53 +182,53 @@ bool DSpacingSearchable(float d) {
 
 RefineStatus RefineDSpacings(InstructionSet set, DSpacingPair& pair, const PeakSet& peaks,
                              OrderQTable& table, BreadthQFit& fit, RefinementLog& log) {
-    const float d1_start = pair.D1;
-    const float d2_start = pair.D2;
+    const float d1Start = pair.D1;
+    const float d2Start = pair.D2;
     const float r0 = fit.R;
 
     log.count = 1;
     log.improvements = 0;
     log.refused = false;
-    WriteStartLine(log, r0, d1_start, d2_start);
+    WriteStartLine(log, r0, d1Start, d2Start);
 
     // Beyond the limit the grid would grow to millions of points, and from
     // about 524288 Å a step no longer changes a 32-bit coordinate at all. At
     // zero or below (or without a number) the grid is empty and nothing would
     // be searched, which must not pass for a search that found nothing better.
-    if (!DSpacingSearchable(d1_start) || !DSpacingSearchable(d2_start)) {
+    if (!DSpacingSearchable(d1Start) || !DSpacingSearchable(d2Start)) {
         log.refused = true;
         return RefineStatus::kRefused;
     }
 
     // The first grid point within 0.1 of R0 is logged even when it is worse.
     // Without a starting correlation the first defined R is logged.
-    float best_r = !std::isnan(r0) ? StoreFloat(r0 - 0.1) : -std::numeric_limits<float>::infinity();
+    float bestR = !std::isnan(r0) ? StoreFloat(r0 - 0.1) : -std::numeric_limits<float>::infinity();
     DSpacingPair best = pair;
 
     float rows[kMaxCoordinates];
     float columns[kMaxCoordinates];
-    const int column_count = GridCoordinates(d2_start, columns);
-    if (column_count == 0) {
+    const int columnCount = GridCoordinates(d2Start, columns);
+    if (columnCount == 0) {
         return RefineStatus::kSearched;  // empty grid: the pair stays
     }
-    const int row_count = GridCoordinates(d1_start, rows);
-    if (row_count == 0) {
+    const int rowCount = GridCoordinates(d1Start, rows);
+    if (rowCount == 0) {
         return RefineStatus::kSearched;
     }
 
     FixedAbscissae abscissae = PrepareAbscissae(peaks);
     GridRatingInput& grid = abscissae.rating;
     grid.rows = rows;
-    grid.row_count = row_count;
+    grid.row_count = rowCount;
     grid.columns = columns;
-    grid.column_count = column_count;
+    grid.column_count = columnCount;
     // Without a correlation at any grid point nothing is logged.
     if (!abscissae.degenerate) {
         const GridRater rate = ChooseRater(set, grid);
-        const int total = row_count * column_count;
+        const int total = rowCount * columnCount;
         for (int first = 0; first < total; first += kGridBlock) {
             float r[kGridBlock];
-            std::uint64_t reached = rate(grid, first, best_r, r);
+            std::uint64_t reached = rate(grid, first, bestR, r);
             if (total - first < kGridBlock) {
                 reached &= (std::uint64_t{1} << (total - first)) - 1;
             }
@@ -240,16 +240,16 @@ RefineStatus RefineDSpacings(InstructionSet set, DSpacingPair& pair, const PeakS
                 reached &= reached - 1;
                 // Greater or equal: among equal maxima the last one scanned
                 // wins. An R that is not a number never compares.
-                if (r[p] >= best_r) {
+                if (r[p] >= bestR) {
                     const int point = first + p;
-                    const int row = point / column_count;
-                    best_r = r[p];
-                    best = {rows[row], columns[point - row * column_count]};
+                    const int row = point / columnCount;
+                    bestR = r[p];
+                    best = {rows[row], columns[point - row * columnCount]};
                     ++log.improvements;
                     // A full log keeps its lines; the best pair still follows.
                     if (log.count < RefinementLog::kCapacity) {
                         ++log.count;
-                        WriteBestLine(log, log.count, best_r, best.D1, best.D2);
+                        WriteBestLine(log, log.count, bestR, best.D1, best.D2);
                     }
                 }
             }
@@ -257,7 +257,7 @@ RefineStatus RefineDSpacings(InstructionSet set, DSpacingPair& pair, const PeakS
     }
 
     // The Q table and the fit are left as computed for the last grid point.
-    RecomputeFit({rows[row_count - 1], columns[column_count - 1]}, peaks, table, fit);
+    RecomputeFit({rows[rowCount - 1], columns[columnCount - 1]}, peaks, table, fit);
     pair = best;
     return RefineStatus::kSearched;
 }

@@ -22,38 +22,38 @@ double ShownDeviation(float r) {
 
 RefineStatus ReferenceRefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, OrderQTable& table,
                                       BreadthQFit& fit, RefinementLog& log) {
-    const float d1_start = pair.D1;
-    const float d2_start = pair.D2;
+    const float d1Start = pair.D1;
+    const float d2Start = pair.D2;
     const float r0 = fit.R;
     log.count = 1;
     log.improvements = 0;
     log.refused = false;
     if (std::isnan(r0)) {
         std::snprintf(log.lines[1].data(), RefinementLog::kLineSize,
-                      "   n/a       %2.3f      %2.3f", d1_start, d2_start);
+                      "   n/a       %2.3f      %2.3f", d1Start, d2Start);
     } else {
         std::snprintf(log.lines[1].data(), RefinementLog::kLineSize,
-                      "  %1.3f      %2.3f      %2.3f", ShownDeviation(r0), d1_start, d2_start);
+                      "  %1.3f      %2.3f      %2.3f", ShownDeviation(r0), d1Start, d2Start);
     }
-    if (!DSpacingSearchable(d1_start) || !DSpacingSearchable(d2_start)) {
+    if (!DSpacingSearchable(d1Start) || !DSpacingSearchable(d2Start)) {
         log.refused = true;
         return RefineStatus::kRefused;
     }
-    float best_r =
+    float bestR =
         std::isnan(r0) ? -std::numeric_limits<float>::infinity() : static_cast<float>(r0 - 0.1);
-    float best_d1 = d1_start;
-    float best_d2 = d2_start;
-    float d1 = static_cast<float>(d1_start - d1_start / 30.0);
-    while (d1 < d1_start + d1_start / 30.0) {
+    float bestD1 = d1Start;
+    float bestD2 = d2Start;
+    float d1 = static_cast<float>(d1Start - d1Start / 30.0);
+    while (d1 < d1Start + d1Start / 30.0) {
         pair.D1 = d1;
-        float d2 = static_cast<float>(d2_start - d2_start / 30.0);
-        while (d2 < d2_start + d2_start / 30.0) {
+        float d2 = static_cast<float>(d2Start - d2Start / 30.0);
+        while (d2 < d2Start + d2Start / 30.0) {
             pair.D2 = d2;
             RecomputeFit(pair, peaks, table, fit);
-            if (fit.R >= best_r) {
-                best_r = fit.R;
-                best_d1 = pair.D1;
-                best_d2 = pair.D2;
+            if (fit.R >= bestR) {
+                bestR = fit.R;
+                bestD1 = pair.D1;
+                bestD2 = pair.D2;
                 ++log.improvements;
                 if (log.count < RefinementLog::kCapacity) {
                     ++log.count;
@@ -66,8 +66,8 @@ RefineStatus ReferenceRefineDSpacings(DSpacingPair& pair, const PeakSet& peaks, 
         }
         d1 = static_cast<float>(d1 + 0.02);
     }
-    pair.D1 = best_d1;
-    pair.D2 = best_d2;
+    pair.D1 = bestD1;
+    pair.D2 = bestD2;
     return RefineStatus::kSearched;
 }
 

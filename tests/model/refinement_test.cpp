@@ -53,11 +53,11 @@ std::vector<GridPoint> SweepGrid(DSpacingPair start, const PeakSet& peaks) {
     std::vector<GridPoint> points;
     OrderQTable table;
     BreadthQFit fit;
-    const double d1_end = start.D1 + start.D1 / 30.0;
-    const double d2_end = start.D2 + start.D2 / 30.0;
-    for (float d1 = static_cast<float>(start.D1 - start.D1 / 30.0); d1 < d1_end;
+    const double d1End = start.D1 + start.D1 / 30.0;
+    const double d2End = start.D2 + start.D2 / 30.0;
+    for (float d1 = static_cast<float>(start.D1 - start.D1 / 30.0); d1 < d1End;
          d1 = static_cast<float>(d1 + 0.02)) {
-        for (float d2 = static_cast<float>(start.D2 - start.D2 / 30.0); d2 < d2_end;
+        for (float d2 = static_cast<float>(start.D2 - start.D2 / 30.0); d2 < d2End;
              d2 = static_cast<float>(d2 + 0.02)) {
             RecomputeFit(DSpacingPair{d1, d2}, peaks, table, fit);
             points.push_back({d1, d2, fit.R});
@@ -127,24 +127,24 @@ TEST(RefineDSpacingsTest, EqualRTiesAreLoggedAndTheLastWins) {
     for (const GridPoint& p : grid) {
         highest = std::fmax(highest, p.R);
     }
-    std::vector<GridPoint> at_highest;
+    std::vector<GridPoint> atHighest;
     for (const GridPoint& p : grid) {
         if (p.R == highest) {
-            at_highest.push_back(p);
+            atHighest.push_back(p);
         }
     }
-    ASSERT_GE(at_highest.size(), 2u) << "the fixture must contain ties";
+    ASSERT_GE(atHighest.size(), 2u) << "the fixture must contain ties";
     const std::vector<GridPoint> improving = ImprovingPoints(grid, r0);
     ASSERT_LT(improving.size(), static_cast<std::size_t>(RefinementLog::kCapacity));
     EXPECT_EQ(s.log.improvements, static_cast<std::int32_t>(improving.size()));
     EXPECT_EQ(s.log.count, s.log.improvements + 1);
     // Every grid point at the highest R is among the last lines, in scan order.
-    const int first = s.log.count - static_cast<int>(at_highest.size()) + 1;
-    for (std::size_t i = 0; i < at_highest.size(); ++i) {
-        EXPECT_EQ(s.log.Line(first + static_cast<int>(i)), LineOf(at_highest[i])) << i;
+    const int first = s.log.count - static_cast<int>(atHighest.size()) + 1;
+    for (std::size_t i = 0; i < atHighest.size(); ++i) {
+        EXPECT_EQ(s.log.Line(first + static_cast<int>(i)), LineOf(atHighest[i])) << i;
     }
-    EXPECT_EQ(s.pair.D1, at_highest.back().d1);
-    EXPECT_EQ(s.pair.D2, at_highest.back().d2);
+    EXPECT_EQ(s.pair.D1, atHighest.back().d1);
+    EXPECT_EQ(s.pair.D2, atHighest.back().d2);
 }
 
 // A 32-bit R can come out a few ulps above 1; its 1 - R still shows as the five
@@ -152,11 +152,11 @@ TEST(RefineDSpacingsTest, EqualRTiesAreLoggedAndTheLastWins) {
 TEST(RefineDSpacingsTest, CorrelationAboveOneShowsZeroDeviation) {
     Start s = Prepare(test::kWorkedPair, test::WorkedPeaks({2, 5}));
     RefineDSpacings(s.pair, s.peaks, s.table, s.fit, s.log);
-    bool above_one = false;
+    bool aboveOne = false;
     for (const GridPoint& p : SweepGrid(test::kWorkedPair, s.peaks)) {
-        above_one = above_one || p.R > 1.0f;
+        aboveOne = aboveOne || p.R > 1.0f;
     }
-    ASSERT_TRUE(above_one) << "the fixture must contain an R above 1";
+    ASSERT_TRUE(aboveOne) << "the fixture must contain an R above 1";
     for (int k = 1; k <= s.log.count; ++k) {
         const std::string_view line = s.log.Line(k);
         EXPECT_EQ(line.substr(0, 3), "  0") << "line " << k << ": " << line;
@@ -307,7 +307,7 @@ struct EquivalenceRow {
     const char* name;
     DSpacingPair pair;
     PeakSet peaks;
-    bool undefined_r0 = false;
+    bool undefinedR0 = false;
 };
 
 PeakSet SameXPeaks() {
@@ -326,9 +326,9 @@ PeakSet JunkInUnselected() {
 
 // Two searches from the same start, the second the plain one: every result
 // must be the same bit for bit.
-void ExpectSameRefinement(const Start& fast, RefineStatus fast_status, const Start& plain,
-                          RefineStatus plain_status) {
-    EXPECT_EQ(fast_status, plain_status);
+void ExpectSameRefinement(const Start& fast, RefineStatus fastStatus, const Start& plain,
+                          RefineStatus plainStatus) {
+    EXPECT_EQ(fastStatus, plainStatus);
     EXPECT_EQ(fast.log.refused, plain.log.refused);
     ASSERT_EQ(fast.log.count, plain.log.count);
     EXPECT_EQ(fast.log.improvements, plain.log.improvements);
@@ -353,11 +353,11 @@ void ExpectSameRefinement(const Start& fast, RefineStatus fast_status, const Sta
 void ExpectSameAsReference(InstructionSet set, const Start& start) {
     Start fast = start;
     Start plain = start;
-    const RefineStatus fast_status =
+    const RefineStatus fastStatus =
         RefineDSpacings(set, fast.pair, fast.peaks, fast.table, fast.fit, fast.log);
-    const RefineStatus plain_status =
+    const RefineStatus plainStatus =
         test::ReferenceRefineDSpacings(plain.pair, plain.peaks, plain.table, plain.fit, plain.log);
-    ExpectSameRefinement(fast, fast_status, plain, plain_status);
+    ExpectSameRefinement(fast, fastStatus, plain, plainStatus);
 }
 
 // Skips a test on an instruction set this processor lacks, and says so in the
@@ -380,7 +380,7 @@ TEST_P(ReferenceEquivalenceTest, MatchesTheFullRecomputationBitForBit) {
     const auto& [row, set] = GetParam();
     SKIP_UNLESS_AVAILABLE(set);
     Start start = Prepare(row.pair, row.peaks);
-    if (row.undefined_r0) {
+    if (row.undefinedR0) {
         start.fit.R = kNaN;
     }
     ExpectSameAsReference(set, start);
@@ -456,50 +456,50 @@ TEST_P(InstructionSetTest, MatchesAcrossMineralPairs) {
 // correlation.
 Start GenerateStart(std::mt19937& random) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    auto log_uniform = [&](float low, float high) {
+    auto logUniform = [&](float low, float high) {
         return low * std::pow(high / low, unit(random));
     };
     DSpacingPair pair;
     switch (random() % 8) {
         case 0:
         case 1:
-            pair = {log_uniform(5.0f, 30.0f), log_uniform(5.0f, 30.0f)};
+            pair = {logUniform(5.0f, 30.0f), logUniform(5.0f, 30.0f)};
             break;
         case 2:
-            pair = {log_uniform(0.05f, 5.0f), log_uniform(0.05f, 5.0f)};
+            pair = {logUniform(0.05f, 5.0f), logUniform(0.05f, 5.0f)};
             break;
         case 3:
-            pair = {log_uniform(1.0e-30f, 1.0e-3f), log_uniform(1.0e-30f, 1.0e-3f)};
+            pair = {logUniform(1.0e-30f, 1.0e-3f), logUniform(1.0e-30f, 1.0e-3f)};
             break;
         case 4: {
             // Largest grid ratio about (31/29) * D2/D1, on either side of 4096.
-            const float d1 = log_uniform(1.0e-3f, 2.0e-3f);
-            pair = {d1, d1 * log_uniform(3700.0f, 4000.0f)};
+            const float d1 = logUniform(1.0e-3f, 2.0e-3f);
+            pair = {d1, d1 * logUniform(3700.0f, 4000.0f)};
             break;
         }
         case 5: {
-            const float d1 = log_uniform(2.0f, 20.0f);
+            const float d1 = logUniform(2.0f, 20.0f);
             const float multiples[] = {1.0f, 2.0f, 0.5f, 3.0f, 1.5f};
             pair = {d1, d1 * multiples[random() % 5]};
             break;
         }
         case 6:
-            pair = {unit(random) < 0.5f ? -log_uniform(1.0f, 20.0f) : log_uniform(1.0f, 20.0f),
-                    unit(random) < 0.5f ? -log_uniform(1.0f, 20.0f) : log_uniform(1.0f, 20.0f)};
+            pair = {unit(random) < 0.5f ? -logUniform(1.0f, 20.0f) : logUniform(1.0f, 20.0f),
+                    unit(random) < 0.5f ? -logUniform(1.0f, 20.0f) : logUniform(1.0f, 20.0f)};
             break;
         default:
-            pair = {unit(random) < 0.5f ? log_uniform(1.0f, 10.0f) : 100.0f - 3.0f * unit(random),
-                    log_uniform(1.0f, 10.0f)};
+            pair = {unit(random) < 0.5f ? logUniform(1.0f, 10.0f) : 100.0f - 3.0f * unit(random),
+                    logUniform(1.0f, 10.0f)};
             break;
     }
     PeakSet peaks;
-    const bool two_orders = random() % 3 == 0;
+    const bool twoOrders = random() % 3 == 0;
     for (int l = 1; l <= kOrderCount; ++l) {
         peaks.position[l] = 90.0f * unit(random);
         peaks.breadth[l] = 2.0f * unit(random);
-        peaks.selected[l] = !two_orders && unit(random) < 0.7f ? 1 : 0;
+        peaks.selected[l] = !twoOrders && unit(random) < 0.7f ? 1 : 0;
     }
-    if (two_orders) {
+    if (twoOrders) {
         peaks.selected[1 + random() % kOrderCount] = 1;
         peaks.selected[1 + random() % kOrderCount] = 1;
     }
