@@ -3,6 +3,7 @@
 #include <array>
 #include <ostream>
 
+#include "cli/batch_command.h"
 #include "cli/fit_command.h"
 #include "cli/instrument_command.h"
 #include "cli/minerals_command.h"
@@ -42,8 +43,8 @@ bool AsksForHelp(std::span<const std::string> words) {
 
 std::span<const CommandDefinition* const> Commands() {
     static const std::array kCommands{
-        &kQCommand,        &kFitCommand,        &kRefineCommand,
-        &kMineralsCommand, &kInstrumentCommand, &kPatternCommand,
+        &kQCommand,          &kFitCommand,     &kRefineCommand, &kMineralsCommand,
+        &kInstrumentCommand, &kPatternCommand, &kBatchCommand,
 #ifdef LEMVO_CLI_PLOT
         &kPlotCommand,
 #endif

@@ -9,7 +9,9 @@
 #include "cli/json_writer.h"
 #include "cli/peak_input.h"
 #include "cli/text_table.h"
+#include "files/atomic_write.h"
 #include "model/number_text.h"
+#include "statistics/refinement_surface.h"
 
 namespace lemvo {
 
@@ -27,7 +29,20 @@ void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
     table.Write(out);
 }
 
-constexpr auto kRefineOptions = WithPeakOptions(std::array<OptionDefinition, 0>{});
+constexpr auto kRefineOptions =
+    WithPeakOptions(std::array<OptionDefinition, 1>{{{"--surface", true}}});
+
+// The searched grid as CSV, one line per grid point in the search's order.
+std::string ComposeSurfaceCsv(const RefinementSurface& surface) {
+    std::string text = "d1_A,d2_A,R\n";
+    for (std::size_t i = 0; i < surface.d1.size(); ++i) {
+        for (std::size_t j = 0; j < surface.d2.size(); ++j) {
+            text += FormatCsvFloat(surface.d1[i]) + ',' + FormatCsvFloat(surface.d2[j]) + ',' +
+                    FormatCsvFloat(surface.At(i, j)) + '\n';
+        }
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -76,6 +91,14 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
     if (!refused) {
         if (const int status = WritePeakOutput(args, input, best, err); status != kExitOk) {
             return status;
+        }
+        // Computed apart from the search, which stays as fast as it is.
+        if (const std::optional<std::string> path = args.Value("--surface")) {
+            const RefinementSurface surface = ComputeRefinementSurface(start, input.peaks);
+            const WriteResult result = WriteFileAtomically(*path, ComposeSurfaceCsv(surface));
+            if (!result.ok) {
+                return ReportWriteFailure(err, *path, result.error);
+            }
         }
     }
 

@@ -1,0 +1,344 @@
+#include "cli/batch_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "cli/analysis_report.h"
+#include "cli/display_text.h"
+#include "cli/json_writer.h"
+#include "cli/peak_input.h"
+#include "cli/text_table.h"
+#include "model/breadth_q_fit.h"
+#include "model/number_text.h"
+#include "model/refinement.h"
+
+namespace lemvo {
+
+namespace {
+
+constexpr std::array<OptionDefinition, 10> kBatchOptions{{
+    {"--d1", true},
+    {"--d2", true},
+    {"--orders", true},
+    {"--refine", false},
+    {"--wavelength", true},
+    {"--instrument", true},
+    {"--instrument-breadth", true},
+    {"--csv", false},
+    {"--json", false},
+    {"--weighted", false},
+}};
+
+// The batch reads at most this many files; a shell glob rarely gives more.
+constexpr int kMaxFiles = 100000;
+
+struct BatchRow {
+    std::string file;
+    std::string status = "ok";
+    bool ok = false;
+    int n = 0;
+    std::vector<int> orders;
+    DSpacingPair pair{};
+    BreadthQFit fit{};
+    double meanSize = 0.0;
+    LineStatistics statistics;
+    bool refined = false;
+    DSpacingPair best{};
+    float bestR = 0.0f;
+};
+
+// A message written for one file, without the program's prefix and line end:
+// the reason that stands in the file's row.
+std::string Reason(const std::string& message) {
+    std::string reason = message;
+    const std::string prefix = std::string(kProgramName) + ": ";
+    if (reason.rfind(prefix, 0) == 0)
+        reason.erase(0, prefix.size());
+    const std::size_t end = reason.find('\n');
+    if (end != std::string::npos)
+        reason.erase(end);
+    return reason.empty() ? "failed" : reason;
+}
+
+BatchRow AnalyseFile(const std::string& file, const Arguments& args, const AnalysisOptions& options,
+                     std::ostream& err) {
+    BatchRow row;
+    row.file = file;
+    Arguments one;
+    one.operands = {file};
+    for (const char* name : {"--d1", "--d2", "--orders", "--wavelength"}) {
+        if (const std::optional<std::string> value = args.Value(name))
+            one.options[name] = *value;
+    }
+    PeakInput input;
+    std::ostringstream messages;
+    if (LoadPeakInput(one, input, messages) != kExitOk) {
+        row.status = Reason(messages.str());
+        return row;
+    }
+    // Notes about left-out peaks and corrections go on, named by the file.
+    std::ostringstream notes;
+    ApplyInstrumentCorrection(input, options, notes);
+    err << messages.str();  // these name the file already
+    std::istringstream noteLines(notes.str());
+    for (std::string line; std::getline(noteLines, line);) {
+        err << kProgramName << ": " << ToDisplayText(file) << ": " << Reason(line) << '\n';
+    }
+    if (options.weighted) {
+        std::ostringstream why;
+        if (CheckWeightsAvailable(input, why) != kExitOk) {
+            row.status = Reason(why.str());
+            return row;
+        }
+    }
+    row.pair = input.pair;
+    OrderQTable table;
+    RecomputeFit(row.pair, input.peaks, table, row.fit);
+    row.n = FitPointCount(row.fit);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        if (input.peaks.selected[static_cast<std::size_t>(l)] == 1)
+            row.orders.push_back(l);
+    }
+    row.meanSize = MeanSizeWith(row.fit.slope, row.fit.intercept, options.wavelength.value);
+    row.statistics = AnalyseFit(input, table, row.fit, options).statistics;
+    row.ok = true;
+    if (args.Has("--refine")) {
+        DSpacingPair best = row.pair;
+        BreadthQFit fit = row.fit;
+        auto log = std::make_unique<RefinementLog>();
+        if (RefineDSpacings(best, input.peaks, table, fit, *log) == RefineStatus::kRefused) {
+            row.status = std::string(kRefusedText);
+            row.ok = false;
+            return row;
+        }
+        RecomputeFit(best, input.peaks, table, fit);
+        row.refined = true;
+        row.best = best;
+        row.bestR = fit.R;
+    }
+    return row;
+}
+
+// A CSV field: quoted, with quotes doubled, when it holds a delimiter, a quote
+// or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string OrderList(const std::vector<int>& orders) {
+    std::string text;
+    for (int l : orders) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(l);
+    }
+    return text;
+}
+
+std::string Optional(const std::optional<double>& value) {
+    return value ? FormatCsvNumber(*value) : std::string();
+}
+
+std::vector<std::string> RowFields(const BatchRow& row, bool refine) {
+    const bool fitted = row.n > 0 || row.ok;
+    std::vector<std::string> fields{ToDisplayText(row.file), row.status};
+    if (fitted) {
+        fields.insert(fields.end(),
+                      {std::to_string(row.n), OrderList(row.orders), FormatCsvFloat(row.pair.D1),
+                       FormatCsvFloat(row.pair.D2), FormatCsvFloat(row.fit.slope),
+                       FormatCsvFloat(row.fit.intercept), FormatCsvFloat(row.fit.R),
+                       FormatCsvNumber(row.meanSize), Optional(row.statistics.meanSizeLow),
+                       Optional(row.statistics.meanSizeHigh)});
+    } else {
+        fields.resize(12);
+    }
+    if (refine) {
+        if (row.refined) {
+            fields.insert(fields.end(), {FormatCsvFloat(row.best.D1), FormatCsvFloat(row.best.D2),
+                                         FormatCsvFloat(row.bestR)});
+        } else {
+            fields.resize(15);
+        }
+    }
+    return fields;
+}
+
+constexpr std::array<const char*, 15> kColumns{"file",
+                                               "status",
+                                               "n",
+                                               "orders",
+                                               "d1_A",
+                                               "d2_A",
+                                               "slope",
+                                               "intercept",
+                                               "R",
+                                               "mean_size_A",
+                                               "mean_size_low_A",
+                                               "mean_size_high_A",
+                                               "best_d1_A",
+                                               "best_d2_A",
+                                               "best_R"};
+
+void OptionalValue(JsonWriter& json, const std::optional<double>& value) {
+    if (value) {
+        json.Double(*value);
+    } else {
+        json.Null();
+    }
+}
+
+}  // namespace
+
+const CommandDefinition kBatchCommand{
+    "batch",
+    "batch FILE... [--d1 X --d2 Y] [--refine] [--instrument FILE] [--csv | --json]",
+    1,
+    kMaxFiles,
+    kBatchOptions,
+    RunBatchCommand};
+
+int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.Has("--csv") && args.Has("--json")) {
+        return ReportError(err, "options '--csv' and '--json' exclude each other", kExitUsage);
+    }
+    AnalysisOptions options;
+    if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
+        return status;
+    }
+    // Check the shared options once, on the first file's behalf: a wrong
+    // --d1 is the command line's fault, not the files'.
+    for (const char* name : {"--d1", "--d2"}) {
+        if (const std::optional<std::string> v = args.Value(name); v && !ParseNumberArgument(*v)) {
+            return ReportError(err, "option " + Quoted(name) + " needs a number, not " + Quoted(*v),
+                               kExitUsage);
+        }
+    }
+    if (const std::optional<std::string> v = args.Value("--orders"); v && !ParseOrderList(*v)) {
+        return ReportError(
+            err,
+            "option '--orders' needs \"all\" or a comma list of orders 1 to 8, not " + Quoted(*v),
+            kExitUsage);
+    }
+    const bool refine = args.Has("--refine");
+    // Progress only for a person watching: standard error a terminal.
+    const bool progress =
+        &err == &std::cerr && isatty(STDERR_FILENO) == 1 && args.operands.size() > 1;
+
+    std::vector<BatchRow> rows;
+    rows.reserve(args.operands.size());
+    bool anyFailed = false;
+    for (std::size_t k = 0; k < args.operands.size(); ++k) {
+        if (progress) {
+            err << "\rbatch: " << (k + 1) << '/' << args.operands.size() << ' '
+                << ToDisplayText(args.operands[k]).substr(0, 60) << "\x1b[K" << std::flush;
+        }
+        rows.push_back(AnalyseFile(args.operands[k], args, options, err));
+        anyFailed = anyFailed || !rows.back().ok;
+    }
+    if (progress)
+        err << "\r\x1b[K" << std::flush;
+
+    const std::size_t columns = refine ? 15 : 12;
+    if (args.Has("--json")) {
+        JsonWriter json(out);
+        json.BeginObject();
+        json.Member("wavelength", options.wavelength.value);
+        json.Key("files");
+        json.BeginArray();
+        for (const BatchRow& row : rows) {
+            json.BeginObject();
+            json.Member("file", row.file);
+            json.Member("status", row.status);
+            json.Member("ok", row.ok);
+            if (row.n > 0 || row.ok) {
+                json.Member("n", row.n);
+                json.Key("orders");
+                json.BeginArray(JsonWriter::Layout::kInline);
+                for (int l : row.orders)
+                    json.Int(l);
+                json.EndArray();
+                json.Member("d1", row.pair.D1);
+                json.Member("d2", row.pair.D2);
+                json.Member("slope", row.fit.slope);
+                json.Member("intercept", row.fit.intercept);
+                json.Member("R", row.fit.R);
+                json.Member("mean_size", row.meanSize);
+                json.Key("mean_size_ci");
+                json.BeginArray(JsonWriter::Layout::kInline);
+                OptionalValue(json, row.statistics.meanSizeLow);
+                OptionalValue(json, row.statistics.meanSizeHigh);
+                json.EndArray();
+            }
+            if (row.refined) {
+                json.Key("best");
+                json.BeginObject();
+                json.Member("d1", row.best.D1);
+                json.Member("d2", row.best.D2);
+                json.Member("R", row.bestR);
+                json.EndObject();
+            }
+            json.EndObject();
+        }
+        json.EndArray();
+        json.Member("failed",
+                    static_cast<int>(std::count_if(rows.begin(), rows.end(),
+                                                   [](const BatchRow& r) { return !r.ok; })));
+        json.EndObject();
+        out << '\n';
+    } else if (args.Has("--csv")) {
+        for (std::size_t c = 0; c < columns; ++c)
+            out << (c ? "," : "") << kColumns[c];
+        out << '\n';
+        for (const BatchRow& row : rows) {
+            const std::vector<std::string> fields = RowFields(row, refine);
+            for (std::size_t c = 0; c < columns; ++c)
+                out << (c ? "," : "") << CsvField(fields[c]);
+            out << '\n';
+        }
+    } else {
+        TextTable table;
+        for (std::size_t c = 0; c < columns; ++c) {
+            table.AddColumn(kColumns[c],
+                            c < 2 ? TextTable::Align::kLeft : TextTable::Align::kRight);
+        }
+        for (const BatchRow& row : rows) {
+            std::vector<std::string> fields = RowFields(row, refine);
+            fields.resize(columns);
+            // Shown as the windows show them; the CSV and JSON keep every digit.
+            if (row.n > 0 || row.ok) {
+                fields[6] = FormatCsvNumber(row.fit.slope, 6);
+                fields[7] = FormatCsvNumber(row.fit.intercept, 6);
+                fields[8] = FormatFixed3(row.fit.R);
+                fields[9] = FormatFixed0(row.meanSize);
+                const auto& s = row.statistics;
+                fields[10] = s.meanSizeLow ? FormatFixed0(*s.meanSizeLow) : "unbounded";
+                fields[11] = s.meanSizeHigh ? FormatFixed0(*s.meanSizeHigh) : "unbounded";
+            }
+            if (row.refined) {
+                fields[12] = FormatFixed3(row.best.D1);
+                fields[13] = FormatFixed3(row.best.D2);
+                fields[14] = FormatFixed3(row.bestR);
+            }
+            table.AddRow(fields);
+        }
+        table.Write(out);
+        WriteWavelengthNote(out, options);
+    }
+    return anyFailed ? kExitFailure : kExitOk;
+}
+
+}  // namespace lemvo
