@@ -27,15 +27,15 @@ QStringList PictureMimeData::formats() const {
     return {kSvgType, kPngType};
 }
 
-bool PictureMimeData::hasFormat(const QString& mime_type) const {
-    return formats().contains(mime_type);
+bool PictureMimeData::hasFormat(const QString& mimeType) const {
+    return formats().contains(mimeType);
 }
 
-QVariant PictureMimeData::retrieveData(const QString& mime_type, QMetaType /*type*/) const {
-    if (!hasFormat(mime_type)) {
+QVariant PictureMimeData::retrieveData(const QString& mimeType, QMetaType /*type*/) const {
+    if (!hasFormat(mimeType)) {
         return {};
     }
-    const bool svg = mime_type == QLatin1String(kSvgType);
+    const bool svg = mimeType == QLatin1String(kSvgType);
     QByteArray& bytes = svg ? svg_ : png_;
     bool& rendered = svg ? svg_rendered_ : png_rendered_;
     if (!rendered) {

@@ -20,10 +20,10 @@ class PictureMimeData : public QMimeData {
     void Detach();
 
     QStringList formats() const override;
-    bool hasFormat(const QString& mime_type) const override;
+    bool hasFormat(const QString& mimeType) const override;
 
   protected:
-    QVariant retrieveData(const QString& mime_type, QMetaType type) const override;
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
   private:
     const Metafile* picture_;
