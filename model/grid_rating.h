@@ -47,4 +47,10 @@ std::uint64_t RateGridBlockSse2(const GridRatingInput& in, int first, float best
 std::uint64_t RateGridBlockAvx2(const GridRatingInput& in, int first, float best, float* r);
 std::uint64_t RateGridBlockAvx512(const GridRatingInput& in, int first, float best, float* r);
 
+// Whether each of them was built for its instruction set; where not, it rates
+// one point at a time.
+extern const bool kGridRatingSse2Built;
+extern const bool kGridRatingAvx2Built;
+extern const bool kGridRatingAvx512Built;
+
 }  // namespace lemvo

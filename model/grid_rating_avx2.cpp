@@ -1,5 +1,9 @@
 // Built with -mavx2 (and without fused multiply-adds); called only where the
 // processor has AVX2.
+#include "model/grid_rating.h"
+
+#if defined(__AVX2__)
+
 #include <immintrin.h>
 
 #include "model/grid_rating_vector.h"
@@ -49,4 +53,22 @@ std::uint64_t RateGridBlockAvx2(const GridRatingInput& in, int first, float best
     return RateGridBlockOn<Avx2>(in, first, best, r);
 }
 
+const bool kGridRatingAvx2Built = true;
+
 }  // namespace lemvo
+
+#else
+
+// A build without the instructions (another processor family, or a copy of the
+// sources built without this file's options): the set is never chosen.
+namespace lemvo {
+
+std::uint64_t RateGridBlockAvx2(const GridRatingInput& in, int first, float best, float* r) {
+    return RateGridBlockScalar(in, first, best, r);
+}
+
+const bool kGridRatingAvx2Built = false;
+
+}  // namespace lemvo
+
+#endif

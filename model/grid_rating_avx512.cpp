@@ -1,5 +1,9 @@
 // Built with -mavx512f (and without fused multiply-adds); called only where
 // the processor has AVX-512F.
+#include "model/grid_rating.h"
+
+#if defined(__AVX512F__)
+
 #include <immintrin.h>
 
 #include "model/grid_rating_vector.h"
@@ -47,4 +51,22 @@ std::uint64_t RateGridBlockAvx512(const GridRatingInput& in, int first, float be
     return RateGridBlockOn<Avx512>(in, first, best, r);
 }
 
+const bool kGridRatingAvx512Built = true;
+
 }  // namespace lemvo
+
+#else
+
+// A build without the instructions (another processor family, or a copy of the
+// sources built without this file's options): the set is never chosen.
+namespace lemvo {
+
+std::uint64_t RateGridBlockAvx512(const GridRatingInput& in, int first, float best, float* r) {
+    return RateGridBlockScalar(in, first, best, r);
+}
+
+const bool kGridRatingAvx512Built = false;
+
+}  // namespace lemvo
+
+#endif

@@ -89,18 +89,4 @@ std::uint64_t RateGridBlockScalar(const GridRatingInput& in, int first, float be
     return mask;
 }
 
-#if !LEMVO_X86_KERNELS
-// Processors without these sets never run them (InstructionSetAvailable); the
-// names still link.
-std::uint64_t RateGridBlockSse2(const GridRatingInput& in, int first, float best, float* r) {
-    return RateGridBlockScalar(in, first, best, r);
-}
-std::uint64_t RateGridBlockAvx2(const GridRatingInput& in, int first, float best, float* r) {
-    return RateGridBlockScalar(in, first, best, r);
-}
-std::uint64_t RateGridBlockAvx512(const GridRatingInput& in, int first, float best, float* r) {
-    return RateGridBlockScalar(in, first, best, r);
-}
-#endif
-
 }  // namespace lemvo

@@ -1,4 +1,8 @@
 // Built with the compiler's x86-64 baseline, which includes SSE2.
+#include "model/grid_rating.h"
+
+#if defined(__SSE2__)
+
 #include <emmintrin.h>
 
 #include "model/grid_rating_vector.h"
@@ -57,4 +61,22 @@ std::uint64_t RateGridBlockSse2(const GridRatingInput& in, int first, float best
     return RateGridBlockOn<Sse2>(in, first, best, r);
 }
 
+const bool kGridRatingSse2Built = true;
+
 }  // namespace lemvo
+
+#else
+
+// A build without the instructions (another processor family, or a copy of the
+// sources built without this file's options): the set is never chosen.
+namespace lemvo {
+
+std::uint64_t RateGridBlockSse2(const GridRatingInput& in, int first, float best, float* r) {
+    return RateGridBlockScalar(in, first, best, r);
+}
+
+const bool kGridRatingSse2Built = false;
+
+}  // namespace lemvo
+
+#endif

@@ -1,20 +1,22 @@
 #include "model/instruction_set.h"
 
+#include "model/grid_rating.h"
+
 namespace lemvo {
 
 bool InstructionSetAvailable(InstructionSet set) {
     switch (set) {
         case InstructionSet::kScalar:
             return true;
-#if LEMVO_X86_KERNELS
+#if defined(__x86_64__) || defined(__i386__)
         case InstructionSet::kSse2:
-            return true;  // part of every x86-64 processor
+            return kGridRatingSse2Built && __builtin_cpu_supports("sse2");
         case InstructionSet::kAvx2:
             // The check includes the operating system's support for the
             // wider registers.
-            return __builtin_cpu_supports("avx2");
+            return kGridRatingAvx2Built && __builtin_cpu_supports("avx2");
         case InstructionSet::kAvx512:
-            return __builtin_cpu_supports("avx512f");
+            return kGridRatingAvx512Built && __builtin_cpu_supports("avx512f");
 #else
         case InstructionSet::kSse2:
         case InstructionSet::kAvx2:

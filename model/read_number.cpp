@@ -115,9 +115,9 @@ float ReadNumber(std::string_view text) {
     double value = 0.0;
     const auto result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        const std::int64_t order = DecimalOrder(text.substr(mantissaBegin, intCount),
-                                                text.substr(fracBegin, fracCount),
-                                                text.substr(expBegin, expEnd - expBegin));
+        const std::int64_t order =
+            DecimalOrder(text.substr(mantissaBegin, intCount), text.substr(fracBegin, fracCount),
+                         text.substr(expBegin, expEnd - expBegin));
         value = order > 0 ? HUGE_VAL : 0.0;
     } else if (result.ec != std::errc()) {
         value = 0.0;

@@ -154,8 +154,8 @@ bool GridFitsVectorRating(const GridRatingInput& grid) {
 }
 
 GridRater ChooseRater(InstructionSet set, const GridRatingInput& grid) {
-#if LEMVO_X86_KERNELS
-    if (set != InstructionSet::kScalar && GridFitsVectorRating(grid)) {
+    if (set != InstructionSet::kScalar && InstructionSetAvailable(set) &&
+        GridFitsVectorRating(grid)) {
         switch (set) {
             case InstructionSet::kSse2:
                 return RateGridBlockSse2;
@@ -167,10 +167,6 @@ GridRater ChooseRater(InstructionSet set, const GridRatingInput& grid) {
                 break;
         }
     }
-#else
-    static_cast<void>(set);
-    static_cast<void>(grid);
-#endif
     return RateGridBlockScalar;
 }
 
