@@ -3,6 +3,7 @@
 // programs read from the clipboard, and the copy to the clipboard itself.
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -89,6 +90,37 @@ void BM_ReplayClipboardPictureToPng(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReplayClipboardPictureToPng)->Unit(benchmark::kMicrosecond);
+
+// The PNG encoder on the plot as the export (500 wide) and the clipboard (640)
+// render it, per zlib level (the writer's quality (100 - q) * 9 / 91): the
+// time and, as "bytes", the size of the file, for choosing the level.
+void BM_EncodePlotPng(benchmark::State& state) {
+    EnsureApplication();
+    SetUpWorkedExample();
+    Metafile picture;
+    RecordPlot(picture, static_cast<int>(state.range(0)));
+    QImage image(picture.FrameWidth(), picture.FrameHeight(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ReplayOnPainter(picture, painter);
+    }
+    const int level = static_cast<int>(state.range(1));
+    const int quality = 100 - (level * 91 + 8) / 9;  // the smallest q of that level
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", quality);
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_EncodePlotPng)
+    ->ArgNames({"width", "level"})
+    ->ArgsProduct({{500, 640}, {1, 2, 3, 4, 5, 6, 9}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The click on "Copy to clipboard": recording the plot and the four clipboard
 // steps, up to the point where other programs may ask for the picture.
