@@ -8,6 +8,7 @@
 #include "cli/instrument_command.h"
 #include "cli/minerals_command.h"
 #include "cli/pattern_command.h"
+#include "cli/peaks_command.h"
 #include "cli/q_command.h"
 #include "cli/refine_command.h"
 #ifdef LEMVO_CLI_PLOT
@@ -44,7 +45,7 @@ bool AsksForHelp(std::span<const std::string> words) {
 std::span<const CommandDefinition* const> Commands() {
     static const std::array kCommands{
         &kQCommand,          &kFitCommand,     &kRefineCommand, &kMineralsCommand,
-        &kInstrumentCommand, &kPatternCommand, &kBatchCommand,
+        &kInstrumentCommand, &kPatternCommand, &kPeaksCommand,  &kBatchCommand,
 #ifdef LEMVO_CLI_PLOT
         &kPlotCommand,
 #endif
@@ -79,6 +80,11 @@ std::string UsageText() {
         "pattern reads a measured pattern (Bruker RAW/UXD, XRDML, Philips RD/UDF, Rigaku\n"
         "DAT, Sietronics CPI, CSV or two-column text, also gzip/bzip2) and shows what it\n"
         "holds; --block picks a scan of several, counted from 1.\n"
+        "peaks finds and fits the basal peaks of a measured pattern FILE where D1 and D2\n"
+        "predict them (--all: every peak above the noise); --breadth chooses what -o\n"
+        "writes as the breadth (default integral); --wavelength L|Cu|... replaces the\n"
+        "file's radiation (a number is one line, an anode its K-alpha pair); --block\n"
+        "as for pattern; --plot OUT draws the pattern with the fits (SVG, PNG or PDF).\n"
         "\n"
         "Exit status: 0 done, 1 unreadable file, failed write or refused refinement,\n"
         "2 wrong command line.\n";

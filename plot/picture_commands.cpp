@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 
+#include "plot/peaks_picture.h"
 #include "plot/plot_picture.h"
 
 namespace lemvo {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::array kPictureCommands{
     PictureCommand{"plot", RunPlotCommand},
+    PictureCommand{"peaks", RunPeaksPictureCommand},
 };
 
 // Fonts and painting need a GUI application; the tool shows no window, so it

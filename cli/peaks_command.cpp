@@ -1,0 +1,247 @@
+#include "cli/peaks_command.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+#include "cli/display_text.h"
+#include "cli/json_writer.h"
+#include "cli/pattern_command.h"
+#include "files/peak_file.h"
+#include "model/order_tables.h"
+#include "pattern/pattern_reader.h"
+
+namespace lemvo {
+
+namespace {
+
+constexpr std::array<OptionDefinition, 10> kPeaksOptions{{
+    {"--d1", true},
+    {"--d2", true},
+    {"--all", false},
+    {"--orders", true},
+    {"--breadth", true},
+    {"--wavelength", true},
+    {"--block", true},
+    {"-o", true},
+    {"--plot", true},
+    {"--json", false},
+}};
+
+bool DrawsPicture(const Arguments& args) {
+    return args.Has("--plot");
+}
+
+// A d-spacing option: a number above 0 Å.
+bool ReadSpacing(const Arguments& args, std::string_view name, float& target, std::ostream& err) {
+    const std::string text = *args.Value(name);
+    const std::optional<float> value = ParseNumberArgument(text);
+    if (!value || !std::isfinite(*value) || !(*value > 0.0f)) {
+        ReportError(err,
+                    "option " + Quoted(name) + " needs a d-spacing above 0 Å, not " + Quoted(text),
+                    kExitUsage);
+        return false;
+    }
+    target = *value;
+    return true;
+}
+
+// Reads the pattern file of the request and applies the --wavelength option.
+// Returns kExitOk, or kExitFailure after the reader's one-line message.
+int ReadPeaksPattern(const PeaksRequest& request, PatternInput& input, std::string& source,
+                     std::ostream& err) {
+    PatternOptions options;
+    options.block = request.block;
+    Pattern pattern;
+    std::string error;
+    if (!ReadPatternFile(request.path, options, pattern, error)) {
+        return ReportError(err, ToDisplayText(error), kExitFailure);
+    }
+    input = PatternInput{};
+    input.twoTheta = std::move(pattern.x);
+    input.counts = std::move(pattern.y);
+    input.wavelength1 = pattern.radiation.alpha1;
+    input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
+    input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;
+    source = std::string(WavelengthSourceText(pattern.radiation.source));
+    if (request.wavelength) {
+        ApplyWavelengthOption(*request.wavelength, input);
+        source = std::string(WavelengthSourceText(WavelengthSource::kOption));
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+const CommandDefinition kPeaksCommand{
+    "peaks",
+    "peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all] [--breadth integral|fwhm] "
+    "[--wavelength L] [--block N] [-o OUT.pks] [--plot OUT.svg|png|pdf] [--json]",
+    1,
+    1,
+    kPeaksOptions,
+    RunPeaksCommand,
+    DrawsPicture};
+
+int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream& err) {
+    request = PeaksRequest{};
+    request.path = args.operands.at(0);
+    request.allPeaks = args.Has("--all");
+    request.json = args.Has("--json");
+    const bool d1 = args.Has("--d1");
+    const bool d2 = args.Has("--d2");
+    if (request.allPeaks) {
+        if (d1 || d2 || args.Has("--orders")) {
+            return ReportError(
+                err,
+                "option '--all' finds peaks without orders: it takes no --d1, --d2 or --orders",
+                kExitUsage);
+        }
+        if (args.Has("-o")) {
+            return ReportError(err,
+                               "option '-o' writes the orders' peaks: it needs --d1 and --d2, "
+                               "not --all",
+                               kExitUsage);
+        }
+    } else {
+        if (!d1 || !d2) {
+            return ReportError(err, "peaks needs --d1 and --d2 (the orders' d-spacings) or --all",
+                               kExitUsage);
+        }
+        if (!ReadSpacing(args, "--d1", request.d1, err) ||
+            !ReadSpacing(args, "--d2", request.d2, err)) {
+            return kExitUsage;
+        }
+        OrderFlags flags{};
+        for (int l = 1; l <= kOrderCount; ++l) {
+            flags[static_cast<std::size_t>(l)] = 1;
+        }
+        if (const std::optional<std::string> text = args.Value("--orders")) {
+            const std::optional<OrderFlags> given = ParseOrderList(*text);
+            if (!given) {
+                return ReportError(err,
+                                   "option '--orders' needs \"all\" or a comma list of orders 1 to "
+                                   "8, not " +
+                                       Quoted(*text),
+                                   kExitUsage);
+            }
+            flags = *given;
+        }
+        for (int l = 1; l <= kOrderCount; ++l) {
+            if (flags[static_cast<std::size_t>(l)] == 1) {
+                request.orders.push_back(l);
+            }
+        }
+    }
+    if (const std::optional<std::string> text = args.Value("--breadth")) {
+        if (*text == "integral") {
+            request.breadth = BreadthChoice::kIntegral;
+        } else if (*text == "fwhm") {
+            request.breadth = BreadthChoice::kFwhm;
+        } else {
+            return ReportError(
+                err, "option '--breadth' needs integral or fwhm, not " + Quoted(*text), kExitUsage);
+        }
+    }
+    if (const std::optional<std::string> text = args.Value("--wavelength")) {
+        std::string error;
+        request.wavelength = ParseWavelength(*text, error);
+        if (!request.wavelength) {
+            return ReportError(err, "option '--wavelength': " + error, kExitUsage);
+        }
+    }
+    if (const std::optional<std::string> text = args.Value("--block")) {
+        const std::optional<int> block = ParseBlockArgument(*text);
+        if (!block) {
+            return ReportError(err,
+                               "option '--block' needs a scan number from 1, not " + Quoted(*text),
+                               kExitUsage);
+        }
+        request.block = *block;
+    }
+    if (const std::optional<std::string> out = args.Value("-o")) {
+        if (out->empty()) {
+            return ReportError(err, "option '-o' needs a file name", kExitUsage);
+        }
+        request.output = *out;
+    }
+    if (const std::optional<std::string> plot = args.Value("--plot")) {
+        if (plot->empty()) {
+            return ReportError(err, "option '--plot' needs a file name", kExitUsage);
+        }
+        request.plot = *plot;
+    }
+    return kExitOk;
+}
+
+void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern) {
+    if (wavelength.anode != nullptr) {
+        pattern.wavelength1 = wavelength.anode->kalpha1;
+        pattern.wavelength2 = wavelength.anode->kalpha2;
+        pattern.ratio2 = wavelength.anode->ratio;
+    } else {
+        pattern.wavelength1 = wavelength.value;
+        pattern.wavelength2 = 0.0;
+        pattern.ratio2 = 0.0;
+    }
+}
+
+int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
+                      const std::string& wavelengthSource, PeaksReport& report, std::ostream& out,
+                      std::ostream& err) {
+    report = PeaksReport{};
+    report.file = ToDisplayText(request.path);
+    report.allPeaks = request.allPeaks;
+    report.d1 = request.d1;
+    report.d2 = request.d2;
+    report.wavelength = pattern.wavelength1;
+    report.wavelength2 = HasKalpha2(pattern) ? pattern.wavelength2 : 0.0;
+    report.wavelengthSource = wavelengthSource;
+    report.breadth = request.breadth;
+    const PeakFitOptions options;
+    report.fit = request.allPeaks
+                     ? FitAllPeaks(pattern, options)
+                     : FitBasalPeaks(pattern, request.d1, request.d2, request.orders, options);
+    if (!report.fit.error.empty()) {
+        return ReportError(err, "cannot search " + Quoted(report.file) + ": " + report.fit.error,
+                           kExitFailure);
+    }
+    if (request.output) {
+        const WriteResult written =
+            WritePeakFile(*request.output, PeakFieldsFromFit(report), request.d1, request.d2);
+        if (!written.ok) {
+            return ReportWriteFailure(err, *request.output, written.error);
+        }
+    }
+    if (request.json) {
+        JsonWriter json(out);
+        json.BeginObject();
+        WritePeaksMembers(json, report);
+        json.EndObject();
+        out << '\n';
+    } else {
+        WritePeaksTable(out, report);
+    }
+    return kExitOk;
+}
+
+int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksOutcome& outcome) {
+    PeaksRequest request;
+    if (const int status = ParsePeaksRequest(args, request, err); status != kExitOk) {
+        return status;
+    }
+    std::string source;
+    if (const int status = ReadPeaksPattern(request, outcome.pattern, source, err);
+        status != kExitOk) {
+        return status;
+    }
+    return RunPeaksOnPattern(request, outcome.pattern, source, outcome.report, out, err);
+}
+
+int RunPeaksCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    PeaksOutcome outcome;
+    return RunPeaks(args, out, err, outcome);
+}
+
+}  // namespace lemvo

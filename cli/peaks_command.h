@@ -1,0 +1,63 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/peaks_report.h"
+#include "model/anode.h"
+#include "profile/pattern_input.h"
+
+namespace lemvo {
+
+// lemvo-cli peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all]
+// [--breadth integral|fwhm] [--wavelength L] [--block N] [-o OUT.pks]
+// [--plot OUT.svg|png|pdf] [--json]: finds and fits the basal peaks of a
+// measured pattern, or every peak with --all.
+extern const CommandDefinition kPeaksCommand;
+
+int RunPeaksCommand(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// What a run of peaks read and fitted, for the picture that --plot draws.
+struct PeaksOutcome {
+    PatternInput pattern;
+    PeaksReport report;
+};
+
+// Runs the command line as RunPeaksCommand does and keeps, in `outcome`, the
+// pattern and the report of a successful run.
+int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksOutcome& outcome);
+
+// The command line of peaks, checked.
+struct PeaksRequest {
+    std::string path;
+    bool allPeaks = false;
+    float d1 = 0.0f;
+    float d2 = 0.0f;
+    std::vector<int> orders;  // 1 ... 8 ascending; empty with --all
+    BreadthChoice breadth = BreadthChoice::kIntegral;
+    std::optional<Wavelength> wavelength;
+    int block = 1;
+    std::optional<std::string> output;  // -o
+    std::optional<std::string> plot;    // --plot
+    bool json = false;
+};
+
+// Reads the options into `request`. Returns kExitOk, or kExitUsage after
+// writing the one-line message to `err`.
+int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream& err);
+
+// The radiation the --wavelength option names: an anode's Kα1 and Kα2 lines
+// with their ratio, or a typed value as a single line.
+void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern);
+
+// Searches and fits `pattern` as `request` asks, writes the -o peak set and the
+// table or JSON. `report` receives what was reported (the picture draws it).
+// Returns the exit code.
+int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
+                      const std::string& wavelengthSource, PeaksReport& report, std::ostream& out,
+                      std::ostream& err);
+
+}  // namespace lemvo

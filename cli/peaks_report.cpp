@@ -1,0 +1,238 @@
+#include "cli/peaks_report.h"
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "cli/text_table.h"
+#include "model/number_text.h"
+#include "model/order_tables.h"
+
+namespace lemvo {
+
+namespace {
+
+using Align = TextTable::Align;
+
+// A JSON number as the other commands write them, "%.9g"; null where the
+// value is undefined.
+void Number(JsonWriter& json, double value) {
+    if (std::isfinite(value)) {
+        json.Double(value, 9);
+    } else {
+        json.Null();
+    }
+}
+
+std::string StatusText(const FittedPeak& row) {
+    std::string text(PeakStatusText(row.status));
+    if (row.status == PeakStatus::kNotConverged && !row.reason.empty()) {
+        text += " (" + row.reason + ")";
+    }
+    return text;
+}
+
+std::string RangeText(const FittedPeak& row) {
+    if (!std::isfinite(row.expectedLow) || !std::isfinite(row.expectedHigh)) {
+        return "-";
+    }
+    return FormatFixedPoint(row.expectedLow, 3) + "-" + FormatFixedPoint(row.expectedHigh, 3);
+}
+
+// A fitted value, or "-" where the row has no fit.
+std::string Cell(const FittedPeak& row, double value, int decimals) {
+    if (row.status != PeakStatus::kFitted) {
+        return "-";
+    }
+    return FormatFixedPoint(value, decimals);
+}
+
+}  // namespace
+
+std::string FormatFixedPoint(double value, int decimals) {
+    if (!std::isfinite(value)) {
+        return kNotAvailableText;
+    }
+    std::string text = FormatDecimal(value, 'f', decimals);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) {
+        text.erase(0, 1);  // -0.0000 says nothing a plain 0.0000 does not
+    }
+    return text;
+}
+
+std::string_view BreadthChoiceText(BreadthChoice choice) {
+    return choice == BreadthChoice::kFwhm ? "fwhm" : "integral";
+}
+
+double ChosenBreadth(const FittedPeak& row, BreadthChoice choice) {
+    return choice == BreadthChoice::kFwhm ? row.fwhm : row.integralBreadth;
+}
+
+void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
+    out << "File: " << report.file << '\n';
+    out << "Wavelength (" << report.wavelengthSource << "): ";
+    if (report.wavelength2 > 0.0) {
+        out << "Kα1 " << FormatFixedPoint(report.wavelength, 6) << " Å, Kα2 "
+            << FormatFixedPoint(report.wavelength2, 6) << " Å\n";
+    } else {
+        out << FormatFixedPoint(report.wavelength, 6) << " Å\n";
+    }
+    if (!report.allPeaks) {
+        out << "D1: " << FormatFixedPoint(report.d1, 3)
+            << " Å, D2: " << FormatFixedPoint(report.d2, 3) << " Å\n";
+    }
+    out << "Breadth for the analysis: "
+        << (report.breadth == BreadthChoice::kFwhm ? "FWHM" : "integral breadth") << '\n';
+    out << '\n';
+
+    TextTable table;
+    table.AddColumn(report.allPeaks ? "Peak" : "Order", Align::kLeft);
+    if (!report.allPeaks) {
+        table.AddColumn("Expected (°2θ)", Align::kLeft);
+    }
+    table.AddColumn("Position (°2θ)", Align::kRight);
+    table.AddColumn("σ", Align::kRight);
+    table.AddColumn("d (Å)", Align::kRight);
+    table.AddColumn("Height", Align::kRight);
+    table.AddColumn("Area", Align::kRight);
+    table.AddColumn("FWHM (°2θ)", Align::kRight);
+    table.AddColumn("σ", Align::kRight);
+    table.AddColumn("Int. breadth (°2θ)", Align::kRight);
+    table.AddColumn("σ", Align::kRight);
+    table.AddColumn("η", Align::kRight);
+    table.AddColumn("Status", Align::kLeft);
+    int number = 0;
+    for (const FittedPeak& row : report.fit.peaks) {
+        ++number;
+        std::vector<std::string> cells;
+        if (report.allPeaks) {
+            cells.push_back(std::to_string(number));
+        } else {
+            cells.push_back(FormatOrderLabel(row.order));
+            cells.push_back(RangeText(row));
+        }
+        cells.push_back(Cell(row, row.position, 4));
+        cells.push_back(Cell(row, row.sigma.position, 4));
+        cells.push_back(Cell(row, row.d, 4));
+        cells.push_back(Cell(row, row.height, 0));
+        cells.push_back(Cell(row, row.area, 1));
+        cells.push_back(Cell(row, row.fwhm, 4));
+        cells.push_back(Cell(row, row.sigma.fwhm, 4));
+        cells.push_back(Cell(row, row.integralBreadth, 4));
+        cells.push_back(Cell(row, row.sigma.integralBreadth, 4));
+        cells.push_back(Cell(row, row.eta, 3));
+        std::string status = StatusText(row);
+        if (row.status == PeakStatus::kFitted && row.asymmetric) {
+            status += ", asymmetric";
+        }
+        cells.push_back(status);
+        table.AddRow(std::move(cells));
+    }
+    table.Write(out);
+    if (report.allPeaks && report.fit.peaks.empty()) {
+        out << "No peak stands out of the noise.\n";
+    }
+}
+
+void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
+    json.Member("file", report.file);
+    json.Key("d1");
+    if (report.allPeaks) {
+        json.Null();
+    } else {
+        json.Float(report.d1);
+    }
+    json.Key("d2");
+    if (report.allPeaks) {
+        json.Null();
+    } else {
+        json.Float(report.d2);
+    }
+    json.Key("wavelength");
+    Number(json, report.wavelength);
+    json.Key("wavelength2");
+    if (report.wavelength2 > 0.0) {
+        Number(json, report.wavelength2);
+    } else {
+        json.Null();
+    }
+    json.Member("wavelength_source", report.wavelengthSource);
+    json.Member("breadth", BreadthChoiceText(report.breadth));
+    json.Key("peaks");
+    json.BeginArray();
+    for (const FittedPeak& row : report.fit.peaks) {
+        json.BeginObject();
+        json.Key("order");
+        if (report.allPeaks) {
+            json.Null();
+        } else {
+            json.Int(row.order);
+        }
+        json.Key("expected");
+        if (report.allPeaks || !std::isfinite(row.expectedLow)) {
+            json.Null();
+        } else {
+            json.BeginArray(JsonWriter::Layout::kInline);
+            Number(json, row.expectedLow);
+            Number(json, row.expectedHigh);
+            json.EndArray();
+        }
+        json.Key("position");
+        Number(json, row.position);
+        json.Key("d");
+        Number(json, row.d);
+        json.Key("height");
+        Number(json, row.height);
+        json.Key("area");
+        Number(json, row.area);
+        json.Key("fwhm");
+        Number(json, row.fwhm);
+        json.Key("integral_breadth");
+        Number(json, row.integralBreadth);
+        json.Key("eta");
+        Number(json, row.eta);
+        json.Key("asymmetric");
+        if (row.status == PeakStatus::kFitted) {
+            json.Bool(row.asymmetric);
+        } else {
+            json.Null();
+        }
+        json.Key("sigma");
+        json.BeginObject();
+        json.Key("position");
+        Number(json, row.sigma.position);
+        json.Key("fwhm");
+        Number(json, row.sigma.fwhm);
+        json.Key("integral_breadth");
+        Number(json, row.sigma.integralBreadth);
+        json.EndObject();
+        json.Member("status", PeakStatusText(row.status));
+        json.Key("reason");
+        if (row.status == PeakStatus::kNotConverged) {
+            json.String(row.reason);
+        } else {
+            json.Null();
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+PeakFieldTexts PeakFieldsFromFit(const PeaksReport& report) {
+    PeakFieldTexts texts;
+    for (const FittedPeak& row : report.fit.peaks) {
+        if (row.order < 1 || row.order > kOrderCount || row.status != PeakStatus::kFitted) {
+            continue;
+        }
+        const double breadth = ChosenBreadth(row, report.breadth);
+        if (!std::isfinite(row.position) || !std::isfinite(breadth)) {
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(row.order - 1);
+        texts[i] = FormatFixedPoint(row.position, 4);
+        texts[i + kOrderCount] = FormatFixedPoint(breadth, 4);
+    }
+    return texts;
+}
+
+}  // namespace lemvo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "cli/json_writer.h"
+#include "files/peak_file.h"
+#include "profile/basal_peaks.h"
+
+namespace lemvo {
+
+// Which breadth of a fitted peak goes to the peak set: the integral breadth
+// (area / height, what the mean size's shape factor 1 assumes) or the FWHM.
+enum class BreadthChoice { kIntegral, kFwhm };
+
+// Everything `lemvo-cli peaks` reports about one pattern.
+struct PeaksReport {
+    std::string file;
+    bool allPeaks = false;  // every peak, without orders
+    float d1 = 0.0f;        // Å, as given
+    float d2 = 0.0f;
+    double wavelength = 0.0;       // Kα1 (or the only line), Å
+    double wavelength2 = 0.0;      // Kα2, 0 for one line
+    std::string wavelengthSource;  // "file", "default" or "option"
+    BreadthChoice breadth = BreadthChoice::kIntegral;
+    PeakFitResult fit;
+};
+
+// "integral" or "fwhm", as the option names them.
+std::string_view BreadthChoiceText(BreadthChoice choice);
+
+// The chosen breadth of a row.
+double ChosenBreadth(const FittedPeak& row, BreadthChoice choice);
+
+// The table: the pattern's settings, then one row per order (or peak) with its
+// fitted values, their standard errors and its status. Numbers keep the
+// decimal point under any locale.
+void WritePeaksTable(std::ostream& out, const PeaksReport& report);
+
+// The members file, d1, d2, wavelength, breadth, peaks of the current JSON
+// object.
+void WritePeaksMembers(JsonWriter& json, const PeaksReport& report);
+
+// The 16 field texts of a peak set with the fitted positions and the chosen
+// breadths, "%.4f" so that they read back within 0.0001°; orders without a fit
+// (or not asked for) get empty fields, which deselect them when the file is
+// read.
+PeakFieldTexts PeakFieldsFromFit(const PeaksReport& report);
+
+// A value in fixed point with `decimals` places, "n/a" when not finite; never
+// a decimal comma.
+std::string FormatFixedPoint(double value, int decimals);
+
+}  // namespace lemvo

@@ -1,0 +1,43 @@
+#include "plot/peaks_picture.h"
+
+#include <ostream>
+#include <string>
+
+#include "cli/display_text.h"
+#include "cli/peaks_command.h"
+#include "drawing/metafile.h"
+#include "drawing/pattern_picture.h"
+#include "platform/picture_export.h"
+
+namespace lemvo {
+
+int RunPeaksPictureCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const std::string path = args.Value("--plot").value_or("");
+    // Refused before anything is read or written, as every usage fault.
+    if (!path.empty() && !PictureFormatForPath(path)) {
+        return ReportError(
+            err,
+            "option '--plot' needs a file name ending in .svg, .png or .pdf, not " + Quoted(path),
+            kExitUsage);
+    }
+    PeaksOutcome outcome;
+    if (const int status = RunPeaks(args, out, err, outcome); status != kExitOk) {
+        return status;
+    }
+    PatternPictureContent content;
+    content.title = outcome.report.file;
+    if (!outcome.report.allPeaks) {
+        content.d1 = outcome.report.d1;
+        content.d2 = outcome.report.d2;
+    }
+    content.fit = &outcome.report.fit;
+    Metafile picture;
+    RecordPatternPicture(picture, kDefaultPatternPictureWidth, outcome.pattern, content);
+    const WriteResult result = SavePicture(picture, path);
+    if (!result.ok) {
+        return ReportWriteFailure(err, path, result.error);
+    }
+    return kExitOk;
+}
+
+}  // namespace lemvo

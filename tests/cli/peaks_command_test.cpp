@@ -1,0 +1,230 @@
+// lemvo-cli peaks: its command line, and its report of a synthetic pattern
+// with known truths in the table, the JSON and the peak set it writes.
+
+#include "cli/peaks_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/peak_file.h"
+#include "tests/cli/cli_fixture.h"
+#include "tests/cli/json_value.h"
+#include "tests/profile/synthetic_pattern.h"
+
+namespace lemvo::test {
+namespace {
+
+using Kind = JsonValue::Kind;
+
+class PeaksCommandTest : public CliTest {};
+
+TEST_F(PeaksCommandTest, CommandLineFaultsAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"peaks", "p.xy"}, "peaks needs --d1 and --d2 (the orders' d-spacings) or --all"},
+        {{"peaks", "p.xy", "--d1", "10"}, "peaks needs --d1 and --d2"},
+        {{"peaks", "p.xy", "--all", "--d1", "10"}, "option '--all' finds peaks without orders"},
+        {{"peaks", "p.xy", "--all", "--orders", "1"}, "option '--all' finds peaks without orders"},
+        {{"peaks", "p.xy", "--all", "-o", "x.pks"}, "option '-o' writes the orders' peaks"},
+        {{"peaks", "p.xy", "--d1", "abc", "--d2", "17"},
+         "option '--d1' needs a d-spacing above 0 Å, not 'abc'"},
+        {{"peaks", "p.xy", "--d1", "10", "--d2", "-17"},
+         "option '--d2' needs a d-spacing above 0 Å, not '-17'"},
+        {{"peaks", "p.xy", "--d1", "10", "--d2", "17", "--orders", "9"}, "option '--orders'"},
+        {{"peaks", "p.xy", "--d1", "10", "--d2", "17", "--breadth", "half"},
+         "option '--breadth' needs integral or fwhm, not 'half'"},
+        {{"peaks", "p.xy", "--all", "--block", "0"}, "option '--block' needs a scan number"},
+        {{"peaks", "p.xy", "--all", "--block", "2x"}, "option '--block' needs a scan number"},
+        {{"peaks", "p.xy", "--all", "--wavelength", "1,54"}, "option '--wavelength': "},
+        {{"peaks", "p.xy", "--d1", "10", "--d2", "17", "-o", ""}, "option '-o' needs a file name"},
+        {{"peaks", "--all"}, "peaks: "},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.words);
+        EXPECT_EQ(run.status, kExitUsage) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+struct PatternRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    PeaksReport report;
+};
+
+PatternRun RunOnPattern(const std::vector<std::string>& words, const PatternInput& pattern) {
+    Arguments args;
+    std::string error;
+    std::vector<std::string> rest(words.begin() + 1, words.end());
+    EXPECT_TRUE(ParseArguments(rest, kPeaksCommand.options, 1, 1, args, error)) << error;
+    PatternRun run;
+    PeaksRequest request;
+    std::ostringstream out, err;
+    run.status = ParsePeaksRequest(args, request, err);
+    if (run.status == kExitOk) {
+        run.status = RunPeaksOnPattern(request, pattern, "default", run.report, out, err);
+    }
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// A comma between two digits, as a decimal comma would write it.
+bool HasDecimalComma(const std::string& text) {
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == ',' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+double Number(const JsonValue& value) {
+    EXPECT_EQ(value.kind, Kind::kNumber);
+    return std::strtod(value.text.c_str(), nullptr);
+}
+
+TEST_F(PeaksCommandTest, JsonHasEveryOrderWithItsFitOrItsStatus) {
+    const SyntheticPattern recipe = MixedLayerRecipe(60.0, 11);
+    const PatternInput pattern = MakePattern(recipe);
+    const PatternRun run = RunOnPattern(
+        {"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "--orders", "1,3,7", "--json"}, pattern);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+    ASSERT_TRUE(json) << run.out;
+    EXPECT_EQ((*json)["file"].text, "mixed.xy");
+    EXPECT_EQ(Number((*json)["d1"]), 10.0);
+    EXPECT_EQ(Number((*json)["d2"]), 17.0);
+    EXPECT_EQ(std::strtof((*json)["wavelength"].text.c_str(), nullptr), 1.540598f);
+    EXPECT_EQ((*json)["breadth"].text, "integral");
+    const JsonValue& peaks = (*json)["peaks"];
+    ASSERT_EQ(peaks.items.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const JsonValue& row = peaks[k];
+        const int order = k == 0 ? 1 : 3;
+        const TruePeak& truth = recipe.peaks[static_cast<std::size_t>(order - 1)];
+        EXPECT_EQ(Number(row["order"]), order);
+        EXPECT_EQ(row["status"].text, "fitted");
+        EXPECT_EQ(row["reason"].kind, Kind::kNull);
+        EXPECT_LT(Number(row["expected"][0]), truth.position);
+        EXPECT_GT(Number(row["expected"][1]), truth.position);
+        EXPECT_NEAR(Number(row["position"]), truth.position, 0.005);
+        EXPECT_NEAR(Number(row["integral_breadth"]), TrueIntegralBreadth(truth),
+                    0.03 * TrueIntegralBreadth(truth));
+        EXPECT_NEAR(Number(row["area"]) / Number(row["height"]), Number(row["integral_breadth"]),
+                    1e-5);
+        EXPECT_NEAR(Number(row["d"]),
+                    1.540598 / (2.0 * std::sin(Number(row["position"]) * M_PI / 360.0)), 1e-5);
+        EXPECT_GT(Number(row["sigma"]["position"]), 0.0);
+        EXPECT_GT(Number(row["sigma"]["fwhm"]), 0.0);
+        EXPECT_GT(Number(row["sigma"]["integral_breadth"]), 0.0);
+    }
+    // Order 7 lies beyond 60 °2θ: a status and nulls, no number.
+    const JsonValue& beyond = peaks[2];
+    EXPECT_EQ(beyond["status"].text, "outside the pattern");
+    for (const char* key : {"position", "d", "height", "area", "fwhm", "integral_breadth", "eta"}) {
+        EXPECT_EQ(beyond[key].kind, Kind::kNull) << key;
+    }
+    EXPECT_EQ(beyond["sigma"]["position"].kind, Kind::kNull);
+    EXPECT_EQ(beyond["expected"].items.size(), 2u);
+
+    const PatternRun all = RunOnPattern({"peaks", "mixed.xy", "--all", "--json"}, pattern);
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::optional<JsonValue> allJson = JsonReader(all.out).ReadDocument();
+    ASSERT_TRUE(allJson);
+    EXPECT_EQ((*allJson)["d1"].kind, Kind::kNull);
+    // Orders 1 ... 6 lie within the pattern.
+    ASSERT_EQ((*allJson)["peaks"].items.size(), 6u);
+    EXPECT_EQ((*allJson)["peaks"][0]["order"].kind, Kind::kNull);
+    EXPECT_EQ((*allJson)["peaks"][0]["expected"].kind, Kind::kNull);
+}
+
+TEST_F(PeaksCommandTest, PeakSetFileCarriesTheFitsForTheAnalysis) {
+    const SyntheticPattern recipe = MixedLayerRecipe(60.0, 12);
+    const PatternInput pattern = MakePattern(recipe);
+    for (const char* breadth : {"integral", "fwhm"}) {
+        SCOPED_TRACE(breadth);
+        const PatternRun run = RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17",
+                                             "--breadth", breadth, "-o", "mixed.pks"},
+                                            pattern);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const PeakFileLines lines = ReadPeakFileLines("mixed.pks");
+        PeakSet peaks;
+        DSpacingPair pair;
+        ApplyPeakFileLines(lines, peaks, pair);
+        EXPECT_EQ(pair.D1, 10.0f);
+        EXPECT_EQ(pair.D2, 17.0f);
+        for (const FittedPeak& row : run.report.fit.peaks) {
+            const auto l = static_cast<std::size_t>(row.order);
+            if (row.status == PeakStatus::kFitted) {
+                EXPECT_NEAR(peaks.position[l], row.position, 0.0001);
+                const double chosen =
+                    std::string(breadth) == "fwhm" ? row.fwhm : row.integralBreadth;
+                EXPECT_NEAR(peaks.breadth[l], chosen, 0.0001);
+                EXPECT_EQ(peaks.selected[l], 1);
+            } else {
+                // Orders 7 and 8 lie beyond the pattern: empty, so not used.
+                EXPECT_TRUE(lines[l - 1].empty());
+                EXPECT_TRUE(lines[l + 7].empty());
+                EXPECT_EQ(peaks.selected[l], 0);
+            }
+        }
+        EXPECT_EQ(peaks.selected[7], 0);
+        EXPECT_EQ(peaks.selected[1], 1);
+    }
+    // lemvo-cli fit reads what peaks wrote.
+    const CliRun fit = RunCli({"fit", "mixed.pks", "--json"});
+    EXPECT_EQ(fit.status, 0) << fit.err;
+}
+
+TEST_F(PeaksCommandTest, TableKeepsTheDecimalPointUnderACommaLocale) {
+    const SyntheticPattern recipe = MixedLayerRecipe(60.0, 13);
+    const PatternInput pattern = MakePattern(recipe);
+    const std::string old = std::setlocale(LC_ALL, nullptr);
+    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const PatternRun run =
+        RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "-o", "m.pks"}, pattern);
+    std::setlocale(LC_ALL, old.c_str());
+    if (!comma) {
+        GTEST_SKIP() << "no de_DE.UTF-8";
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(HasDecimalComma(run.out)) << run.out;
+    EXPECT_NE(run.out.find("001    "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("outside the pattern"), std::string::npos);
+    EXPECT_EQ(ReadBytes("m.pks").find(','), std::string::npos);
+}
+
+TEST_F(PeaksCommandTest, WavelengthOptionNamesTheRadiation) {
+    std::string error;
+    auto ParseWavelengthOrDie = [&](const char* text) {
+        std::optional<Wavelength> w = ParseWavelength(text, error);
+        EXPECT_TRUE(w) << error;
+        return w;
+    };
+    PatternInput pattern;
+    ApplyWavelengthOption(*ParseWavelengthOrDie("Co"), pattern);
+    EXPECT_EQ(pattern.wavelength1, 1.788965);
+    EXPECT_EQ(pattern.wavelength2, 1.792850);
+    EXPECT_EQ(pattern.ratio2, 0.5);
+    ApplyWavelengthOption(*ParseWavelengthOrDie("1.5406"), pattern);
+    EXPECT_EQ(pattern.wavelength1, 1.5406);
+    EXPECT_FALSE(HasKalpha2(pattern));
+}
+
+}  // namespace
+}  // namespace lemvo::test
