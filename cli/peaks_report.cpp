@@ -80,9 +80,9 @@ void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
     if (!report.allPeaks) {
         out << "D1: " << FormatFixedPoint(report.d1, 3)
             << " Å, D2: " << FormatFixedPoint(report.d2, 3) << " Å\n";
+        out << "Breadth for the analysis: "
+            << (report.breadth == BreadthChoice::kFwhm ? "FWHM" : "integral breadth") << '\n';
     }
-    out << "Breadth for the analysis: "
-        << (report.breadth == BreadthChoice::kFwhm ? "FWHM" : "integral breadth") << '\n';
     out << '\n';
 
     TextTable table;

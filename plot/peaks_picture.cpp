@@ -6,7 +6,7 @@
 #include "cli/display_text.h"
 #include "cli/peaks_command.h"
 #include "drawing/metafile.h"
-#include "drawing/pattern_picture.h"
+#include "plot/pattern_picture.h"
 #include "platform/picture_export.h"
 
 namespace lemvo {

@@ -93,9 +93,13 @@ Group BuildGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& 
             if (std::find(group.members.begin(), group.members.end(), k) != group.members.end()) {
                 continue;
             }
-            const double x = candidates[k].position;
-            const double gap = std::abs(x - candidates[target].position);
-            if (x >= low && x <= high && gap < distance) {
+            const PeakCandidate& c = candidates[k];
+            const double gap = std::abs(c.position - candidates[target].position);
+            // A neighbour joins when its own reach overlaps the window: its
+            // tails there would otherwise bend the background.
+            const double reachLow = c.position - options.windowWidths * c.fwhm;
+            const double reachHigh = HighEnd(pattern, c) + options.windowWidths * c.fwhm;
+            if (reachHigh >= low && reachLow <= high && gap < distance) {
                 nearest = k;
                 distance = gap;
             }
@@ -182,9 +186,27 @@ std::size_t StrongestIn(const std::vector<PeakCandidate>& candidates, double low
     return best;
 }
 
+// Group fits already made in one search, by their members and window: orders
+// whose peaks overlap share one fit instead of repeating it.
+struct FitCache {
+    std::vector<std::pair<Group, GroupFit>> fits;
+
+    const GroupFit& Fit(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                        const Group& group, const PeakFitOptions& options) {
+        for (const auto& [known, fit] : fits) {
+            if (known.members == group.members && known.first == group.first &&
+                known.last == group.last) {
+                return fit;
+            }
+        }
+        fits.emplace_back(group, FitGroup(pattern, candidates, group, options));
+        return fits.back().second;
+    }
+};
+
 FittedPeak FitOrderIn(const PatternInput& pattern, const PeakSearch& search, int order,
                       const ExpectedRange& range, double low, double high,
-                      const PeakFitOptions& options) {
+                      const PeakFitOptions& options, FitCache& cache) {
     const double first = pattern.twoTheta.front();
     const double last = pattern.twoTheta.back();
     if (!std::isfinite(low) || !std::isfinite(high) || high < first || low > last) {
@@ -195,7 +217,7 @@ FittedPeak FitOrderIn(const PatternInput& pattern, const PeakSearch& search, int
         return EmptyRow(order, range, PeakStatus::kNotFound);
     }
     const Group group = BuildGroup(pattern, search.candidates, target, options);
-    const GroupFit fit = FitGroup(pattern, search.candidates, group, options);
+    const GroupFit& fit = cache.Fit(pattern, search.candidates, group, options);
     const auto member = static_cast<std::size_t>(
         std::find(group.members.begin(), group.members.end(), target) - group.members.begin());
     return RowFromFit(pattern, order, range, search.candidates[target], fit, member);
@@ -258,11 +280,12 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
     }
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
     result.noise = search.noise;
+    FitCache cache;
     for (const int order : orders) {
         const ExpectedRange range = ComputeExpectedRange(order, d1, d2, pattern.wavelength1);
         result.peaks.push_back(FitOrderIn(pattern, search, order, range,
                                           range.low - options.tolerance,
-                                          range.high + options.tolerance, options));
+                                          range.high + options.tolerance, options, cache));
     }
     return result;
 }
@@ -308,7 +331,8 @@ FittedPeak FitPeakInRange(const PatternInput& pattern, double low, double high, 
         return row;
     }
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
-    return FitOrderIn(pattern, search, order, range, range.low, range.high, options);
+    FitCache cache;
+    return FitOrderIn(pattern, search, order, range, range.low, range.high, options, cache);
 }
 
 double EvaluateFittedModel(const FittedPeak& peak, double twoTheta) {

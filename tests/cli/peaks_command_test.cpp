@@ -209,6 +209,75 @@ TEST_F(PeaksCommandTest, TableKeepsTheDecimalPointUnderACommaLocale) {
     EXPECT_EQ(ReadBytes("m.pks").find(','), std::string::npos);
 }
 
+const std::string kSample = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
+
+// The sample pattern and the truths its generator wrote beside it.
+TEST_F(PeaksCommandTest, SamplePatternGivesItsTruths) {
+    const CliRun run = RunCli({"peaks", kSample, "--d1", "17", "--d2", "10", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+    ASSERT_TRUE(json) << run.out;
+    const std::optional<JsonValue> truth =
+        JsonReader(ReadBytes(std::string(LEMVO_DATA_DIR) + "/illite_smectite.truth.json"))
+            .ReadDocument();
+    ASSERT_TRUE(truth);
+    EXPECT_EQ((*json)["wavelength_source"].text, "default");
+    const JsonValue& peaks = (*json)["peaks"];
+    ASSERT_EQ(peaks.items.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) {
+        const JsonValue& row = peaks[k];
+        const JsonValue& expected = (*truth)["peaks"][k];
+        SCOPED_TRACE(testing::Message() << "order " << k + 1);
+        EXPECT_EQ(row["status"].text, "fitted");
+        // The weakest orders have 250 counts: 0.02 °2θ and 8 % hold for all.
+        EXPECT_NEAR(Number(row["position"]), Number(expected["position"]), 0.02);
+        EXPECT_NEAR(Number(row["integral_breadth"]) / Number(expected["integral_breadth"]), 1.0,
+                    0.08);
+    }
+
+    // -o, then the analysis of what it wrote.
+    const CliRun written = RunCli({"peaks", kSample, "--d1", "17", "--d2", "10", "-o", "s.pks"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_NE(written.out.find("001    5.194-8.836"), std::string::npos) << written.out;
+    const CliRun fit = RunCli({"fit", "s.pks"});
+    EXPECT_EQ(fit.status, 0) << fit.err;
+    EXPECT_NE(fit.out.find("17.000"), std::string::npos) << fit.out;
+}
+
+TEST_F(PeaksCommandTest, FileFaultsAreOneLineFailures) {
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        const char* message;
+    };
+    WriteBytes("short.xy", "1 2\n2 3\n3 4\n");
+    const Case cases[] = {
+        {{"peaks", "missing.xy", "--all"}, kExitFailure, "missing.xy"},
+        {{"peaks", "short.xy", "--all"}, kExitFailure, "short.xy"},
+        {{"peaks", kSample, "--all", "--block", "2"}, kExitFailure, "illite_smectite.xy"},
+        {{"peaks", kSample, "--d1", "17", "--d2", "10", "-o", "nodir/x.pks"},
+         kExitFailure,
+         "cannot write 'nodir/x.pks'"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.words);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    }
+    // A wavelength option is named as the source and used for d.
+    const CliRun co = RunCli({"peaks", kSample, "--all", "--wavelength", "Co", "--json"});
+    ASSERT_EQ(co.status, 0) << co.err;
+    const std::optional<JsonValue> json = JsonReader(co.out).ReadDocument();
+    ASSERT_TRUE(json);
+    EXPECT_EQ((*json)["wavelength_source"].text, "option");
+    EXPECT_EQ(std::strtod((*json)["wavelength"].text.c_str(), nullptr), 1.788965);
+    const JsonValue& first = (*json)["peaks"][0];
+    EXPECT_NEAR(Number(first["d"]),
+                1.788965 / (2.0 * std::sin(Number(first["position"]) * M_PI / 360.0)), 1e-5);
+}
+
 TEST_F(PeaksCommandTest, WavelengthOptionNamesTheRadiation) {
     std::string error;
     auto ParseWavelengthOrDie = [&](const char* text) {

@@ -146,5 +146,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "'no/such/dir': No "
                   "such file or directory\n"}));
 
+TEST_F(CliTest, PeaksPlotDrawsThePatternWithItsFits) {
+    const std::string sample = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
+    const CliRun run = RunCli({"peaks", sample, "--d1", "17", "--d2", "10", "--plot", "p.svg"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    // The table as without --plot.
+    EXPECT_EQ(run.out, RunCli({"peaks", sample, "--d1", "17", "--d2", "10"}).out);
+    const std::string svg = ReadBytes(dir() / "p.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    for (const char* label : {">001<", ">008<", ">°2θ<", ">Residual<"}) {
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    }
+    const CliRun png = RunCli({"peaks", sample, "--all", "--plot", "p.png"});
+    EXPECT_EQ(png.status, kExitOk) << png.err;
+    EXPECT_EQ(PngSize(dir() / "p.png"), QSize(1000, 600));
+
+    const CliRun wrong = RunCli({"peaks", sample, "--all", "--plot", "p.gif"});
+    EXPECT_EQ(wrong.status, kExitUsage);
+    EXPECT_NE(wrong.err.find("option '--plot' needs a file name ending in .svg, .png or .pdf"),
+              std::string::npos)
+        << wrong.err;
+    EXPECT_FALSE(std::filesystem::exists(dir() / "p.gif"));
+}
+
 }  // namespace
 }  // namespace lemvo::test

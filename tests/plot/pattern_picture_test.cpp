@@ -1,4 +1,4 @@
-#include "drawing/pattern_picture.h"
+#include "plot/pattern_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "drawing/pattern_picture.h"
+#include "plot/pattern_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,7 +274,14 @@ void DrawPatternPicture(DrawingSurface& s, int width, const PatternInput& patter
                 if (row.status != PeakStatus::kFitted) {
                     continue;
                 }
-                const double top = main.Y(row.height + EvaluateBackground(row.group, row.position));
+                // Above both the fit and the counts around the peak.
+                double highest = EvaluateFittedModel(row, row.position);
+                for (std::size_t i = 0; i < x.size(); ++i) {
+                    if (std::abs(x[i] - row.position) <= row.fwhm && std::isfinite(y[i])) {
+                        highest = std::max(highest, y[i]);
+                    }
+                }
+                const double top = main.Y(highest);
                 pens.Use(PS_SOLID, std::max(1, static_cast<int>(std::lround(2 * unit))), kOrange);
                 Line(s, main.X(row.position), top - 8 * unit, main.X(row.position),
                      top - 28 * unit);
