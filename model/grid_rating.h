@@ -26,9 +26,9 @@ struct GridRatingInput {
     double vx = 0.0;       // Sxx / (n - 1)
     // The grid: D1 of each row, D2 of each column, scanned row by row.
     const float* rows = nullptr;
-    int row_count = 0;
+    int rowCount = 0;
     const float* columns = nullptr;
-    int column_count = 0;
+    int columnCount = 0;
 };
 
 // R of the grid points first ... first + kGridBlock - 1 (row-major index) into

@@ -33,15 +33,15 @@ void RateBatch(const GridRatingInput& in, const float* d1, const float* d2, floa
             differs[p] = differs[p] || !(y[k][p] == y[0][p]);
         }
     }
-    float y_mean[kBatch];
+    float yMean[kBatch];
     for (int p = 0; p < kBatch; ++p) {
-        y_mean[p] = static_cast<float>(sy[p] / in.n);
+        yMean[p] = static_cast<float>(sy[p] / in.n);
     }
     float sxy[kBatch] = {};
     float syy[kBatch] = {};
     for (int k = 0; k < in.count; ++k) {
         for (int p = 0; p < kBatch; ++p) {
-            const double dy = static_cast<double>(y[k][p]) - y_mean[p];
+            const double dy = static_cast<double>(y[k][p]) - yMean[p];
             sxy[p] = StoreFloat(sxy[p] + in.dx[k] * dy);
             syy[p] = static_cast<float>(syy[p] + dy * dy);
         }
@@ -62,19 +62,19 @@ std::uint64_t RateGridBlockScalar(const GridRatingInput& in, int first, float be
     // is repeated.
     float d1[kGridBlock];
     float d2[kGridBlock];
-    int row = first / in.column_count;
-    int column = first - row * in.column_count;
+    int row = first / in.columnCount;
+    int column = first - row * in.columnCount;
     for (int p = 0; p < kGridBlock; ++p) {
-        if (row < in.row_count) {
+        if (row < in.rowCount) {
             d1[p] = in.rows[row];
             d2[p] = in.columns[column];
-            if (++column == in.column_count) {
+            if (++column == in.columnCount) {
                 column = 0;
                 ++row;
             }
         } else {
-            d1[p] = in.rows[in.row_count - 1];
-            d2[p] = in.columns[in.column_count - 1];
+            d1[p] = in.rows[in.rowCount - 1];
+            d2[p] = in.columns[in.columnCount - 1];
         }
     }
     std::uint64_t mask = 0;

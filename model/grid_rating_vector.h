@@ -44,24 +44,24 @@ std::uint64_t RateGridBlockOn(const GridRatingInput& in, int first, float best, 
     constexpr int kChunk = kLanes * kVectors;
     static_assert(kGridBlock % kChunk == 0);
 
-    const int columns = in.column_count;
-    const int total = in.row_count * columns;
+    const int columns = in.columnCount;
+    const int total = in.rowCount * columns;
     int row = first / columns;
     int column = first - row * columns;
 
     const D one = V::Set1(1.0);
     const D offset = V::Set1(0.0005);
     const D zero = V::Set1(0.0);
-    const D not_a_number = V::Set1(__builtin_nan(""));
-    const D best_d = V::Set1(static_cast<double>(best));
-    const F n_f = V::Set1F(static_cast<float>(in.n));
+    const D notANumber = V::Set1(__builtin_nan(""));
+    const D bestD = V::Set1(static_cast<double>(best));
+    const F nFloat = V::Set1F(static_cast<float>(in.n));
     const D n1 = V::Set1(in.n - 1.0);
     const D vx = V::Set1(in.vx);
 
     std::uint64_t mask = 0;
     for (int c = 0; c < kGridBlock && first + c < total; c += kChunk) {
         D ratio[kVectors];
-        if (row < in.row_count && column + kChunk <= columns) {
+        if (row < in.rowCount && column + kChunk <= columns) {
             // The whole chunk lies in one row.
             const F d1 = V::Set1F(in.rows[row]);
             LEMVO_UNROLL_VECTORS
@@ -79,7 +79,7 @@ std::uint64_t RateGridBlockOn(const GridRatingInput& in, int first, float best, 
             float d1[kChunk];
             float d2[kChunk];
             for (int p = 0; p < kChunk; ++p) {
-                if (row < in.row_count) {
+                if (row < in.rowCount) {
                     d1[p] = in.rows[row];
                     d2[p] = in.columns[column];
                     if (++column == columns) {
@@ -87,7 +87,7 @@ std::uint64_t RateGridBlockOn(const GridRatingInput& in, int first, float best, 
                         ++row;
                     }
                 } else {
-                    d1[p] = in.rows[in.row_count - 1];
+                    d1[p] = in.rows[in.rowCount - 1];
                     d2[p] = in.columns[columns - 1];
                 }
             }
@@ -120,12 +120,12 @@ std::uint64_t RateGridBlockOn(const GridRatingInput& in, int first, float best, 
             }
         }
 
-        D y_mean[kVectors];
+        D yMean[kVectors];
         D sxy[kVectors];
         D syy[kVectors];
         LEMVO_UNROLL_VECTORS
         for (int v = 0; v < kVectors; ++v) {
-            y_mean[v] = V::ToD(V::DivF(sy[v], n_f));
+            yMean[v] = V::ToD(V::DivF(sy[v], nFloat));
             sxy[v] = zero;
             syy[v] = zero;
         }
@@ -133,7 +133,7 @@ std::uint64_t RateGridBlockOn(const GridRatingInput& in, int first, float best, 
             const D dx = V::Set1(in.dx[k]);
             LEMVO_UNROLL_VECTORS
             for (int v = 0; v < kVectors; ++v) {
-                const D dy = V::Sub(V::ToD(q[k][v]), y_mean[v]);
+                const D dy = V::Sub(V::ToD(q[k][v]), yMean[v]);
                 sxy[v] = V::ToD(V::ToF(V::Add(sxy[v], V::Mul(dx, dy))));
                 syy[v] = V::ToD(V::ToF(V::Add(syy[v], V::Mul(dy, dy))));
             }
@@ -146,10 +146,10 @@ std::uint64_t RateGridBlockOn(const GridRatingInput& in, int first, float best, 
             const D product = V::Mul(vx, vy);
             // All Q equal: no correlation, as in ComputeR.
             const M defined = V::And(V::ToMask(differs[v]), V::CmpGt(product, zero));
-            const F rated = V::ToF(V::Select(defined, V::Div(cov, V::Sqrt(product)), not_a_number));
+            const F rated = V::ToF(V::Select(defined, V::Div(cov, V::Sqrt(product)), notANumber));
             V::StoreF(r + c + v * kLanes, rated);
             // An R that is not a number never compares.
-            const std::uint64_t reached = V::Bits(V::CmpGe(V::ToD(rated), best_d));
+            const std::uint64_t reached = V::Bits(V::CmpGe(V::ToD(rated), bestD));
             mask |= reached << (c + v * kLanes);
         }
     }

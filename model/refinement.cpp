@@ -149,7 +149,7 @@ bool GridFitsVectorRating(const GridRatingInput& grid) {
         return false;
     }
     const float largestD2 =
-        std::fmax(std::fabs(grid.columns[0]), std::fabs(grid.columns[grid.column_count - 1]));
+        std::fmax(std::fabs(grid.columns[0]), std::fabs(grid.columns[grid.columnCount - 1]));
     return OrderRatio(smallestD1, largestD2) < 4096.0f;
 }
 
@@ -215,9 +215,9 @@ RefineStatus RefineDSpacings(InstructionSet set, DSpacingPair& pair, const PeakS
     FixedAbscissae abscissae = PrepareAbscissae(peaks);
     GridRatingInput& grid = abscissae.rating;
     grid.rows = rows;
-    grid.row_count = rowCount;
+    grid.rowCount = rowCount;
     grid.columns = columns;
-    grid.column_count = columnCount;
+    grid.columnCount = columnCount;
     // Without a correlation at any grid point nothing is logged.
     if (!abscissae.degenerate) {
         const GridRater rate = ChooseRater(set, grid);

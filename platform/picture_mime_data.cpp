@@ -37,7 +37,7 @@ QVariant PictureMimeData::retrieveData(const QString& mimeType, QMetaType /*type
     }
     const bool svg = mimeType == QLatin1String(kSvgType);
     QByteArray& bytes = svg ? svg_ : png_;
-    bool& rendered = svg ? svg_rendered_ : png_rendered_;
+    bool& rendered = svg ? svgRendered_ : pngRendered_;
     if (!rendered) {
         bytes = RenderPicture(*picture_, svg ? PictureFormat::kSvg : PictureFormat::kPng);
         rendered = true;

@@ -29,8 +29,8 @@ class PictureMimeData : public QMimeData {
     const Metafile* picture_;
     mutable QByteArray svg_;
     mutable QByteArray png_;
-    mutable bool svg_rendered_ = false;
-    mutable bool png_rendered_ = false;
+    mutable bool svgRendered_ = false;
+    mutable bool pngRendered_ = false;
 };
 
 }  // namespace lemvo

@@ -40,21 +40,21 @@ struct Grid {
 // bit, and the mask of the points at or above `best`, for each best given.
 void ExpectSameRatings(InstructionSet set, Grid& grid, const std::vector<float>& bests) {
     grid.in.rows = grid.rows.data();
-    grid.in.row_count = static_cast<int>(grid.rows.size());
+    grid.in.rowCount = static_cast<int>(grid.rows.size());
     grid.in.columns = grid.columns.data();
-    grid.in.column_count = static_cast<int>(grid.columns.size());
-    const int total = grid.in.row_count * grid.in.column_count;
+    grid.in.columnCount = static_cast<int>(grid.columns.size());
+    const int total = grid.in.rowCount * grid.in.columnCount;
     for (float best : bests) {
         for (int first = 0; first < total; first += kGridBlock) {
             float expected[kGridBlock];
             float rated[kGridBlock];
             const int valid = std::min(kGridBlock, total - first);
-            const std::uint64_t valid_mask =
+            const std::uint64_t validMask =
                 valid == kGridBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
-            const std::uint64_t expected_mask =
-                RateGridBlockScalar(grid.in, first, best, expected) & valid_mask;
-            const std::uint64_t mask = RaterOf(set)(grid.in, first, best, rated) & valid_mask;
-            ASSERT_EQ(mask, expected_mask) << "block from " << first << ", best " << best;
+            const std::uint64_t expectedMask =
+                RateGridBlockScalar(grid.in, first, best, expected) & validMask;
+            const std::uint64_t mask = RaterOf(set)(grid.in, first, best, rated) & validMask;
+            ASSERT_EQ(mask, expectedMask) << "block from " << first << ", best " << best;
             for (int p = 0; p < valid; ++p) {
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(rated[p]),
                           std::bit_cast<std::uint32_t>(expected[p]))
@@ -73,11 +73,11 @@ GridRatingInput FitInputs(const std::vector<int>& orders, const std::vector<floa
     for (float value : x) {
         sx = static_cast<float>(sx + static_cast<double>(value));
     }
-    const float x_mean = static_cast<float>(sx / in.n);
+    const float xMean = static_cast<float>(sx / in.n);
     float sxx = 0.0f;
     for (int k = 0; k < in.count; ++k) {
         in.order[k] = orders[k];
-        in.dx[k] = static_cast<double>(x[k]) - x_mean;
+        in.dx[k] = static_cast<double>(x[k]) - xMean;
         sxx = static_cast<float>(sxx + in.dx[k] * in.dx[k]);
     }
     in.vx = sxx / (in.n - 1.0);
@@ -112,14 +112,14 @@ TEST_P(GridRatingTest, MatchesOnePointAtATimeOnGeneratedGrids) {
         }
         grid.in = FitInputs(orders, x);
         const float d1 = 0.001f + 30.0f * unit(random);
-        const float largest_ratio = i % 4 == 0 ? 4095.0f : 5.0f * unit(random);
+        const float largestRatio = i % 4 == 0 ? 4095.0f : 5.0f * unit(random);
         const int rows = 1 + static_cast<int>(random() % 7);
         const int columns = 1 + static_cast<int>(random() % 90);
         for (int j = 0; j < rows; ++j) {
             grid.rows.push_back(d1 + 0.02f * static_cast<float>(j));
         }
         for (int j = 0; j < columns; ++j) {
-            grid.columns.push_back(d1 * largest_ratio * unit(random));
+            grid.columns.push_back(d1 * largestRatio * unit(random));
         }
         SCOPED_TRACE(::testing::Message() << "case " << i);
         ExpectSameRatings(GetParam(), grid, {-1.0f, 0.5f, 0.99f});
@@ -134,11 +134,11 @@ TEST_P(GridRatingTest, MatchesOnePointAtATimeOnGeneratedGrids) {
 // fraction just below 1 that rounds to 1, the largest ratio the vector
 // rating takes, tiny ratios, and equal Q values whose mean is not one of them.
 TEST_P(GridRatingTest, MatchesAtTheRoundingEdges) {
-    const std::vector<int> all_orders = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<int> allOrders = {1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<float> x = {0.0070f, 0.0071f, 0.0074f, 0.0072f,
                                   0.0080f, 0.0078f, 0.0083f, 0.0087f};
     Grid grid;
-    grid.in = FitInputs(all_orders, x);
+    grid.in = FitInputs(allOrders, x);
     grid.rows = {10.0f, 1.0f, 3.0f};
     grid.columns = {15.0f,
                     10.0f,
