@@ -278,6 +278,17 @@ TEST_F(PeaksCommandTest, FileFaultsAreOneLineFailures) {
                 1.788965 / (2.0 * std::sin(Number(first["position"]) * M_PI / 360.0)), 1e-5);
 }
 
+// The help explains the statuses in the words the table shows.
+TEST_F(PeaksCommandTest, HelpNamesEveryStatus) {
+    const std::string help = ReadBytes(std::string(LEMVO_DATA_DIR) + "/../docs/help.md");
+    ASSERT_FALSE(help.empty());
+    for (const PeakStatus status : {PeakStatus::kFitted, PeakStatus::kNotFound,
+                                    PeakStatus::kOutsidePattern, PeakStatus::kNotConverged}) {
+        const std::string text = "**" + std::string(PeakStatusText(status)) + "**";
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}
+
 TEST_F(PeaksCommandTest, WavelengthOptionNamesTheRadiation) {
     std::string error;
     auto ParseWavelengthOrDie = [&](const char* text) {
