@@ -9,6 +9,7 @@
 #include <new>
 
 #include "model/breadth_q_fit.h"
+#include "model/instruction_set.h"
 #include "model/order_q.h"
 #include "model/refinement.h"
 #include "tests/model/worked_example.h"
@@ -145,6 +146,26 @@ TEST(AllocationTest, RefinementAllocatesNothing) {
     EXPECT_EQ(counted, 0u);
     EXPECT_EQ(status, RefineStatus::kSearched);
     EXPECT_GE(log.count, 2);
+}
+
+// Each way of rating the grid, the 30 Å grid with a full log included.
+TEST(AllocationTest, RefinementAllocatesNothingOnAnyInstructionSet) {
+    const PeakSet peaks = test::WorkedPeaks({1, 2});
+    for (InstructionSet set : kInstructionSets) {
+        if (!InstructionSetAvailable(set)) {
+            continue;
+        }
+        SCOPED_TRACE(InstructionSetName(set));
+        DSpacingPair pair{30.0f, 30.5f};
+        OrderQTable table;
+        BreadthQFit fit;
+        RecomputeFit(pair, peaks, table, fit);
+        static RefinementLog log;
+        const std::size_t counted =
+            CountAllocations([&] { RefineDSpacings(set, pair, peaks, table, fit, log); });
+        EXPECT_EQ(counted, 0u);
+        EXPECT_EQ(log.count, RefinementLog::kCapacity);
+    }
 }
 
 }  // namespace
