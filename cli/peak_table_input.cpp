@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/display_text.h"
+#include "files/peak_file.h"
 #include "files/peak_table.h"
 #include "files/stream_number.h"
 #include "files/text_reader.h"
@@ -91,12 +92,12 @@ int LoadPeakTableInput(const Arguments& args, PeakInput& input,
     for (int l = 1; l <= kOrderCount; ++l) {
         const auto i = static_cast<std::size_t>(l);
         if (assignment.line[i] != 0) {
-            input.lines[i - 1] = ShortestText(input.peaks.position[i]);
-            input.lines[i + 7] = ShortestText(input.peaks.breadth[i]);
+            input.lines[PositionLine(l)] = ShortestText(input.peaks.position[i]);
+            input.lines[BreadthLine(l)] = ShortestText(input.peaks.breadth[i]);
         }
     }
-    input.lines[16] = FormatStreamNumber(input.pair.D1);
-    input.lines[17] = FormatStreamNumber(input.pair.D2);
+    input.lines[kD1Line] = FormatStreamNumber(input.pair.D1);
+    input.lines[kD2Line] = FormatStreamNumber(input.pair.D2);
     if (orders)
         input.peaks.selected = *orders;
     return kExitOk;

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <optional>
 
+#include "model/breadth_q_fit.h"
+
 namespace lemvo {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';

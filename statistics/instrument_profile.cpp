@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "model/breadth_q_fit.h"
+
 namespace lemvo {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 constexpr double kVoigtSquareTerm = 0.4654 * 0.4654;
 
 double TanTheta(double twoTheta) {
