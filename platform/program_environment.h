@@ -34,6 +34,11 @@ class ProgramEnvironment {
     // without an extension takes the chosen file type's), or nothing for Cancel.
     virtual std::optional<std::string> AskPictureFileName(QWidget* parent,
                                                           const std::string& proposed) = 0;
+    // A file dialog that opens an existing file: the path chosen, or nothing for
+    // Cancel. `caption` titles it; `filter` is one name filter ("Patterns (*.xy
+    // *.raw)"), with "All files (*)" offered beside it.
+    virtual std::optional<std::string> AskOpenFileName(QWidget* parent, const std::string& caption,
+                                                       const std::string& filter) = 0;
     // Called from inside the event loop of a modal run of `dialog`, once the
     // dialog is shown and set up and the run has not ended yet. On screen the
     // user works the dialog from here on, so the Qt environment does nothing.

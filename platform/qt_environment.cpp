@@ -71,6 +71,18 @@ class QtProgramEnvironment final : public ProgramEnvironment {
         return ToSystemText(dialog.selectedFiles().constFirst());
     }
 
+    std::optional<std::string> AskOpenFileName(QWidget* parent, const std::string& caption,
+                                               const std::string& filter) override {
+        QFileDialog dialog(parent, FromSystemText(caption), QDir::currentPath());
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({FromSystemText(filter), QStringLiteral("All files (*)")});
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return ToSystemText(dialog.selectedFiles().constFirst());
+    }
+
     void ModalRunStarted(TDialog&) override {}
 
     const ResourceScript& Resources() override { return EmbeddedResources(); }

@@ -23,6 +23,8 @@
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
 #include "ui/copy_plot_to_clipboard.h"
+#include "ui/file_drop.h"
+#include "ui/pattern_window.h"
 #include "ui/plot_window.h"
 #include "ui/results_dialog.h"
 
@@ -122,6 +124,61 @@ void TAnalysisDialog::SetupWindow() {
     FillFileList();
     ReadInputs();
     RecomputeFit();
+    if (QWidget* widget = Widget()) {
+        new FileDropFilter(widget, [this](const std::string& path) { OpenPatternWindow(path); });
+    }
+}
+
+std::string TAnalysisDialog::D1Text() const {
+    return GetDlgItemText(ids::kD1Edit, kFieldBufferSize);
+}
+
+std::string TAnalysisDialog::D2Text() const {
+    return GetDlgItemText(ids::kD2Edit, kFieldBufferSize);
+}
+
+// As a picked peak set file: the fields show the texts, the model takes their
+// numbers and the selection follows from them.
+void TAnalysisDialog::SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) {
+    for (int l = 1; l <= kOrderCount; ++l) {
+        SetDlgItemText(ids::PositionEdit(l), positions[static_cast<std::size_t>(l - 1)]);
+        SetDlgItemText(ids::BreadthEdit(l), breadths[static_cast<std::size_t>(l - 1)]);
+    }
+    for (int l = 1; l <= kOrderCount; ++l) {
+        gPeakSet.position[l] =
+            ReadFieldNumber(GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize));
+        gPeakSet.breadth[l] =
+            ReadFieldNumber(GetDlgItemText(ids::BreadthEdit(l), kFieldBufferSize));
+    }
+    DeriveSelection(gPeakSet);
+    for (int l = 1; l <= kOrderCount; ++l) {
+        CheckDlgButton(ids::OrderButton(l),
+                       gPeakSet.selected[l] == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
+    RecomputeFit();
+    RedrawPlot();
+}
+
+TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
+    if (patternWindow_ == nullptr) {
+        // A window of the dialog's own, so that it takes input while the dialog
+        // runs modally, and goes when the dialog does.
+        patternWindow_ = new TPatternWindow(this, Widget());
+        patternWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    patternWindow_->show();
+    patternWindow_->raise();
+    patternWindow_->activateWindow();
+    if (path.empty()) {
+        patternWindow_->AskAndOpen();
+    } else {
+        patternWindow_->OpenPattern(path);
+    }
+    return patternWindow_;
+}
+
+TPatternWindow* TAnalysisDialog::PatternWindow() const {
+    return patternWindow_;
 }
 
 void TAnalysisDialog::ReadInputs() {
@@ -165,6 +222,9 @@ void TAnalysisDialog::HandleCommand(int id, int code) {
             break;
         case ids::kFineTuneButton:
             FineTune();
+            break;
+        case ids::kPatternButton:
+            OpenPatternWindow("");
             break;
         default:
             // The edits' notifications, IDOK and IDCANCEL (Escape): nothing.

@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include <QPointer>
+
 #include "platform/dialog.h"
+#include "ui/analysis_link.h"
 
 namespace lemvo {
 
+class TPatternWindow;
 class TPlotWindow;
 
 // The analysis dialog: the measured peaks of orders 1 ... 8, their selection and
@@ -13,7 +17,10 @@ class TPlotWindow;
 // the commands that recompute, save and load peak set files, copy the plot and
 // refine D1 and D2. All values live in the program-wide model records; the
 // dialog itself holds nothing but its plot window.
-class TAnalysisDialog : public TDialog {
+//
+// Beside that, "Pattern..." (and a pattern file dropped onto the dialog) opens
+// the pattern window, which hands fitted peaks back through AnalysisLink.
+class TAnalysisDialog : public TDialog, public AnalysisLink {
   public:
     TAnalysisDialog(TWindow* parent, std::string templateName);
     ~TAnalysisDialog() override;
@@ -31,6 +38,16 @@ class TAnalysisDialog : public TDialog {
     // it could not be created.
     TPlotWindow* PlotWindow = nullptr;
 
+    // AnalysisLink: the D1 and D2 field texts, and a peak set from another view.
+    std::string D1Text() const override;
+    std::string D2Text() const override;
+    void SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) override;
+
+    // The pattern window, opened on `path` (empty: the window asks for a file);
+    // nullptr until it is opened.
+    TPatternWindow* OpenPatternWindow(const std::string& path);
+    TPatternWindow* PatternWindow() const;
+
   private:
     void RedrawPlot();
     void ShowDSpacings();
@@ -39,6 +56,8 @@ class TAnalysisDialog : public TDialog {
     void SavePeakFile();
     void PickPeakFile();
     void FineTune();
+
+    QPointer<TPatternWindow> patternWindow_;
 };
 
 // The action of the main dialog's "Analysis..." button: runs the analysis

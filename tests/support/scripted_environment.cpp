@@ -53,6 +53,15 @@ std::optional<std::string> ScriptedEnvironment::AskPictureFileName(QWidget* pare
     return savePicture(proposed);
 }
 
+std::optional<std::string> ScriptedEnvironment::AskOpenFileName(QWidget* parent,
+                                                                const std::string& caption,
+                                                                const std::string& filter) {
+    if (!openFile) {
+        return QtEnvironment().AskOpenFileName(parent, caption, filter);
+    }
+    return openFile(caption);
+}
+
 void ScriptedEnvironment::ModalRunStarted(TDialog& dialog) {
     if (modalRuns.empty()) {
         return;
@@ -97,6 +106,10 @@ void SetSaveAsScript(FileNameScript script) {
 
 void SetSavePictureScript(FileNameScript script) {
     TestEnvironment().savePicture = std::move(script);
+}
+
+void SetOpenFileScript(FileNameScript script) {
+    TestEnvironment().openFile = std::move(script);
 }
 
 void PushModalScript(std::function<void(TDialog&)> script) {

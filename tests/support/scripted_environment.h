@@ -45,12 +45,15 @@ class ScriptedEnvironment final : public ProgramEnvironment {
     std::optional<std::string> AskSaveAsName(QWidget* parent, const std::string& proposed) override;
     std::optional<std::string> AskPictureFileName(QWidget* parent,
                                                   const std::string& proposed) override;
+    std::optional<std::string> AskOpenFileName(QWidget* parent, const std::string& caption,
+                                               const std::string& filter) override;
     void ModalRunStarted(TDialog& dialog) override;
     const ResourceScript& Resources() override;
 
     MessageBoxScript* messageBoxes = nullptr;
     FileNameScript saveAs;
     FileNameScript savePicture;
+    FileNameScript openFile;
     std::deque<std::function<void(TDialog&)>> modalRuns;
     const ResourceScript* resources = nullptr;
 };
@@ -71,6 +74,10 @@ void SetSaveAsScript(FileNameScript script);
 // Answers the file dialog of "Save picture as…" of the plot window (the
 // proposed name is "plot.svg"). An empty function brings back the real dialog.
 void SetSavePictureScript(FileNameScript script);
+
+// Answers the file dialogs that open a file (the pattern window's); the script
+// gets the dialog's caption. An empty function brings back the real dialog.
+void SetOpenFileScript(FileNameScript script);
 
 // Scripts modal dialogs: the next modal run of a dialog calls the first queued
 // script (with the dialog shown, set up and activated) from inside its loop;

@@ -1,0 +1,363 @@
+// The pattern window driven as a user drives it, from the analysis dialog: a
+// pattern file dropped onto the dialog or chosen after "Pattern...", the orders
+// found and fitted, the table and the markers, "Use in analysis", the exports.
+#include "ui/pattern_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWheelEvent>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "model/breadth_q_fit.h"
+#include "model/dspacing_pair.h"
+#include "model/number_text.h"
+#include "model/peak_set.h"
+#include "model/read_number.h"
+#include "resources/analysis_dialog_ids.h"
+#include "tests/pattern/pattern_samples.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
+#include "ui/analysis_dialog.h"
+#include "ui/pattern_plot.h"
+#include "ui/program_records.h"
+
+namespace lemvo {
+namespace {
+
+namespace ids = analysis_dialog_ids;
+
+const std::string kSample = std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy";
+
+QPushButton* Button(QWidget* window, const QString& text) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void Click(QWidget* window, const QString& text) {
+    QPushButton* button = Button(window, text);
+    ASSERT_NE(button, nullptr) << text.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void DropFile(QWidget* target, const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint where = target->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+class PatternWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        ResetProgramRecords();
+        ClearModalScripts();
+        SetMessageBoxScript(&boxes_);
+        gDSpacingPair.D1 = 17.0f;
+        gDSpacingPair.D2 = 10.0f;
+    }
+
+    void TearDown() override {
+        SetMessageBoxScript(nullptr);
+        SetOpenFileScript(nullptr);
+        SetSaveAsScript(nullptr);
+        SetSavePictureScript(nullptr);
+        ClearModalScripts();
+        QDir::setCurrent(previous_);
+    }
+
+    std::string Path(const std::string& name) const {
+        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // Runs the analysis dialog with `script` and closes it afterwards.
+    void WithDialog(const std::function<void(TAnalysisDialog&)>& script) {
+        bool ran = false;
+        PushModalScript([&](TDialog& dialog) {
+            ran = true;
+            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
+            ASSERT_NE(analysis, nullptr);
+            script(*analysis);
+            ClickButton(dialog, ids::kCloseButton);
+        });
+        RunAnalysisDialog(nullptr);
+        EXPECT_TRUE(ran);
+    }
+
+    // Drops the sample pattern onto the dialog and returns the window it opens.
+    TPatternWindow* DropSample(TAnalysisDialog& dialog) {
+        DropFile(dialog.Widget(), kSample);
+        return dialog.PatternWindow();
+    }
+
+    QTemporaryDir dir_;
+    QString previous_;
+    MessageBoxScript boxes_;
+};
+
+TEST_F(PatternWindowTest, ADroppedPatternOpensWithTheOrdersFound) {
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->CurrentPattern().x.size(), 2901u);
+        // The strong orders are found and their rows say so.
+        for (const int order : {1, 3, 5}) {
+            const FittedPeak& peak = window->Peaks()[static_cast<std::size_t>(order - 1)];
+            EXPECT_EQ(peak.status, PeakStatus::kFitted) << order;
+            EXPECT_EQ(window->Table()->item(order - 1, TPatternWindow::kStatusColumn)->text(),
+                      QStringLiteral("fitted"));
+            EXPECT_EQ(window->Table()->item(order - 1, TPatternWindow::kPositionColumn)->text(),
+                      QString::fromStdString(FormatDecimal(peak.position, 'f', 4)));
+        }
+        // The plot tells a screen reader what it shows.
+        const QString description = window->Plot()->accessibleDescription();
+        EXPECT_TRUE(description.startsWith(
+            QStringLiteral("illite_smectite.xy: 2901 points from 2 to 60 degrees 2-theta")))
+            << description.toStdString();
+        EXPECT_TRUE(description.contains(QStringLiteral("orders found: 001 at 6.2")))
+            << description.toStdString();
+        EXPECT_EQ(window->Table()->accessibleName(), QStringLiteral("Basal orders"));
+        EXPECT_TRUE(boxes_.shown.empty());
+    });
+}
+
+TEST_F(PatternWindowTest, PatternButtonAsksForAFile) {
+    std::string asked;
+    SetOpenFileScript([&](const std::string& caption) -> std::optional<std::string> {
+        asked = caption;
+        return kSample;
+    });
+    WithDialog([&](TAnalysisDialog& dialog) {
+        ASSERT_NE(dialog.Control(ids::kPatternButton), nullptr);
+        ASSERT_TRUE(ClickButton(dialog, ids::kPatternButton));
+        ASSERT_NE(dialog.PatternWindow(), nullptr);
+        EXPECT_EQ(asked, "Open pattern");
+        EXPECT_EQ(dialog.PatternWindow()->CurrentPattern().x.size(), 2901u);
+    });
+}
+
+TEST_F(PatternWindowTest, UseInAnalysisFillsTheSixteenFieldsAndRecomputes) {
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        // Leave order 2 out by its check box.
+        QTableWidgetItem* use2 = window->Table()->item(1, TPatternWindow::kUseColumn);
+        use2->setCheckState(Qt::Unchecked);
+        Click(window, QStringLiteral("Use in analysis"));
+        int selected = 0;
+        for (int l = 1; l <= kOrderCount; ++l) {
+            const FittedPeak& peak = window->Peaks()[static_cast<std::size_t>(l - 1)];
+            const std::string position = dialog.GetDlgItemText(ids::PositionEdit(l), 100);
+            const std::string breadth = dialog.GetDlgItemText(ids::BreadthEdit(l), 100);
+            if (l == 2 || peak.status != PeakStatus::kFitted) {
+                EXPECT_EQ(position, "") << l;
+                EXPECT_EQ(breadth, "") << l;
+                EXPECT_EQ(dialog.IsDlgButtonChecked(ids::OrderButton(l)), BST_UNCHECKED) << l;
+                continue;
+            }
+            ++selected;
+            // Read back within 0.0001°.
+            EXPECT_LE(std::abs(ReadFieldNumber(position) - peak.position), 1e-4) << l;
+            EXPECT_LE(std::abs(ReadFieldNumber(breadth) - peak.integralBreadth), 1e-4) << l;
+            EXPECT_EQ(dialog.IsDlgButtonChecked(ids::OrderButton(l)), BST_CHECKED) << l;
+            EXPECT_EQ(gPeakSet.selected[l], 1) << l;
+        }
+        EXPECT_GE(selected, 3);
+        EXPECT_EQ(gBreadthQFit.n, static_cast<float>(selected));
+        EXPECT_EQ(dialog.GetDlgItemText(ids::kD1Edit, 100), "17.000");
+        EXPECT_EQ(dialog.GetDlgItemText(ids::kD2Edit, 100), "10.000");
+
+        // The FWHM instead of the integral breadth.
+        window->SetBreadthChoice(BreadthChoice::kFwhm);
+        Click(window, QStringLiteral("Use in analysis"));
+        const FittedPeak& first = window->Peaks()[0];
+        EXPECT_LE(
+            std::abs(ReadFieldNumber(dialog.GetDlgItemText(ids::BreadthEdit(1), 100)) - first.fwhm),
+            1e-4);
+    });
+}
+
+TEST_F(PatternWindowTest, DraggingAMarkerMovesTheStartAndRefits) {
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        window->resize(1000, 700);
+        QApplication::processEvents();
+        PatternPlot* plot = window->Plot();
+        const std::optional<QPoint> marker = plot->MarkerPoint(5);
+        ASSERT_TRUE(marker.has_value());
+        const double before = window->Peaks()[4].position;
+        const QPoint target = *marker + QPoint(6, 0);
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, *marker);
+        QMouseEvent move(QEvent::MouseMove, QPointF(target), plot->mapToGlobal(QPointF(target)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, target);
+        const double start = ReadFieldNumber(
+            window->Table()->item(4, TPatternWindow::kStartColumn)->text().toStdString());
+        EXPECT_NEAR(start, plot->TwoThetaAt(target.x()), 0.001);
+        // Moved a little, the fit finds the same reflection again.
+        EXPECT_EQ(window->Peaks()[4].status, PeakStatus::kFitted);
+        EXPECT_NEAR(window->Peaks()[4].position, before, 0.01);
+
+        // Typing a start into the table moves it too: to an empty place, nothing is found.
+        window->Table()->item(4, TPatternWindow::kStartColumn)->setText(QStringLiteral("55.0"));
+        EXPECT_NE(window->Peaks()[4].status, PeakStatus::kFitted);
+        EXPECT_FALSE(plot->MarkerPoint(5).has_value());
+    });
+}
+
+TEST_F(PatternWindowTest, WheelBoxAndResetChangeTheView) {
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        window->resize(1000, 700);
+        QApplication::processEvents();
+        PatternPlot* plot = window->Plot();
+        EXPECT_EQ(plot->ViewLow(), 2.0);
+        EXPECT_EQ(plot->ViewHigh(), 60.0);
+        const QPoint centre(static_cast<int>(plot->PixelOf(31.0)), plot->height() / 2);
+        QWheelEvent wheel(QPointF(centre), plot->mapToGlobal(QPointF(centre)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(plot, &wheel);
+        EXPECT_NEAR(plot->ViewHigh() - plot->ViewLow(), 0.8 * 58.0, 1e-6);
+        // A box from 10° to 20°.
+        const int y = plot->height() / 3;
+        const QPoint from(static_cast<int>(plot->PixelOf(10.0)), y);
+        const QPoint to(static_cast<int>(plot->PixelOf(20.0)), y + 60);
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), plot->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+        EXPECT_NEAR(plot->ViewLow(), 10.0, 0.1);
+        EXPECT_NEAR(plot->ViewHigh(), 20.0, 0.1);
+        EXPECT_TRUE(plot->accessibleDescription().contains(
+            QString::fromStdString("in view " + FormatDecimal(plot->ViewLow(), 'f', 2) + " to ")))
+            << plot->accessibleDescription().toStdString();
+        Click(window, QStringLiteral("Reset view"));
+        EXPECT_EQ(plot->ViewLow(), 2.0);
+        EXPECT_EQ(plot->ViewHigh(), 60.0);
+        // The intensity scales.
+        QComboBox* scale = nullptr;
+        for (QComboBox* box : window->findChildren<QComboBox*>()) {
+            if (box->accessibleName() == QStringLiteral("Intensity scale")) {
+                scale = box;
+            }
+        }
+        ASSERT_NE(scale, nullptr);
+        const std::pair<QString, IntensityScale> scales[] = {
+            {QStringLiteral("Square root"), IntensityScale::kSquareRoot},
+            {QStringLiteral("Log"), IntensityScale::kLog},
+            {QStringLiteral("Linear"), IntensityScale::kLinear}};
+        for (const auto& [name, expected] : scales) {
+            scale->setCurrentIndex(scale->findText(name));
+            EXPECT_EQ(plot->Scale(), expected) << name.toStdString();
+        }
+    });
+}
+
+TEST_F(PatternWindowTest, ExportsTheTableAndThePicture) {
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        SetSaveAsScript([&](const std::string&) { return Path("peaks.csv"); });
+        Click(window, QStringLiteral("Export table…"));
+        std::ifstream csv(Path("peaks.csv"));
+        std::string header;
+        std::getline(csv, header);
+        EXPECT_EQ(header,
+                  "order,position_2theta_deg,d_A,fwhm_2theta_deg,integral_breadth_2theta_deg,"
+                  "height_counts,area_counts_2theta_deg,eta,sigma_position_2theta_deg,"
+                  "sigma_fwhm_2theta_deg,sigma_integral_breadth_2theta_deg,start_2theta_deg,used,"
+                  "status");
+        std::string first;
+        std::getline(csv, first);
+        EXPECT_TRUE(first.starts_with("1,6.28")) << first;
+        EXPECT_TRUE(first.ends_with(",yes,fitted")) << first;
+        int rows = 1;
+        for (std::string line; std::getline(csv, line);) {
+            ++rows;
+        }
+        EXPECT_EQ(rows, 8);
+
+        const std::pair<const char*, std::string> pictures[] = {
+            {"pattern.svg", "<?xml"}, {"pattern.png", "\x89PNG"}, {"pattern.pdf", "%PDF"}};
+        for (const auto& [name, magic] : pictures) {
+            SetSavePictureScript([&, name = name](const std::string&) { return Path(name); });
+            Click(window, QStringLiteral("Export picture…"));
+            std::ifstream in(Path(name), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            EXPECT_TRUE(bytes.starts_with(magic)) << name;
+            EXPECT_GT(bytes.size(), 1000u) << name;
+        }
+        EXPECT_TRUE(boxes_.shown.empty());
+    });
+}
+
+TEST_F(PatternWindowTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
+    { std::ofstream(Path("short.xy")) << "1 2\n2 3\n"; }
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        DropFile(dialog.Widget(), Path("short.xy"));
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].text,
+                  Path("short.xy") + ": 2 points; a pattern needs at least 10");
+        EXPECT_EQ(window->CurrentPattern().x.size(), 2901u);
+    });
+}
+
+TEST_F(PatternWindowTest, AScanOfSeveralIsChosenInTheWindow) {
+    { std::ofstream(Path("two.xrdml")) << testing::XrdmlFile({{2.0, 0.02, 30}, {10.0, 0.05, 40}}); }
+    WithDialog([&](TAnalysisDialog& dialog) {
+        DropFile(dialog.Widget(), Path("two.xrdml"));
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        QComboBox* scan = nullptr;
+        for (QComboBox* box : window->findChildren<QComboBox*>()) {
+            if (box->accessibleName() == QStringLiteral("Scan")) {
+                scan = box;
+            }
+        }
+        ASSERT_NE(scan, nullptr);
+        ASSERT_EQ(scan->count(), 2);
+        EXPECT_EQ(scan->currentText(), QStringLiteral("1 of 2"));
+        EXPECT_EQ(window->CurrentPattern().x.size(), 30u);
+        scan->setCurrentIndex(1);
+        emit scan->activated(1);
+        EXPECT_EQ(window->CurrentPattern().block, 2);
+        EXPECT_EQ(window->CurrentPattern().x.size(), 40u);
+    });
+}
+
+}  // namespace
+}  // namespace lemvo

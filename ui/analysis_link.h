@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "model/order_tables.h"
+
+namespace lemvo {
+
+// What a window beside the analysis dialog may do with it: read the d-spacings
+// the user is working with and hand over a set of peaks. The analysis dialog
+// implements it; the pattern window (and any other view that produces peak
+// positions and breadths) talks to the dialog through this alone.
+class AnalysisLink {
+  public:
+    // The eight texts of one column of fields: index 0 is order 1.
+    using OrderTexts = std::array<std::string, kOrderCount>;
+
+    virtual ~AnalysisLink() = default;
+
+    // The texts of the D1 and D2 fields as they stand (possibly typed, not yet
+    // applied).
+    virtual std::string D1Text() const = 0;
+    virtual std::string D2Text() const = 0;
+
+    // Puts the texts into the position and breadth fields of orders 1 ... 8 and
+    // applies them as loading a peak set file does: the model takes their
+    // numbers, an order is selected exactly when both are above 0 (so an empty
+    // text leaves its order out), the fit is recomputed and the plot redrawn.
+    // D1 and D2 are not changed.
+    virtual void SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) = 0;
+};
+
+}  // namespace lemvo

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "model/order_tables.h"
+#include "pattern/pattern.h"
+#include "profile/basal_peaks.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace lemvo {
+
+class AnalysisLink;
+class PatternPlot;
+
+// Which breadth of the fitted peaks "Use in analysis" hands over.
+enum class BreadthChoice { kIntegral, kFwhm };
+
+// The pattern window: a measured diffractogram, the basal peaks found and fitted
+// where D1 and D2 put the orders, a table of the eight orders kept in step with
+// the plot's markers, and "Use in analysis", which fills the analysis dialog's
+// position and breadth fields through its AnalysisLink.
+class TPatternWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // `link` (may be nullptr) must outlive the window; the window is a top-level
+    // window of its own, owned by `parent`.
+    TPatternWindow(AnalysisLink* link, QWidget* parent = nullptr);
+
+    // Reads scan `block` (from 1) of `path`, takes D1 and D2 from the analysis
+    // dialog and finds the orders. On failure says why in a message box and
+    // keeps what it showed.
+    bool OpenPattern(const std::string& path, int block = 1);
+    // Asks for a file and opens it.
+    void AskAndOpen();
+    // Fits every order anew from the D1 and D2 fields.
+    void FindPeaks();
+    // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
+    void MoveStart(int order, double twoTheta);
+    // Fills the analysis dialog's sixteen fields from the table.
+    void UseInAnalysis();
+    // The texts "Use in analysis" hands over: position and chosen breadth of
+    // each used, fitted order with four decimals, empty texts for the others.
+    std::array<std::string, kOrderCount> PositionTexts() const;
+    std::array<std::string, kOrderCount> BreadthTexts() const;
+    // The table as CSV with units in the header.
+    std::string TableCsv() const;
+    bool ExportTable(const std::string& path);
+    bool ExportPicture(const std::string& path);
+
+    const Pattern& CurrentPattern() const { return pattern_; }
+    const std::array<FittedPeak, kOrderCount>& Peaks() const { return peaks_; }
+    PatternPlot* Plot() const { return plot_; }
+    QTableWidget* Table() const { return table_; }
+    void SetBreadthChoice(BreadthChoice choice);
+
+    // The table's columns.
+    enum Column {
+        kUseColumn,
+        kOrderColumn,
+        kStartColumn,
+        kPositionColumn,
+        kPositionSigmaColumn,
+        kDColumn,
+        kFwhmColumn,
+        kFwhmSigmaColumn,
+        kBreadthColumn,
+        kBreadthSigmaColumn,
+        kEtaColumn,
+        kStatusColumn,
+        kColumnCount
+    };
+
+  private:
+    void BuildControls();
+    void FillTable();
+    void TableChanged(int row, int column);
+    void ShowError(const std::string& text);
+    PatternInput Input() const;
+    void Refresh();
+
+    AnalysisLink* link_ = nullptr;
+    Pattern pattern_;
+    std::array<FittedPeak, kOrderCount> peaks_{};
+    std::array<bool, kOrderCount> used_{};
+    std::array<double, kOrderCount> start_{};
+    BreadthChoice breadth_ = BreadthChoice::kIntegral;
+    bool filling_ = false;
+
+    QLabel* file_ = nullptr;
+    QComboBox* scan_ = nullptr;
+    QLineEdit* d1_ = nullptr;
+    QLineEdit* d2_ = nullptr;
+    QComboBox* scale_ = nullptr;
+    QCheckBox* dAxis_ = nullptr;
+    QComboBox* breadthBox_ = nullptr;
+    PatternPlot* plot_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QPushButton* use_ = nullptr;
+};
+
+}  // namespace lemvo
