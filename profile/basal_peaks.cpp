@@ -173,11 +173,16 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
     return row;
 }
 
-// The strongest candidate within low ... high, or none.
-std::size_t StrongestIn(const std::vector<PeakCandidate>& candidates, double low, double high) {
+// The strongest candidate within low ... high that `taken` does not mark (an
+// empty `taken` marks none), or candidates.size().
+std::size_t StrongestIn(const std::vector<PeakCandidate>& candidates, double low, double high,
+                        const std::vector<bool>& taken = {}) {
     std::size_t best = candidates.size();
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         const PeakCandidate& c = candidates[k];
+        if (k < taken.size() && taken[k]) {
+            continue;
+        }
         if (c.position >= low && c.position <= high &&
             (best == candidates.size() || c.prominence > candidates[best].prominence)) {
             best = k;
@@ -204,15 +209,15 @@ struct FitCache {
     }
 };
 
-FittedPeak FitOrderIn(const PatternInput& pattern, const PeakSearch& search, int order,
-                      const ExpectedRange& range, double low, double high,
-                      const PeakFitOptions& options, FitCache& cache) {
-    const double first = pattern.twoTheta.front();
-    const double last = pattern.twoTheta.back();
-    if (!std::isfinite(low) || !std::isfinite(high) || high < first || low > last) {
-        return EmptyRow(order, range, PeakStatus::kOutsidePattern);
-    }
-    const std::size_t target = StrongestIn(search.candidates, low, high);
+bool OutsidePattern(const PatternInput& pattern, double low, double high) {
+    return !std::isfinite(low) || !std::isfinite(high) || high < pattern.twoTheta.front() ||
+           low > pattern.twoTheta.back();
+}
+
+// The row of an order whose peak is candidate `target` (or none).
+FittedPeak FitTarget(const PatternInput& pattern, const PeakSearch& search, int order,
+                     const ExpectedRange& range, std::size_t target, const PeakFitOptions& options,
+                     FitCache& cache) {
     if (target == search.candidates.size()) {
         return EmptyRow(order, range, PeakStatus::kNotFound);
     }
@@ -280,12 +285,39 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
     }
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
     result.noise = search.noise;
+    const std::size_t none = search.candidates.size();
+    std::vector<ExpectedRange> ranges;
+    std::vector<std::size_t> targets(orders.size(), none);
+    std::vector<bool> taken(search.candidates.size(), false);
+    // A peak inside an order's own interval belongs to that order; only then
+    // do the orders still without one look into the tolerance around theirs,
+    // among the peaks left, so that one reflection never stands for two orders
+    // that each have their own.
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        ranges.push_back(ComputeExpectedRange(orders[k], d1, d2, pattern.wavelength1));
+        const std::size_t target =
+            StrongestIn(search.candidates, ranges[k].low, ranges[k].high, taken);
+        if (target != none) {
+            targets[k] = target;
+            taken[target] = true;
+        }
+    }
     FitCache cache;
-    for (const int order : orders) {
-        const ExpectedRange range = ComputeExpectedRange(order, d1, d2, pattern.wavelength1);
-        result.peaks.push_back(FitOrderIn(pattern, search, order, range,
-                                          range.low - options.tolerance,
-                                          range.high + options.tolerance, options, cache));
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        const double low = ranges[k].low - options.tolerance;
+        const double high = ranges[k].high + options.tolerance;
+        if (OutsidePattern(pattern, low, high)) {
+            result.peaks.push_back(EmptyRow(orders[k], ranges[k], PeakStatus::kOutsidePattern));
+            continue;
+        }
+        if (targets[k] == none) {
+            targets[k] = StrongestIn(search.candidates, low, high, taken);
+            if (targets[k] != none) {
+                taken[targets[k]] = true;
+            }
+        }
+        result.peaks.push_back(
+            FitTarget(pattern, search, orders[k], ranges[k], targets[k], options, cache));
     }
     return result;
 }
@@ -330,9 +362,13 @@ FittedPeak FitPeakInRange(const PatternInput& pattern, double low, double high, 
         row.reason = error;
         return row;
     }
+    if (OutsidePattern(pattern, range.low, range.high)) {
+        return EmptyRow(order, range, PeakStatus::kOutsidePattern);
+    }
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
     FitCache cache;
-    return FitOrderIn(pattern, search, order, range, range.low, range.high, options, cache);
+    return FitTarget(pattern, search, order, range,
+                     StrongestIn(search.candidates, range.low, range.high), options, cache);
 }
 
 double EvaluateFittedModel(const FittedPeak& peak, double twoTheta) {

@@ -94,6 +94,31 @@ TEST(BasalPeaksTest, OrdersBeyondThePatternOrWithoutAPeakSaySo) {
     EXPECT_EQ(PeakStatusText(result.peaks[2].status), "fitted");
 }
 
+// D1 = 17, D2 = 10 Å: order 1 lies in 5.19 ... 8.84 °2θ, order 2 in 8.84 ...
+// 10.40, and with the tolerance each reaches into the other's interval.
+TEST(BasalPeaksTest, OneReflectionNeverStandsForTwoOrders) {
+    test::SyntheticPattern recipe;
+    recipe.first = 3.0;
+    recipe.last = 14.0;
+    recipe.background = 200.0;
+    recipe.slope = -5.0;
+    recipe.seed = 9;
+    recipe.peaks = {{8.60, 5000.0, 0.4, 0.5, 0.5}, {9.40, 800.0, 0.4, 0.5, 0.5}};
+    const PeakFitResult both =
+        FitBasalPeaks(test::MakePattern(recipe), 17.0, 10.0, {2, 1}, PeakFitOptions{});
+    ASSERT_EQ(both.peaks.size(), 2u);
+    EXPECT_EQ(both.peaks[0].order, 2);
+    EXPECT_NEAR(both.peaks[0].position, 9.40, 0.01);
+    EXPECT_NEAR(both.peaks[1].position, 8.60, 0.005);
+
+    // Without a reflection of its own, order 2 does not borrow order 1's.
+    recipe.peaks.pop_back();
+    const PeakFitResult one =
+        FitBasalPeaks(test::MakePattern(recipe), 17.0, 10.0, {1, 2}, PeakFitOptions{});
+    EXPECT_EQ(one.peaks[0].status, PeakStatus::kFitted);
+    EXPECT_EQ(one.peaks[1].status, PeakStatus::kNotFound);
+}
+
 TEST(AllPeaksTest, SeparatesTwoPeaksThreeTenthsOfADegreeApart) {
     test::SyntheticPattern recipe;
     recipe.first = 22.0;
