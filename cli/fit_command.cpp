@@ -3,7 +3,9 @@
 #include <ostream>
 
 #include "cli/analysis_report.h"
+#include "cli/display_text.h"
 #include "cli/fit_report.h"
+#include "cli/fit_report_document.h"
 #include "cli/json_writer.h"
 #include "cli/peak_input.h"
 #include "model/breadth_q_fit.h"
@@ -11,15 +13,52 @@
 namespace lemvo {
 
 namespace {
-constexpr auto kFitOptions = WithPeakOptions(std::array<OptionDefinition, 0>{});
+
+constexpr auto kFitOptions = WithPeakOptions(std::array<OptionDefinition, 1>{{{"--report", true}}});
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view tail) {
+    if (text.size() < tail.size())
+        return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char c = text[text.size() - tail.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != tail[i])
+            return false;
+    }
+    return true;
+}
+
+bool IsHtmlReport(const std::string& path) {
+    return EndsWithIgnoringCase(path, ".html") || EndsWithIgnoringCase(path, ".htm");
+}
+
 }  // namespace
 
 const CommandDefinition kFitCommand{
     "fit",       "fit FILE.pks [--orders 1,2,5|all] [--d1 X] [--d2 Y] [-o OUT.pks] [--json]",
     1,           1,
-    kFitOptions, RunFitCommand};
+    kFitOptions, RunFitCommand,
+    IsPdfReport};
+
+bool IsPdfReport(const Arguments& args) {
+    const std::optional<std::string> path = args.Value("--report");
+    return path && EndsWithIgnoringCase(*path, ".pdf");
+}
 
 int RunFitCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    return RunFitCommandWithReports(args, out, err, nullptr);
+}
+
+int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostream& err,
+                             PdfReportWriter pdf) {
+    const std::optional<std::string> report = args.Value("--report");
+    if (report && !IsHtmlReport(*report) && !IsPdfReport(args)) {
+        return ReportError(
+            err,
+            "option '--report' needs a file name ending in .html or .pdf, not " + Quoted(*report),
+            kExitUsage);
+    }
     AnalysisOptions options;
     if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
         return status;
@@ -43,6 +82,27 @@ int RunFitCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
     if (const int status = WritePeakOutput(args, input, pair, err); status != kExitOk) {
         return status;
+    }
+    if (report) {
+        FitReportContent content;
+        content.file = input.path;
+        content.created = ReportTimestamp();
+        content.pair = pair;
+        content.fit = fit;
+        content.analysis = analysis;
+        content.correction = correction;
+        content.options = &options;
+        WriteResult written;
+        if (IsHtmlReport(*report)) {
+            written = WriteFileAtomically(*report, ComposeFitReportHtml(content));
+        } else if (pdf != nullptr) {
+            written = pdf(content, *report);
+        } else {
+            written.error = "a PDF report needs lemvo-plot";
+        }
+        if (!written.ok) {
+            return ReportWriteFailure(err, *report, written.error);
+        }
     }
     if (options.table == AnalysisOptions::Table::kCsv) {
         WriteOrderTableCsv(out, analysis);

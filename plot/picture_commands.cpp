@@ -11,6 +11,7 @@
 
 #include "plot/peaks_picture.h"
 #include "plot/plot_picture.h"
+#include "plot/report_pdf.h"
 
 namespace lemvo {
 
@@ -19,6 +20,7 @@ namespace {
 constexpr std::array kPictureCommands{
     PictureCommand{"plot", RunPlotCommand},
     PictureCommand{"peaks", RunPeaksPictureCommand},
+    PictureCommand{"fit", RunFitReportCommand},
 };
 
 // Fonts and painting need a GUI application; the tool shows no window, so it

@@ -171,3 +171,30 @@ TEST_F(CliTest, PeaksPlotDrawsThePatternWithItsFits) {
 
 }  // namespace
 }  // namespace lemvo::test
+
+namespace lemvo::test {
+namespace {
+
+// fit --report OUT.pdf: lemvo-cli hands it to lemvo-plot, whose PDF a PDF
+// renderer draws as one page.
+TEST_F(CliTest, FitReportPdfRendersAsOnePage) {
+    const CliRun run = RunCli({"fit", "standard.pks", "--report", "report.pdf"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_NE(run.out.find("Mean size (Å)"), std::string::npos);
+    const std::string pdf = ReadBytes(dir() / "report.pdf");
+    ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftoppm is not installed";
+    }
+    ASSERT_EQ(std::system("pdftoppm -r 30 -png report.pdf page >/dev/null 2>&1"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir() / "page-1.png") ||
+                std::filesystem::exists(dir() / "page-01.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "page-2.png"));
+    const QSize size =
+        PngSize(std::filesystem::exists(dir() / "page-1.png") ? dir() / "page-1.png"
+                                                              : dir() / "page-01.png");
+    EXPECT_GT(size.height(), size.width());  // A4 upright
+}
+
+}  // namespace
+}  // namespace lemvo::test
