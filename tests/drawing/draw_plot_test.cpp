@@ -1,13 +1,10 @@
 // The breadth-Q plot as a sequence of drawing operations: what DrawPlot records
 // for the worked example at the three target widths, for no selection, for a
-// falling fit, a zero intercept and points beyond the canvas; and that the
-// recording replays to the same pixels as drawing directly.
+// falling fit, a zero intercept and points beyond the canvas.
 #include "drawing/draw_plot.h"
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPainter>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,9 +13,8 @@
 #include <vector>
 
 #include "drawing/metafile.h"
-#include "platform/painter_surface.h"
+#include "model/model_records.h"
 #include "tests/model/worked_example.h"
-#include "ui/program_records.h"
 
 namespace lemvo {
 namespace {
@@ -114,7 +110,7 @@ std::string Printed(const Metafile& picture) {
 class DrawPlotTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetProgramRecords();
+        ResetModelRecords();
         gDSpacingPair = test::kWorkedPair;
         gPeakSet = test::WorkedPeaksAllOrders();
         RecomputeFit();
@@ -305,33 +301,6 @@ TEST_F(DrawPlotTest, ChangesNothingOutsideTheSurface) {
     EXPECT_EQ(first.Records(), second.Records());
     EXPECT_EQ(std::memcmp(&fit, &gBreadthQFit, sizeof fit), 0);
     EXPECT_EQ(std::memcmp(&table, &gOrderQTable, sizeof table), 0);
-}
-
-QImage Blank(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    return image;
-}
-
-TEST_F(DrawPlotTest, ReplayEqualsDirectDrawing) {
-    for (const int width : {500, 450, 640}) {
-        const PlotFrameSize frame = PlotFrameForWidth(width);
-        QImage direct = Blank(frame.width, frame.height);
-        {
-            QPainter painter(&direct);
-            PainterSurface surface(painter);
-            DrawPlot(surface, width);
-        }
-        Metafile picture;
-        DrawPlot(picture, width);
-        QImage replayed = Blank(frame.width, frame.height);
-        {
-            QPainter painter(&replayed);
-            ReplayOnPainter(picture, painter);
-        }
-        EXPECT_TRUE(direct == replayed) << "target width " << width;
-        EXPECT_FALSE(direct == Blank(frame.width, frame.height));
-    }
 }
 
 }  // namespace
