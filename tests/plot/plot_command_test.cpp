@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -167,6 +169,50 @@ TEST_F(CliTest, PeaksPlotDrawsThePatternWithItsFits) {
               std::string::npos)
         << wrong.err;
     EXPECT_FALSE(std::filesystem::exists(dir() / "p.gif"));
+}
+
+// lemvo-plot runs the toolkit, which takes the user's locale: the table, the
+// JSON and the picture's labels keep the decimal point all the same.
+TEST_F(CliTest, PeaksPlotKeepsTheDecimalPointUnderACommaLocale) {
+    const std::string sample = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const CliRun json =
+        RunCli({"peaks", sample, "--d1", "17.1", "--d2", "10", "--plot", "p.svg", "--json"});
+    const CliRun table = RunCli({"peaks", sample, "--all", "--plot", "q.svg"});
+    if (old != nullptr) {
+        setenv("LC_ALL", saved.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    ASSERT_EQ(json.status, kExitOk) << json.err;
+    ASSERT_EQ(table.status, kExitOk) << table.err;
+    auto hasDecimalComma = [](const std::string& text) {
+        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] == ',' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(hasDecimalComma(json.out)) << json.out;
+    EXPECT_FALSE(hasDecimalComma(table.out)) << table.out;
+    EXPECT_NE(json.out.find("\"position\": 6.28"), std::string::npos) << json.out;
+    const std::string svg = ReadBytes(dir() / "p.svg");
+    // Texts only: the markup itself lists dash patterns as "4,2".
+    std::string texts;
+    for (std::size_t open = svg.find('>'); open != std::string::npos;
+         open = svg.find('>', open + 1)) {
+        const std::size_t close = svg.find('<', open);
+        if (close == std::string::npos) {
+            break;
+        }
+        texts += svg.substr(open + 1, close - open - 1) + "\n";
+    }
+    EXPECT_NE(texts.find("D1 17.1 Å / l"), std::string::npos) << texts;
+    EXPECT_FALSE(hasDecimalComma(texts)) << texts;
 }
 
 }  // namespace
