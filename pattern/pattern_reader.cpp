@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,44 @@ void AddMeta(const xylib::MetaData& meta, MetaEntries& entries) {
     }
 }
 
+double LittleEndianDouble(std::string_view bytes, std::size_t at) {
+    double value = 0;
+    if (at + sizeof value <= bytes.size()) {
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+    }
+    return value;
+}
+
+// xylib counts the points of a Philips RD scan as (end - start) / step + 1 cut to
+// a whole number, so a quotient that rounding leaves just below the true count
+// (a step of 0.017°, say) loses the last point. The header's values and the
+// point it lost are read here, in the layout xylib reads: step, start and end
+// as doubles at byte 214, the counts as 16-bit roots of 100 times the count from
+// byte 250 (810 for version 5).
+void RestoreLastRdPoint(std::string_view bytes, std::vector<double>& x, std::vector<double>& y) {
+    const double step = LittleEndianDouble(bytes, 214);
+    const double start = LittleEndianDouble(bytes, 222);
+    const double end = LittleEndianDouble(bytes, 230);
+    if (!(step > 0) || !std::isfinite(start) || !(end > start) || x.empty()) {
+        return;
+    }
+    const double quotient = (end - start) / step + 1;
+    if (!(quotient < 1e9)) {
+        return;
+    }
+    const std::size_t expected = static_cast<std::size_t>(std::llround(quotient));
+    const std::size_t offset = bytes.substr(0, 2) == "V5" ? 810 : 250;
+    if (expected != x.size() + 1 || offset + 2 * expected > bytes.size()) {
+        return;
+    }
+    std::uint16_t packed = 0;
+    std::memcpy(&packed, bytes.data() + offset + 2 * x.size(), sizeof packed);
+    // The same integer formula xylib applies to the other points.
+    const int root = packed;
+    y.push_back(static_cast<double>(root * root / 100));
+    x.push_back(start + step * static_cast<double>(x.size()));
+}
+
 std::string Fail(std::string& error, const std::string& name, const std::string& reason) {
     error = name + ": " + reason;
     return error;
@@ -317,6 +357,9 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
         return false;
     }
 
+    if (format == "philips_rd") {
+        RestoreLastRdPoint(bytes, read.x, read.y);
+    }
     for (std::size_t i = 0; i < read.x.size(); ++i) {
         if (!std::isfinite(read.x[i]) || !std::isfinite(read.y[i])) {
             Fail(error, name,

@@ -227,6 +227,18 @@ TEST(PatternReader, WavelengthFromFileOptionOrCopper) {
     EXPECT_EQ(WavelengthSourceText(WavelengthSource::kOption), "option");
 }
 
+// A step whose quotient (end - start) / step rounds to just below the count:
+// xylib alone would lose the last point.
+TEST(PatternReader, KeepsTheLastPointOfAPhilipsRdScan) {
+    const Scan s{2.0, 0.017, 100};
+    Pattern p;
+    std::string error;
+    ASSERT_TRUE(ReadPatternData(testing::PhilipsRd(s), "odd.rd", {}, p, error)) << error;
+    ASSERT_EQ(p.x.size(), 100u);
+    EXPECT_NEAR(p.x.back(), s.Last(), 1e-9);
+    EXPECT_EQ(p.y.back(), testing::Square(99));
+}
+
 TEST(PatternReader, PutsADescendingScanInIncreasingOrder) {
     std::string text;
     for (int i = 19; i >= 0; --i) {
