@@ -154,9 +154,10 @@ int RunPictureHelper(const CommandDefinition& command, std::span<const std::stri
     Pipe outPipe;
     Pipe errPipe;
     if (!OpenPipe(outPipe) || !OpenPipe(errPipe)) {
+        const int error = errno;
         Close(outPipe.read);
         Close(outPipe.write);
-        return ReportError(err, what + std::strerror(errno), kExitFailure);
+        return ReportError(err, what + std::strerror(error), kExitFailure);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
