@@ -12,11 +12,14 @@
 #include "cli/analysis_report.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
+#include "cli/pattern_peaks.h"
 #include "cli/peak_input.h"
+#include "cli/peaks_report.h"
 #include "cli/text_table.h"
 #include "model/breadth_q_fit.h"
 #include "model/number_text.h"
 #include "model/refinement.h"
+#include "profile/basal_peaks.h"
 
 namespace lemvo {
 
@@ -53,6 +56,55 @@ struct BatchRow {
     float bestR = 0.0f;
 };
 
+// The basal peaks of a measured pattern as a peak set: every order the
+// pattern fit finds, with its integral breadth (its FWHM where an instrument
+// correction follows, since the instrument profile holds FWHM) and that
+// breadth's standard error. Returns "" or the reason the file fails.
+std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
+                             const AnalysisOptions& options, PeakInput& input) {
+    const std::optional<std::string> d1 = args.Value("--d1");
+    const std::optional<std::string> d2 = args.Value("--d2");
+    if (!d1 || !d2)
+        return "a pattern holds no d-spacings: give --d1 and --d2";
+    input = PeakInput{};
+    input.path = file;
+    input.pair = DSpacingPair{ParseNumberArgument(*d1).value_or(0.0f),
+                              ParseNumberArgument(*d2).value_or(0.0f)};
+    PatternInput data;
+    const std::string unread =
+        ReadPatternForFit(file, args.Has("--wavelength") ? &options.wavelength : nullptr, data);
+    if (!unread.empty())
+        return unread;
+    const PeakFitResult fit = FitBasalPeaks(data, input.pair.D1, input.pair.D2,
+                                            {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
+    if (!fit.error.empty())
+        return ToDisplayText(file) + ": " + fit.error;
+    const BreadthChoice breadth =
+        options.instrument ? BreadthChoice::kFwhm : BreadthChoice::kIntegral;
+    bool any = false;
+    for (const FittedPeak& row : fit.peaks) {
+        if (row.status != PeakStatus::kFitted || row.order < 1 || row.order > kOrderCount)
+            continue;
+        const auto l = static_cast<std::size_t>(row.order);
+        const double b = ChosenBreadth(row, breadth);
+        if (!(row.position > 0.0 && row.position < 180.0 && b > 0.0 && b < 180.0))
+            continue;
+        input.peaks.position[l] = static_cast<float>(row.position);
+        input.peaks.breadth[l] = static_cast<float>(b);
+        input.peaks.selected[l] = 1;
+        input.breadthError[l] =
+            breadth == BreadthChoice::kFwhm ? row.sigma.fwhm : row.sigma.integralBreadth;
+        any = true;
+    }
+    if (!any)
+        return ToDisplayText(file) + ": no basal peak found for these d-spacings";
+    input.hasBreadthErrors = true;
+    if (const std::optional<std::string> orders = args.Value("--orders")) {
+        input.peaks.selected = ParseOrderList(*orders).value_or(input.peaks.selected);
+    }
+    return "";
+}
+
 // A message written for one file, without the program's prefix and line end:
 // the reason that stands in the file's row.
 std::string Reason(const std::string& message) {
@@ -78,7 +130,13 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args, const Analy
     }
     PeakInput input;
     std::ostringstream messages;
-    if (LoadPeakInput(one, input, messages) != kExitOk) {
+    if (IsPatternFileName(file)) {
+        const std::string reason = LoadPatternPeaks(file, args, options, input);
+        if (!reason.empty()) {
+            row.status = reason;
+            return row;
+        }
+    } else if (LoadPeakInput(one, input, messages) != kExitOk) {
         row.status = Reason(messages.str());
         return row;
     }

@@ -7,12 +7,14 @@
 #include "cli/analysis_report.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
+#include "cli/pattern_peaks.h"
 #include "cli/peak_table_input.h"
 #include "cli/text_table.h"
 #include "files/instrument_file.h"
 #include "files/peak_file.h"
 #include "files/peak_table.h"
 #include "files/text_reader.h"
+#include "profile/basal_peaks.h"
 #include "statistics/instrument_profile.h"
 
 namespace lemvo {
@@ -37,6 +39,27 @@ const char* FormText(InstrumentProfile::Form form) {
 // file whose position and breadth are both above 0.
 int ReadStandardPeaks(const std::string& path, std::vector<StandardPeak>& peaks,
                       std::ostream& err) {
+    if (IsPatternFileName(path)) {
+        // A measured standard: every peak above the noise, with its own η.
+        PatternInput pattern;
+        const std::string unread = ReadPatternForFit(path, nullptr, pattern);
+        if (!unread.empty()) {
+            return ReportError(err, unread, kExitFailure);
+        }
+        const PeakFitResult fit = FitAllPeaks(pattern, PeakFitOptions{});
+        if (!fit.error.empty()) {
+            return ReportError(err, ToDisplayText(path) + ": " + fit.error, kExitFailure);
+        }
+        for (const FittedPeak& row : fit.peaks) {
+            if (row.status == PeakStatus::kFitted) {
+                peaks.push_back({row.position, row.fwhm, row.eta});
+            }
+        }
+        if (peaks.empty()) {
+            return ReportError(err, Quoted(path) + ": no peak found above the noise", kExitFailure);
+        }
+        return kExitOk;
+    }
     TextReader reader = TextReader::OpenFile(path);
     if (!reader.opened())
         return ReportReadFailure(err, "standard's peaks", path, reader);

@@ -75,6 +75,37 @@ TEST_F(BatchTest, OneRowPerFileAndFailuresGoOn) {
     EXPECT_NE(lines[4].find(",,,"), std::string::npos);
 }
 
+// The sample pattern was made with a mean size of 250 Å (its truth file): the
+// basal fit of the pattern gives an interval that holds it, weighted or not.
+TEST_F(BatchTest, PatternsAreFittedAndTheirIntervalHoldsTheTruth) {
+    const std::string pattern = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
+    for (bool weighted : {false, true}) {
+        SCOPED_TRACE(weighted);
+        std::vector<std::string> words{"batch", pattern, "--d1", "17", "--d2", "10", "--csv"};
+        if (weighted)
+            words.push_back("--weighted");
+        const CliRun run = RunCli(words);
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<std::string> fields;
+        std::istringstream row(lines[1]);
+        for (std::string f; std::getline(row, f, ',');)
+            fields.push_back(f);
+        ASSERT_EQ(fields.size(), 12u) << lines[1];
+        EXPECT_EQ(fields[1], "ok");
+        EXPECT_EQ(fields[2], "8");
+        const double low = std::strtod(fields[10].c_str(), nullptr);
+        const double high = std::strtod(fields[11].c_str(), nullptr);
+        EXPECT_LT(low, 250.0);
+        EXPECT_GT(high, 250.0);
+    }
+    const CliRun without = RunCli({"batch", pattern, "--csv"});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_NE(without.out.find("a pattern holds no d-spacings: give --d1 and --d2"),
+              std::string::npos);
+}
+
 TEST_F(BatchTest, JsonAndTheExitStatusOfAWholeSuccess) {
     const CliRun run = RunCli({"batch", "standard.pks", "--json", "--wavelength", "Co"});
     EXPECT_EQ(run.status, 0) << run.err;

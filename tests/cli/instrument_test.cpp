@@ -58,6 +58,20 @@ TEST_F(InstrumentTest, StandardsPeaksMakeAFileThatCorrectsAFit) {
               std::string::npos);
 }
 
+// A measured pattern as the standard: its peaks are found and fitted, and
+// their η (the sample pattern's profiles were made with η = 0.5) is measured.
+TEST_F(InstrumentTest, APatternIsFittedForItsPeaksAndTheirShape) {
+    const std::string pattern = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
+    const CliRun run = RunCli({"instrument", pattern, "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<JsonValue> json = ParseJson(run.out);
+    ASSERT_TRUE(json.has_value()) << run.out;
+    EXPECT_EQ((*json)["form"].text, "caglioti");
+    EXPECT_FALSE((*json)["eta_assumed"].boolean);
+    EXPECT_NEAR(Number((*json)["eta"]), 0.5, 0.1);
+    EXPECT_GE(Number((*json)["points"]), 5.0);
+}
+
 TEST_F(InstrumentTest, BreadthsNotAboveAConstantInstrumentLeaveTheFit) {
     const CliRun run = RunCli({"fit", "standard.pks", "--instrument-breadth", "0.3", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
