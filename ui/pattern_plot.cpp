@@ -297,7 +297,7 @@ void PatternPlot::Render(QPainter& painter, int width, int height) const {
     painter.drawText(main.right() - metrics.horizontalAdvance(QStringLiteral("°2θ")), height - 4,
                      QStringLiteral("°2θ"));
     if (dAxis_) {
-        painter.drawText(main.right() + 2, main.top() - 6, QStringLiteral("Å"));
+        painter.drawText(4, main.top() - 6, QStringLiteral("d (Å)"));
     }
     const double yStep = TickStep(y1_ - y0_, std::max(2, main.height() / 50));
     for (double t = std::ceil(y0_ / yStep) * yStep; t <= y1_ + 1e-9; t += yStep) {
@@ -313,7 +313,7 @@ void PatternPlot::Render(QPainter& painter, int width, int height) const {
     const QString yTitle = scale_ == IntensityScale::kLinear       ? QStringLiteral("counts")
                            : scale_ == IntensityScale::kSquareRoot ? QStringLiteral("√counts")
                                                                    : QStringLiteral("log counts");
-    painter.drawText(4, main.top() - 6, yTitle);
+    painter.drawText(4, 14, yTitle);
 
     painter.setClipRect(main);
     // Tick marks of the components' orders, in two colours.
@@ -463,7 +463,7 @@ void PatternPlot::Render(QPainter& painter, int width, int height) const {
 
     // Legend of the tick marks.
     if (d1_ > 0 && d2_ > 0) {
-        int x = main.left() + 8;
+        int x = main.left() + 24;
         const int y = 14;
         for (const auto& [colour, text] :
              {std::pair<QColor, QString>{
