@@ -70,14 +70,12 @@ void PatternPlot::ComputeResiduals() {
     residualX_.clear();
     residualY_.clear();
     residualLargest_ = 1;
-    if (peaks_ == nullptr || pattern_ == nullptr) {
+    if (pattern_ == nullptr) {
         return;
     }
     std::vector<std::pair<double, double>> points;
-    for (const FittedPeak& peak : *peaks_) {
-        if (peak.status != PeakStatus::kFitted) {
-            continue;
-        }
+    for (const Shown& shown : shown_) {
+        const FittedPeak& peak = *shown.peak;
         const auto& x = pattern_->x;
         for (std::size_t i = peak.group.first; i <= peak.group.last && i < x.size(); ++i) {
             const double model = EvaluateFittedModel(peak, x[i]);
@@ -98,9 +96,40 @@ void PatternPlot::SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
                            const std::array<bool, kOrderCount>* used) {
     peaks_ = peaks;
     used_ = used;
+    CollectShown();
     ComputeResiduals();
     UpdateDescription();
     update();
+}
+
+void PatternPlot::SetAllPeaks(const std::vector<FittedPeak>* peaks) {
+    all_ = peaks;
+    CollectShown();
+    ComputeResiduals();
+    UpdateDescription();
+    update();
+}
+
+void PatternPlot::CollectShown() {
+    shown_.clear();
+    if (all_ != nullptr) {
+        for (std::size_t i = 0; i < all_->size(); ++i) {
+            if ((*all_)[i].status == PeakStatus::kFitted) {
+                shown_.push_back({&(*all_)[i], 0, QStringLiteral("#%1").arg(i + 1), true});
+            }
+        }
+        return;
+    }
+    if (peaks_ == nullptr) {
+        return;
+    }
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const std::size_t i = static_cast<std::size_t>(l - 1);
+        if ((*peaks_)[i].status == PeakStatus::kFitted) {
+            shown_.push_back({&(*peaks_)[i], l, QString::fromStdString(FormatOrderLabel(l)),
+                              used_ == nullptr || (*used_)[i]});
+        }
+    }
 }
 
 void PatternPlot::SetComponents(double d1, double d2) {
@@ -192,11 +221,13 @@ double PatternPlot::TwoThetaAt(double pixel) const {
 }
 
 std::optional<QPoint> PatternPlot::MarkerPoint(int order) const {
-    if (peaks_ == nullptr || order < 1 || order > kOrderCount) {
+    const auto shown = std::find_if(shown_.begin(), shown_.end(),
+                                    [order](const Shown& s) { return s.order == order; });
+    if (order < 1 || shown == shown_.end()) {
         return std::nullopt;
     }
-    const FittedPeak& peak = (*peaks_)[static_cast<std::size_t>(order - 1)];
-    if (peak.status != PeakStatus::kFitted || peak.position < x0_ || peak.position > x1_) {
+    const FittedPeak& peak = *shown->peak;
+    if (peak.position < x0_ || peak.position > x1_) {
         return std::nullopt;
     }
     const QRect main = Layout(width(), height()).main;
@@ -236,19 +267,16 @@ void PatternPlot::UpdateDescription() {
                    .arg(Text(FormatDecimal(x0_, 'f', 2)))
                    .arg(Text(FormatDecimal(x1_, 'f', 2)));
         QStringList found;
-        if (peaks_ != nullptr) {
-            for (int l = 1; l <= kOrderCount; ++l) {
-                const FittedPeak& peak = (*peaks_)[static_cast<std::size_t>(l - 1)];
-                if (peak.status == PeakStatus::kFitted) {
-                    found << QStringLiteral("00%1 at %2")
-                                 .arg(l)
-                                 .arg(Text(FormatDecimal(peak.position, 'f', 3)));
-                }
-            }
+        for (const Shown& shown : shown_) {
+            found << QStringLiteral("%1 at %2")
+                         .arg(shown.label)
+                         .arg(Text(FormatDecimal(shown.peak->position, 'f', 3)));
         }
-        text += found.isEmpty()
-                    ? QStringLiteral("; no orders found")
-                    : QStringLiteral("; orders found: ") + found.join(QStringLiteral(", "));
+        text += found.isEmpty() ? (all_ != nullptr ? QStringLiteral("; no peaks found")
+                                                   : QStringLiteral("; no orders found"))
+                                : (all_ != nullptr ? QStringLiteral("; peaks found: ")
+                                                   : QStringLiteral("; orders found: ")) +
+                                      found.join(QStringLiteral(", "));
     }
     setAccessibleDescription(text);
 }
@@ -381,12 +409,9 @@ void PatternPlot::Render(QPainter& painter, int width, int height) const {
     }
 
     // The fits: background and profile over each fit window, and the markers.
-    if (peaks_ != nullptr && pattern_ != nullptr) {
-        for (int l = 1; l <= kOrderCount; ++l) {
-            const FittedPeak& peak = (*peaks_)[static_cast<std::size_t>(l - 1)];
-            if (peak.status != PeakStatus::kFitted) {
-                continue;
-            }
+    if (pattern_ != nullptr) {
+        for (const Shown& shown : shown_) {
+            const FittedPeak& peak = *shown.peak;
             const double low = std::max(peak.group.low, x0_);
             const double high = std::min(peak.group.high, x1_);
             if (!(high > low)) {
@@ -401,33 +426,29 @@ void PatternPlot::Render(QPainter& painter, int width, int height) const {
             }
             painter.setPen(QPen(kBackgroundColour, 1, Qt::DashLine));
             painter.drawPolyline(background);
-            const bool used = used_ == nullptr || (*used_)[static_cast<std::size_t>(l - 1)];
-            painter.setPen(QPen(kFitColour, used ? 2 : 1, used ? Qt::SolidLine : Qt::DotLine));
+            painter.setPen(
+                QPen(kFitColour, shown.used ? 2 : 1, shown.used ? Qt::SolidLine : Qt::DotLine));
             painter.drawPolyline(model);
         }
-        for (int l = 1; l <= kOrderCount; ++l) {
-            const FittedPeak& peak = (*peaks_)[static_cast<std::size_t>(l - 1)];
-            if (peak.status != PeakStatus::kFitted) {
-                continue;
-            }
-            double where = peak.position;
-            if (drag_ == Drag::kMarker && dragOrder_ == l) {
+        for (const Shown& shown : shown_) {
+            double where = shown.peak->position;
+            if (drag_ == Drag::kMarker && shown.order != 0 && dragOrder_ == shown.order) {
                 where = TwoThetaAt(current_.x());
             }
             const double x = px(where);
             painter.setPen(QPen(kMarkerColour, 1, Qt::DashLine));
             painter.drawLine(QPointF(x, main.top() + 24), QPointF(x, main.bottom()));
-            const QString label = QStringLiteral("00%1").arg(l);
             painter.setPen(kMarkerColour);
-            painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0, main.top() + 20),
-                             label);
+            painter.drawText(
+                QPointF(x - metrics.horizontalAdvance(shown.label) / 2.0, main.top() + 20),
+                shown.label);
         }
     }
     painter.setClipping(false);
 
     // The residual: counts minus the fitted model where a fit covers them, as a
     // stroke from the zero line per point, or per pixel column when they crowd.
-    if (peaks_ != nullptr && pattern_ != nullptr) {
+    if (!shown_.empty() && pattern_ != nullptr) {
         const QRect& r = frame.residual;
         const double mid = r.center().y();
         const double rScale = (r.height() / 2.0 - 1) / residualLargest_;

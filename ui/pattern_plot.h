@@ -39,6 +39,9 @@ class PatternPlot : public QWidget {
     // The fitted rows of orders 1 ... 8 (index 0 is order 1); nullptr for none.
     void SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
                   const std::array<bool, kOrderCount>* used);
+    // Every peak above the noise, without orders (nullptr: the orders again);
+    // their markers are labelled #1, #2, ... and cannot be dragged.
+    void SetAllPeaks(const std::vector<FittedPeak>* peaks);
     void SetComponents(double d1, double d2);
     void SetScale(IntensityScale scale);
     void SetDSpacingAxis(bool shown);
@@ -83,10 +86,20 @@ class PatternPlot : public QWidget {
     void UpdateDescription();
     int MarkerAt(const QPoint& point) const;
     void ComputeResiduals();
+    void CollectShown();
 
     const Pattern* pattern_ = nullptr;
     const std::array<FittedPeak, kOrderCount>* peaks_ = nullptr;
     const std::array<bool, kOrderCount>* used_ = nullptr;
+    const std::vector<FittedPeak>* all_ = nullptr;
+    // The fitted peaks drawn: an order's (order 1 ... 8) or one of all (order 0).
+    struct Shown {
+        const FittedPeak* peak = nullptr;
+        int order = 0;
+        QString label;
+        bool used = true;
+    };
+    std::vector<Shown> shown_;
     double d1_ = 0;
     double d2_ = 0;
     IntensityScale scale_ = IntensityScale::kLinear;

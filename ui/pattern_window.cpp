@@ -120,6 +120,9 @@ void TPatternWindow::BuildControls() {
     auto* find = new QPushButton(QStringLiteral("&Find peaks"), this);
     find->setAccessibleName(QStringLiteral("Find and fit the basal peaks"));
     connect(find, &QPushButton::clicked, this, [this] { FindPeaks(); });
+    allBox_ = new QCheckBox(QStringLiteral("&All peaks"), this);
+    allBox_->setToolTip(QStringLiteral("Every peak above the noise, without orders"));
+    connect(allBox_, &QCheckBox::toggled, this, [this](bool on) { SetAllPeaks(on); });
     auto* scaleLabel = new QLabel(QStringLiteral("&Intensity:"), this);
     scale_ = new QComboBox(this);
     scale_->addItems(
@@ -132,8 +135,8 @@ void TPatternWindow::BuildControls() {
     connect(dAxis_, &QCheckBox::toggled, this, [this](bool on) { plot_->SetDSpacingAxis(on); });
     auto* reset = new QPushButton(QStringLiteral("&Reset view"), this);
     connect(reset, &QPushButton::clicked, this, [this] { plot_->ResetView(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{d1Label, d1_, d2Label, d2_, find, scaleLabel,
-                                                      scale_, dAxis_, reset}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{d1Label, d1_, d2Label, d2_, find, allBox_,
+                                                      scaleLabel, scale_, dAxis_, reset}) {
         options->addWidget(w);
     }
     options->addStretch(1);
@@ -260,11 +263,30 @@ PatternInput TPatternWindow::Input() const {
     return input;
 }
 
+void TPatternWindow::SetAllPeaks(bool all) {
+    if (allBox_->isChecked() != all) {
+        allBox_->setChecked(all);  // comes back here through toggled
+        return;
+    }
+    all_ = all;
+    use_->setEnabled(link_ != nullptr && !all_);
+    FindPeaks();
+}
+
 void TPatternWindow::FindPeaks() {
     const double d1 = FieldNumber(d1_);
     const double d2 = FieldNumber(d2_);
     plot_->SetComponents(d1, d2);
     if (pattern_.x.empty()) {
+        return;
+    }
+    if (all_) {
+        const PeakFitResult result = FitAllPeaks(Input(), PeakFitOptions{});
+        if (!result.error.empty()) {
+            ShowError(pattern_.file + ": " + result.error);
+        }
+        allPeaks_ = result.peaks;
+        Refresh();
         return;
     }
     if (!(d1 > 0) || !(d2 > 0)) {
@@ -288,7 +310,8 @@ void TPatternWindow::FindPeaks() {
 }
 
 void TPatternWindow::MoveStart(int order, double twoTheta) {
-    if (order < 1 || order > kOrderCount || pattern_.x.empty() || !std::isfinite(twoTheta)) {
+    if (all_ || order < 1 || order > kOrderCount || pattern_.x.empty() ||
+        !std::isfinite(twoTheta)) {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(order - 1);
@@ -303,18 +326,26 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
 void TPatternWindow::Refresh() {
     FillTable();
     plot_->SetPeaks(&peaks_, &used_);
+    plot_->SetAllPeaks(all_ ? &allPeaks_ : nullptr);
 }
 
 void TPatternWindow::FillTable() {
     filling_ = true;
-    for (int row = 0; row < kOrderCount; ++row) {
+    const int rows = all_ ? static_cast<int>(allPeaks_.size()) : kOrderCount;
+    table_->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
         const std::size_t i = static_cast<std::size_t>(row);
-        const FittedPeak& peak = peaks_[i];
+        const FittedPeak& peak = all_ ? allPeaks_[i] : peaks_[i];
         const bool fitted = peak.status == PeakStatus::kFitted;
         auto* use = new QTableWidgetItem;
         use->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        use->setCheckState(used_[i] ? Qt::Checked : Qt::Unchecked);
-        use->setData(Qt::AccessibleTextRole, QStringLiteral("Use order 00%1").arg(row + 1));
+        if (all_) {
+            use->setFlags(Qt::ItemIsSelectable);  // peaks without orders go nowhere
+            use->setCheckState(Qt::Unchecked);
+        } else {
+            use->setCheckState(used_[i] ? Qt::Checked : Qt::Unchecked);
+            use->setData(Qt::AccessibleTextRole, QStringLiteral("Use order 00%1").arg(row + 1));
+        }
         table_->setItem(row, kUseColumn, use);
         auto cell = [&](int column, const std::string& text, bool editable = false) {
             auto* item = new QTableWidgetItem(Text(text));
@@ -325,8 +356,9 @@ void TPatternWindow::FillTable() {
             item->setFlags(flags);
             table_->setItem(row, column, item);
         };
-        cell(kOrderColumn, FormatOrderLabel(row + 1));
-        cell(kStartColumn, Number(start_[i], 3), !pattern_.x.empty());
+        cell(kOrderColumn, all_ ? "#" + std::to_string(row + 1) : FormatOrderLabel(row + 1));
+        cell(kStartColumn, all_ ? Number(peak.start, 3) : Number(start_[i], 3),
+             !all_ && !pattern_.x.empty());
         cell(kPositionColumn, fitted ? Number(peak.position, 4) : "");
         cell(kPositionSigmaColumn, fitted ? Number(peak.sigma.position, 4) : "");
         cell(kDColumn, fitted ? Number(peak.d, 4) : "");
@@ -345,7 +377,7 @@ void TPatternWindow::FillTable() {
 }
 
 void TPatternWindow::TableChanged(int row, int column) {
-    if (filling_ || row < 0 || row >= kOrderCount) {
+    if (filling_ || all_ || row < 0 || row >= kOrderCount) {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(row);
@@ -366,7 +398,7 @@ void TPatternWindow::TableChanged(int row, int column) {
 std::array<std::string, kOrderCount> TPatternWindow::PositionTexts() const {
     std::array<std::string, kOrderCount> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (used_[i] && peaks_[i].status == PeakStatus::kFitted) {
+        if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted) {
             texts[i] = Number(peaks_[i].position, 4);
         }
     }
@@ -376,7 +408,7 @@ std::array<std::string, kOrderCount> TPatternWindow::PositionTexts() const {
 std::array<std::string, kOrderCount> TPatternWindow::BreadthTexts() const {
     std::array<std::string, kOrderCount> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (used_[i] && peaks_[i].status == PeakStatus::kFitted) {
+        if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted) {
             texts[i] = Number(
                 breadth_ == BreadthChoice::kFwhm ? peaks_[i].fwhm : peaks_[i].integralBreadth, 4);
         }
@@ -385,7 +417,7 @@ std::array<std::string, kOrderCount> TPatternWindow::BreadthTexts() const {
 }
 
 void TPatternWindow::UseInAnalysis() {
-    if (link_ != nullptr) {
+    if (link_ != nullptr && !all_) {
         link_->SetPeakFields(PositionTexts(), BreadthTexts());
     }
 }
@@ -395,9 +427,10 @@ std::string TPatternWindow::TableCsv() const {
         "order,position_2theta_deg,d_A,fwhm_2theta_deg,integral_breadth_2theta_deg,height_counts,"
         "area_counts_2theta_deg,eta,sigma_position_2theta_deg,sigma_fwhm_2theta_deg,"
         "sigma_integral_breadth_2theta_deg,start_2theta_deg,used,status\n");
-    for (int l = 1; l <= kOrderCount; ++l) {
+    const int rows = all_ ? static_cast<int>(allPeaks_.size()) : kOrderCount;
+    for (int l = 1; l <= rows; ++l) {
         const std::size_t i = static_cast<std::size_t>(l - 1);
-        const FittedPeak& p = peaks_[i];
+        const FittedPeak& p = all_ ? allPeaks_[i] : peaks_[i];
         const bool fitted = p.status == PeakStatus::kFitted;
         auto value = [&](double v) { return Text(fitted ? CsvNumber(v) : std::string()); };
         std::string status = pattern_.x.empty() ? "" : std::string(PeakStatusText(p.status));
@@ -405,12 +438,13 @@ std::string TPatternWindow::TableCsv() const {
             status += ": " + p.reason;
         }
         csv += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14\n")
-                   .arg(l)
+                   .arg(all_ ? QString() : QString::number(l))
                    .arg(value(p.position), value(p.d), value(p.fwhm), value(p.integralBreadth),
                         value(p.height), value(p.area), value(p.eta), value(p.sigma.position),
                         value(p.sigma.fwhm))
-                   .arg(value(p.sigma.integralBreadth), Text(CsvNumber(start_[i])),
-                        used_[i] ? QStringLiteral("yes") : QStringLiteral("no"), CsvField(status));
+                   .arg(value(p.sigma.integralBreadth), Text(CsvNumber(all_ ? p.start : start_[i])),
+                        !all_ && used_[i] ? QStringLiteral("yes") : QStringLiteral("no"),
+                        CsvField(status));
     }
     return csv.toStdString();
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/order_tables.h"
 #include "pattern/pattern.h"
@@ -41,8 +42,11 @@ class TPatternWindow : public QWidget {
     bool OpenPattern(const std::string& path, int block = 1);
     // Asks for a file and opens it.
     void AskAndOpen();
-    // Fits every order anew from the D1 and D2 fields.
+    // Fits every order anew from the D1 and D2 fields, or with "All peaks" every
+    // peak above the noise without orders.
     void FindPeaks();
+    void SetAllPeaks(bool all);
+    const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
     void MoveStart(int order, double twoTheta);
     // Fills the analysis dialog's sixteen fields from the table.
@@ -92,6 +96,8 @@ class TPatternWindow : public QWidget {
     std::array<FittedPeak, kOrderCount> peaks_{};
     std::array<bool, kOrderCount> used_{};
     std::array<double, kOrderCount> start_{};
+    bool all_ = false;
+    std::vector<FittedPeak> allPeaks_;
     BreadthChoice breadth_ = BreadthChoice::kIntegral;
     bool filling_ = false;
 
@@ -101,6 +107,7 @@ class TPatternWindow : public QWidget {
     QLineEdit* d2_ = nullptr;
     QComboBox* scale_ = nullptr;
     QCheckBox* dAxis_ = nullptr;
+    QCheckBox* allBox_ = nullptr;
     QComboBox* breadthBox_ = nullptr;
     PatternPlot* plot_ = nullptr;
     QTableWidget* table_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -319,6 +320,38 @@ TEST_F(PatternWindowTest, ExportsTheTableAndThePicture) {
             EXPECT_TRUE(bytes.starts_with(magic)) << name;
             EXPECT_GT(bytes.size(), 1000u) << name;
         }
+        EXPECT_TRUE(boxes_.shown.empty());
+    });
+}
+
+// Without orders: every peak above the noise, listed in increasing 2θ, and none
+// of them handed to the analysis.
+TEST_F(PatternWindowTest, AllPeaksListsEveryPeakWithoutOrders) {
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        window->SetAllPeaks(true);
+        const std::vector<FittedPeak>& all = window->AllPeaks();
+        ASSERT_GE(all.size(), 5u);
+        EXPECT_EQ(window->Table()->rowCount(), static_cast<int>(all.size()));
+        EXPECT_EQ(window->Table()->item(0, TPatternWindow::kOrderColumn)->text(),
+                  QStringLiteral("#1"));
+        for (std::size_t i = 1; i < all.size(); ++i) {
+            EXPECT_LT(all[i - 1].position, all[i].position);
+        }
+        // The strongest reflection, 001 of the orders, is among them.
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const FittedPeak& p) {
+            return p.status == PeakStatus::kFitted && std::abs(p.position - 6.286) < 0.02;
+        }));
+        EXPECT_TRUE(
+            window->Plot()->accessibleDescription().contains(QStringLiteral("peaks found: #1 at")));
+        EXPECT_FALSE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
+        const std::string csv = window->TableCsv();
+        EXPECT_NE(csv.find("\n,"), std::string::npos);  // rows without an order
+        // Back to the orders.
+        window->SetAllPeaks(false);
+        EXPECT_EQ(window->Table()->rowCount(), kOrderCount);
+        EXPECT_TRUE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
         EXPECT_TRUE(boxes_.shown.empty());
     });
 }
