@@ -24,6 +24,7 @@
 #include "resources/results_dialog_ids.h"
 #include "ui/copy_plot_to_clipboard.h"
 #include "ui/file_drop.h"
+#include "ui/fit_notice.h"
 #include "ui/pattern_window.h"
 #include "ui/plot_window.h"
 #include "ui/results_dialog.h"
@@ -124,6 +125,7 @@ void TAnalysisDialog::SetupWindow() {
     FillFileList();
     ReadInputs();
     RecomputeFit();
+    NotifyFitRecomputed();
     if (QWidget* widget = Widget()) {
         new FileDropFilter(widget, [this](const std::string& path) { OpenPatternWindow(path); });
     }
@@ -156,6 +158,7 @@ void TAnalysisDialog::SetPeakFields(const OrderTexts& positions, const OrderText
                        gPeakSet.selected[l] == 1 ? BST_CHECKED : BST_UNCHECKED);
     }
     RecomputeFit();
+    NotifyFitRecomputed();
     RedrawPlot();
 }
 
@@ -204,6 +207,7 @@ void TAnalysisDialog::HandleCommand(int id, int code) {
         case ids::kUpdateButton:
             ReadInputs();
             RecomputeFit();
+            NotifyFitRecomputed();
             RedrawPlot();
             break;
         case ids::kCloseButton:
@@ -264,6 +268,7 @@ void TAnalysisDialog::ToggleOrder(int order) {
     RedrawPlot();
     ReadInputs();
     RecomputeFit();
+    NotifyFitRecomputed();
 }
 
 // Writes the field texts as they stand and the model's D1 and D2. The file name
@@ -321,6 +326,7 @@ void TAnalysisDialog::PickPeakFile() {
         }
     }
     RecomputeFit();
+    NotifyFitRecomputed();
     RedrawPlot();
 }
 
@@ -341,6 +347,7 @@ void TAnalysisDialog::FineTune() {
     ShowDSpacings();
     ReadInputs();
     RecomputeFit();
+    NotifyFitRecomputed();
     RedrawPlot();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/program_environment.h"
 #include "platform/system_text.h"
 #include "ui/copy_plot_to_clipboard.h"
+#include "ui/details_window.h"
 
 namespace lemvo {
 
@@ -63,6 +64,8 @@ void TPlotWindow::ShowContextMenu(const QPoint& position) {
     QMenu menu(widget);
     QAction* save = menu.addAction(FromSystemText(kSavePictureMenuText));
     QAction* copy = menu.addAction(FromSystemText(kCopyPictureMenuText));
+    menu.addSeparator();
+    QAction* details = menu.addAction(FromSystemText(kDetailsMenuText));
     QAction* chosen = menu.exec(widget->mapToGlobal(position));
     if (guard.expired() || chosen == nullptr) {
         return;  // the window went while the menu was open, or nothing was chosen
@@ -71,6 +74,8 @@ void TPlotWindow::ShowContextMenu(const QPoint& position) {
         SavePictureAs();
     } else if (chosen == copy) {
         CopyPicture();
+    } else if (chosen == details) {
+        ShowDetails();
     }
 }
 
@@ -94,6 +99,25 @@ void TPlotWindow::SavePictureAs() {
 
 void TPlotWindow::CopyPicture() {
     CopyPlotToClipboard();
+}
+
+}  // namespace lemvo
+
+namespace lemvo {
+
+TDetailsWindow* TPlotWindow::ShowDetails() {
+    if (details_ == nullptr) {
+        QWidget* widget = Widget();
+        if (widget == nullptr) {
+            return nullptr;
+        }
+        details_ = new TDetailsWindow(widget);
+        details_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    details_->show();
+    details_->raise();
+    details_->activateWindow();
+    return details_;
 }
 
 }  // namespace lemvo

@@ -4,17 +4,22 @@
 #include <optional>
 #include <string>
 
+#include <QPointer>
+
 #include "platform/window.h"
 
 class QPoint;
 
 namespace lemvo {
 
+class TDetailsWindow;
+
 // The child window of the analysis dialog that shows the breadth-Q plot. Each
 // paint draws the whole picture from the model at the window's recorded width.
 // Its context menu saves the picture to a file ("Save picture as…": SVG, PNG or
 // PDF by the file's extension) or copies it to the clipboard ("Copy picture",
-// the same as the dialog's "Copy to clipboard").
+// the same as the dialog's "Copy to clipboard"), and opens the details view of
+// the fit ("Details…").
 class TPlotWindow : public TWindow {
   public:
     explicit TPlotWindow(TWindow* parent);
@@ -24,6 +29,9 @@ class TPlotWindow : public TWindow {
     // The context menu's commands.
     void SavePictureAs();
     void CopyPicture();
+    // Opens the details view, or brings the one already open to the front. It
+    // closes with the plot window.
+    TDetailsWindow* ShowDetails();
 
   protected:
     void SetupWindow() override;
@@ -31,10 +39,13 @@ class TPlotWindow : public TWindow {
   private:
     void ShowContextMenu(const QPoint& position);
     std::optional<std::string> AskForPictureFile();
+
+    QPointer<TDetailsWindow> details_;
 };
 
 // The texts of the context menu.
 inline constexpr const char* kSavePictureMenuText = "Save picture as…";
 inline constexpr const char* kCopyPictureMenuText = "Copy picture";
+inline constexpr const char* kDetailsMenuText = "Details…";
 
 }  // namespace lemvo

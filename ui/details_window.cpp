@@ -1,0 +1,290 @@
+#include "ui/details_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/anode.h"
+#include "model/breadth_q_fit.h"
+#include "model/dspacing_pair.h"
+#include "model/order_q.h"
+#include "model/peak_set.h"
+#include "platform/system_text.h"
+#include "statistics/line_statistics.h"
+#include "ui/fit_notice.h"
+#include "ui/fit_view.h"
+
+namespace lemvo {
+
+namespace {
+
+constexpr const char* kTypedWavelengthItem = "Typed value (Å)";
+
+QString Text(const std::string& text) {
+    return FromSystemText(text);
+}
+
+void PutOnClipboard(const std::string& text, const char* mimeType) {
+    auto* data = new QMimeData;
+    data->setText(Text(text));
+    if (mimeType != nullptr) {
+        data->setData(mimeType, QByteArray::fromStdString(text));
+    }
+    QApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace
+
+TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(Text(kDetailsTitle));
+    setAccessibleName(Text(kDetailsTitle));
+
+    auto* wavelengthLabel = new QLabel(QStringLiteral("&Wavelength:"));
+    wavelengthChoice_ = new QComboBox;
+    wavelengthChoice_->setObjectName("wavelengthChoice");
+    for (const Anode& anode : kAnodes) {
+        wavelengthChoice_->addItem(Text(DescribeWavelength(Wavelength{anode.mean, &anode})));
+    }
+    wavelengthChoice_->addItem(Text(kTypedWavelengthItem));
+    wavelengthLabel->setBuddy(wavelengthChoice_);
+    typedWavelength_ = new QLineEdit;
+    typedWavelength_->setObjectName("typedWavelength");
+    typedWavelength_->setAccessibleName(QStringLiteral("Typed wavelength in Å"));
+    typedWavelength_->setPlaceholderText(QStringLiteral("e.g. 1.5406"));
+    typedWavelength_->setEnabled(false);
+    weighted_ = new QCheckBox(QStringLiteral("W&eighted fit (1/σ² of β cos θ)"));
+    weighted_->setObjectName("weightedFit");
+    weighted_->setEnabled(false);
+    weighted_->setToolTip(
+        QStringLiteral("Needs a breadth standard error for every order used, "
+                       "as the pattern fit gives them."));
+    weighted_->setAccessibleDescription(weighted_->toolTip());
+
+    auto* choiceRow = new QHBoxLayout;
+    choiceRow->addWidget(wavelengthLabel);
+    choiceRow->addWidget(wavelengthChoice_);
+    choiceRow->addWidget(typedWavelength_);
+    choiceRow->addSpacing(12);
+    choiceRow->addWidget(weighted_);
+    choiceRow->addStretch();
+
+    wavelengthNote_ = new QLabel;
+    wavelengthNote_->setObjectName("wavelengthNote");
+    wavelengthNote_->setWordWrap(true);
+    wavelengthNote_->setVisible(false);
+
+    auto* statisticsBox = new QGroupBox(QStringLiteral("Statistics"));
+    statistics_ = new QFormLayout(statisticsBox);
+    view_ = new FitViewWidget;
+    view_->setObjectName("fitView");
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(statisticsBox);
+    middle->addWidget(view_, 1);
+
+    const std::vector<std::string>& heads = OrderTableHeads();
+    table_ = new QTableWidget(kOrderCount, static_cast<int>(heads.size()));
+    table_->setObjectName("orderTable");
+    table_->setAccessibleName(QStringLiteral("Per-order table"));
+    QStringList headLabels;
+    for (const std::string& head : heads) {
+        headLabels << Text(head);
+    }
+    table_->setHorizontalHeaderLabels(headLabels);
+    table_->verticalHeader()->setVisible(false);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    auto* copyText = new QPushButton(QStringLiteral("Copy as &text"));
+    copyText->setObjectName("copyText");
+    auto* copyCsv = new QPushButton(QStringLiteral("Copy as &CSV"));
+    copyCsv->setObjectName("copyCsv");
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName("close");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copyText);
+    buttons->addWidget(copyCsv);
+    buttons->addStretch();
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choiceRow);
+    layout->addWidget(wavelengthNote_);
+    layout->addLayout(middle, 1);
+    layout->addWidget(table_, 1);
+    layout->addLayout(buttons);
+
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WindowShortcut);
+    addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] { CopySelectionOrText(); });
+    connect(copyText, &QPushButton::clicked, this, [this] { CopyAsText(); });
+    connect(copyCsv, &QPushButton::clicked, this, [this] { CopyAsCsv(); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(wavelengthChoice_, &QComboBox::currentIndexChanged, this,
+            [this] { WavelengthChosen(); });
+    connect(typedWavelength_, &QLineEdit::editingFinished, this, [this] { WavelengthChosen(); });
+    connect(weighted_, &QCheckBox::toggled, this, [this] { Refresh(); });
+
+    for (double& e : breadthErrors_) {
+        e = NAN;
+    }
+    listener_ = AddFitListener([this] { Refresh(); });
+    Refresh();
+    resize(820, 620);
+}
+
+TDetailsWindow::~TDetailsWindow() {
+    RemoveFitListener(listener_);
+}
+
+void TDetailsWindow::showEvent(QShowEvent* event) {
+    Refresh();
+    QWidget::showEvent(event);
+}
+
+void TDetailsWindow::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) {
+    breadthErrors_ = errors;
+    Refresh();
+}
+
+bool TDetailsWindow::WeightsAvailable() const {
+    const int n = FitPointCount(gBreadthQFit);
+    if (n < 3) {
+        return false;
+    }
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const double e = breadthErrors_[static_cast<std::size_t>(l)];
+        if (gPeakSet.selected[static_cast<std::size_t>(l)] == 1 && !(std::isfinite(e) && e > 0.0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A typed value is taken once it is finished (Enter or leaving the field), and
+// only when the whole text is a wavelength: "1,5" must not become 1 Å on the
+// way. Otherwise the window says why and keeps the one in use.
+void TDetailsWindow::WavelengthChosen() {
+    const int index = wavelengthChoice_->currentIndex();
+    const bool typed = index == static_cast<int>(kAnodes.size());
+    typedWavelength_->setEnabled(typed);
+    std::string error;
+    if (!typed && index >= 0) {
+        wavelength_ = Wavelength{kAnodes[static_cast<std::size_t>(index)].mean,
+                                 &kAnodes[static_cast<std::size_t>(index)]};
+    } else if (typed) {
+        const std::string text = ToSystemText(typedWavelength_->text());
+        if (std::optional<Wavelength> parsed = ParseWavelength(text, error)) {
+            wavelength_ = *parsed;
+            error.clear();
+        } else if (text.empty()) {
+            error = "type a wavelength in Å";
+        }
+    }
+    typedWavelength_->setToolTip(Text(error));
+    typedWavelength_->setAccessibleDescription(Text(error));
+    Refresh();
+    if (!error.empty()) {
+        wavelengthNote_->setText(Text("Wavelength not changed (" + error +
+                                      "); in use: " + DescribeWavelength(wavelength_) + "."));
+        wavelengthNote_->setVisible(true);
+    }
+}
+
+void TDetailsWindow::Refresh() {
+    const bool weightsAvailable = WeightsAvailable();
+    weighted_->setEnabled(weightsAvailable);
+    std::vector<double> xErrors;
+    if (weightsAvailable && weighted_->isChecked()) {
+        for (int l = 1; l <= kOrderCount; ++l) {
+            const auto i = static_cast<std::size_t>(l);
+            if (gPeakSet.selected[i] == 1) {
+                xErrors.push_back(
+                    BetaCosThetaStandardError(gPeakSet.position[i], breadthErrors_[i]));
+            }
+        }
+    }
+    details_ = ComputeFitDetails(gPeakSet, gOrderQTable, gBreadthQFit, wavelength_, xErrors);
+
+    while (statistics_->rowCount() > 0) {
+        statistics_->removeRow(0);
+    }
+    for (const StatisticLine& line : StatisticLines(details_)) {
+        auto* label = new QLabel(Text(line.label + ":"));
+        auto* value = new QLabel(Text(line.value));
+        value->setObjectName(Text("statistic " + line.label));
+        value->setAccessibleName(Text(line.label));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setBuddy(value);
+        statistics_->addRow(label, value);
+    }
+
+    for (int r = 0; r < kOrderCount; ++r) {
+        const std::vector<std::string> cells =
+            OrderRowTexts(details_.rows[static_cast<std::size_t>(r)]);
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+            auto* item = new QTableWidgetItem(Text(cells[static_cast<std::size_t>(c)]));
+            item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter
+                                         : Qt::AlignRight | Qt::AlignVCenter);
+            table_->setItem(r, c, item);
+        }
+    }
+    view_->SetDetails(details_);
+
+    const bool other = !IsDefaultWavelength(wavelength_);
+    wavelengthNote_->setText(
+        other ? Text("Wavelength used for d and the mean size: " + DescribeWavelength(wavelength_) +
+                     " (not the default Cu Kα; the plot's legend keeps Cu Kα).")
+              : QString());
+    wavelengthNote_->setVisible(other);
+}
+
+void TDetailsWindow::CopyAsText() {
+    PutOnClipboard(DetailsAsText(details_), nullptr);
+}
+
+void TDetailsWindow::CopyAsCsv() {
+    PutOnClipboard(DetailsAsCsv(details_), "text/csv");
+}
+
+// The selected cells as rows of tab-separated cells, in table order.
+void TDetailsWindow::CopySelectionOrText() {
+    const QList<QTableWidgetItem*> selected = table_->selectedItems();
+    if (selected.isEmpty() || !table_->hasFocus()) {
+        CopyAsText();
+        return;
+    }
+    std::map<int, std::map<int, QString>> cells;
+    for (const QTableWidgetItem* item : selected) {
+        cells[item->row()][item->column()] = item->text();
+    }
+    QString text;
+    for (const auto& [row, columns] : cells) {
+        QStringList line;
+        for (const auto& [column, cell] : columns) {
+            line << cell;
+        }
+        text += line.join('\t') + '\n';
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+}  // namespace lemvo

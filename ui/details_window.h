@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+
+#include <QWidget>
+
+#include "model/order_tables.h"
+#include "ui/details_text.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QFormLayout;
+
+namespace lemvo {
+
+class FitViewWidget;
+
+// "Details": what stands behind the analysis dialog's plot — the statistics of
+// the fit (standard errors, the significance of R, the mean size with its
+// interval), the per-order table and an auto-scaled view of the fit, with the
+// choice of wavelength and, where breadth standard errors are known, of a
+// weighted fit. It reads the program-wide records and follows every recompute
+// of the analysis dialog; it changes nothing in them.
+class TDetailsWindow : public QWidget {
+  public:
+    explicit TDetailsWindow(QWidget* parent = nullptr);
+    ~TDetailsWindow() override;
+
+    // Shows the current fit again.
+    void Refresh();
+    // Breadth standard errors in °2θ per order (index = order; not finite or
+    // ≤ 0 where there is none). The weighted fit is offered only while every
+    // order used has one.
+    void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors);
+
+    const FitDetails& Details() const { return details_; }
+
+    // The buttons "Copy as text" and "Copy as CSV"; Ctrl+C copies the cells
+    // selected in the table, or everything as text when none is.
+    void CopyAsText();
+    void CopyAsCsv();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void WavelengthChosen();
+    void CopySelectionOrText();
+    bool WeightsAvailable() const;
+
+    int listener_ = 0;
+    FitDetails details_;
+    Wavelength wavelength_;
+    std::array<double, kOrderCount + 1> breadthErrors_{};
+    QComboBox* wavelengthChoice_ = nullptr;
+    QLineEdit* typedWavelength_ = nullptr;
+    QLabel* wavelengthNote_ = nullptr;
+    QCheckBox* weighted_ = nullptr;
+    QFormLayout* statistics_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    FitViewWidget* view_ = nullptr;
+};
+
+inline constexpr const char* kDetailsTitle = "Details";
+
+}  // namespace lemvo
