@@ -182,6 +182,50 @@ void AddMeta(const xylib::MetaData& meta, MetaEntries& entries) {
     }
 }
 
+// xylib parses XRDML into a tree by recursion, one level per nested element, so
+// a file nested deeply enough overflows the stack and ends the program. Real
+// files nest a few levels; anything beyond this is refused before parsing.
+constexpr int kMaxXmlDepth = 256;
+
+// The deepest nesting of elements in `xml`, counted up to `limit` + 1: comments,
+// CDATA, processing instructions and declarations are skipped, self-closing
+// elements add nothing.
+int XmlDepth(std::string_view xml, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    std::size_t at = 0;
+    const auto skipTo = [&](std::string_view end) {
+        const std::size_t found = xml.find(end, at);
+        at = found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+    while ((at = xml.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(at);
+        if (rest.starts_with("<!--")) {
+            skipTo("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipTo("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipTo("?>");
+        } else if (rest.starts_with("<!")) {
+            skipTo(">");
+        } else if (rest.starts_with("</")) {
+            depth = std::max(depth - 1, 0);
+            skipTo(">");
+        } else {
+            const std::size_t close = xml.find('>', at);
+            const bool selfClosing = close != std::string_view::npos && xml[close - 1] == '/';
+            at = close == std::string_view::npos ? xml.size() : close + 1;
+            if (!selfClosing) {
+                deepest = std::max(deepest, ++depth);
+                if (deepest > limit) {
+                    return deepest;
+                }
+            }
+        }
+    }
+    return deepest;
+}
+
 double LittleEndianDouble(std::string_view bytes, std::size_t at) {
     double value = 0;
     if (at + sizeof value <= bytes.size()) {
@@ -274,6 +318,12 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
             format = candidate;
             break;
         }
+    }
+    if (format == "xrdml" && XmlDepth(bytes, kMaxXmlDepth) > kMaxXmlDepth) {
+        Fail(error, name,
+             "cannot read it as " + std::string(Format(format)->desc) +
+                 ": elements nested more than " + std::to_string(kMaxXmlDepth) + " deep");
+        return false;
     }
     if (!format.empty()) {
         loaded = Load(bytes, format);

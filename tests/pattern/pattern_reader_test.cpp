@@ -268,6 +268,16 @@ TEST(PatternReader, RefusesBadInputNamingFileAndReason) {
     raw.resize(raw.size() - 10);
     std::string gz = testing::Gzip(testing::TwoColumnText(s, " "));
     gz.resize(gz.size() / 2);
+    std::string deep = testing::XrdmlFile({s});
+    const std::size_t inner = deep.find("</xrdMeasurements>");
+    std::string nesting;
+    for (int i = 0; i < 100000; ++i) {
+        nesting += "<a>";
+    }
+    for (int i = 0; i < 100000; ++i) {
+        nesting += "</a>";
+    }
+    deep.insert(inner, nesting);
     struct Case {
         std::string name;
         std::string bytes;
@@ -286,6 +296,9 @@ TEST(PatternReader, RefusesBadInputNamingFileAndReason) {
         {"cut.raw", raw, "cut.raw: cannot read it as Siemens/Bruker RAW: unexpected eof"},
         {"cut.xy.gz", gz, "cut.xy.gz: the gzip data ends too early"},
         {"nothing.xy.gz", testing::Gzip(""), "nothing.xy.gz: the file is empty"},
+        // xylib's XRDML reader recurses once per level and overflows the stack.
+        {"deep.xrdml", deep,
+         "deep.xrdml: cannot read it as PANalytical XRDML: elements nested more than 256 deep"},
         // xylib's text reader never returns from such a file.
         {"log.txt", "1 2\n3 4\nLAMMPS (x\n",
          "log.txt: no pattern reader takes this file (a simulation log)"},
