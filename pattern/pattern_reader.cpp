@@ -1,16 +1,19 @@
 #include "pattern/pattern_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xylib/xylib.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numeric>
 #include <sstream>
@@ -465,39 +468,75 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
 
 bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
                      std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        Fail(error, path, "it is a directory");
+    // Only a regular file is read: a FIFO without a writer would block the program
+    // for good and a device may never end. The look before opening spares a device
+    // the side effects of an open; the check on the opened descriptor is the one
+    // that counts, since the name can change in between.
+    auto refuseKind = [&](const struct stat& info) {
+        if (S_ISDIR(info.st_mode)) {
+            Fail(error, path, "it is a directory");
+            return true;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            Fail(error, path, "it is not a regular file");
+            return true;
+        }
+        return false;
+    };
+    auto refuseSystem = [&](int errorNumber) {
+        Fail(error, path,
+             errorNumber == ENOENT ? std::string("no such file")
+                                   : "cannot open it: " + std::string(std::strerror(errorNumber)));
+        return false;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return refuseSystem(errno);
+    }
+    if (refuseKind(info)) {
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Fail(error, path, std::filesystem::exists(path, ec) ? "cannot open it" : "no such file");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return refuseSystem(errno);
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &info) != 0) {
+        return refuseSystem(errno);
+    }
+    if (refuseKind(info)) {
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxPatternBytes) {
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (size > kMaxPatternBytes) {
         Fail(error, path,
              "the file is larger than " + std::to_string(kMaxPatternBytes >> 20) + " MiB");
         return false;
     }
     std::string data;
-    if (!ec) {
-        data.reserve(static_cast<std::size_t>(size));
-    }
+    data.reserve(static_cast<std::size_t>(size));
     std::array<char, 1 << 16> buffer{};
-    while (file) {
-        file.read(buffer.data(), buffer.size());
-        data.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(error, path, "cannot read it: " + std::string(std::strerror(errno)));
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        data.append(buffer.data(), static_cast<std::size_t>(got));
         if (data.size() > kMaxPatternBytes) {
             Fail(error, path,
                  "the file is larger than " + std::to_string(kMaxPatternBytes >> 20) + " MiB");
             return false;
         }
-    }
-    if (file.bad()) {
-        Fail(error, path, "cannot read it");
-        return false;
     }
     return ReadPatternData(data, path, options, pattern, error);
 }

@@ -1,6 +1,7 @@
 #include "pattern/pattern_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cmath>
@@ -321,6 +322,13 @@ TEST(PatternReader, RefusesFilesItCannotOpen) {
     EXPECT_EQ(error, dir.File("missing.xy") + ": no such file");
     EXPECT_FALSE(ReadPatternFile(dir.path().string(), {}, p, error));
     EXPECT_EQ(error, dir.path().string() + ": it is a directory");
+    // A FIFO without a writer would block the reader for good; a device is no file.
+    const std::string fifo = dir.File("fifo.xy");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo, std::string("/dev/null")}) {
+        EXPECT_FALSE(ReadPatternFile(special, {}, p, error)) << special;
+        EXPECT_EQ(error, special + ": it is not a regular file");
+    }
     PatternOptions options;
     options.wavelength = 0.0;
     dir.Write("a.xy", testing::TwoColumnText(Scan{}, " "));
