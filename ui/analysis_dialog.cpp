@@ -25,6 +25,7 @@
 #include "ui/copy_plot_to_clipboard.h"
 #include "ui/file_drop.h"
 #include "ui/fit_notice.h"
+#include "ui/input_feedback.h"
 #include "ui/pattern_window.h"
 #include "ui/plot_window.h"
 #include "ui/results_dialog.h"
@@ -129,6 +130,7 @@ void TAnalysisDialog::SetupWindow() {
     if (QWidget* widget = Widget()) {
         new FileDropFilter(widget, [this](const std::string& path) { OpenPatternWindow(path); });
     }
+    InstallAnalysisDialogFeedback(*this);
 }
 
 std::string TAnalysisDialog::D1Text() const {

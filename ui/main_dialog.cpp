@@ -13,6 +13,7 @@
 #include "platform/help_engine.h"
 #include "resources/main_dialog_ids.h"
 #include "ui/analysis_dialog.h"
+#include "ui/input_feedback.h"
 #include "ui/mineral_editor.h"
 
 namespace lemvo {
@@ -62,6 +63,7 @@ void TMainDialog::SetupWindow() {
     }
     MainDialogHandle = HWindow;
     LoadMineralList();
+    InstallMainDialogFeedback(*this);
 }
 
 void TMainDialog::HandleCommand(int id, int code) {
