@@ -117,7 +117,7 @@ bool ShowIndex(HWND caller, std::string_view helpFile) {
 
 }  // namespace
 
-bool WinHelp(HWND caller, std::string_view helpFile, UINT command, std::uint32_t /*data*/) {
+bool AskHelpEngine(HWND caller, std::string_view helpFile, UINT command, std::uint32_t /*data*/) {
     switch (command) {
         case HELP_INDEX:
             return ShowIndex(caller, helpFile);

@@ -23,7 +23,7 @@ inline constexpr UINT HELP_QUIT = 0x0002;
 // is not affected. HELP_QUIT closes the viewer. Other commands do nothing.
 //
 // Returns true when the command was carried out.
-bool WinHelp(HWND caller, std::string_view helpFile, UINT command, std::uint32_t data);
+bool AskHelpEngine(HWND caller, std::string_view helpFile, UINT command, std::uint32_t data);
 
 // The open help viewer, or nullptr when none is open. For tests.
 QTextBrowser* HelpViewer();

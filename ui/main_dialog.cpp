@@ -90,7 +90,7 @@ void TMainDialog::Act(int id, int code) {
             OpenMineralEditor();
             break;
         case ids::kHelpButton:
-            WinHelp(HWindow, "lemvo.hlp", HELP_INDEX, 0);
+            AskHelpEngine(HWindow, "lemvo.hlp", HELP_INDEX, 0);
             break;
         case ids::kAnalysisButton:
             // Modal; afterwards the edits show the pair the analysis left.

@@ -20,7 +20,7 @@ class HelpEngineTest : public ::testing::Test {
   protected:
     void SetUp() override { SetMessageBoxScript(&boxes_); }
     void TearDown() override {
-        WinHelp(0, "lemvo.hlp", HELP_QUIT, 0);
+        AskHelpEngine(0, "lemvo.hlp", HELP_QUIT, 0);
         SetMessageBoxScript(nullptr);
     }
     MessageBoxScript boxes_;
@@ -34,7 +34,7 @@ QString HelpSourceText() {
 
 TEST_F(HelpEngineTest, IndexOfLemvoHlpShowsTheHelpDocument) {
     ASSERT_EQ(HelpViewer(), nullptr);
-    EXPECT_TRUE(WinHelp(0, "lemvo.hlp", HELP_INDEX, 0));
+    EXPECT_TRUE(AskHelpEngine(0, "lemvo.hlp", HELP_INDEX, 0));
     QTextBrowser* viewer = HelpViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isWindow());
@@ -59,15 +59,15 @@ TEST_F(HelpEngineTest, IndexOfLemvoHlpShowsTheHelpDocument) {
 }
 
 TEST_F(HelpEngineTest, ViewerIsReusedAndReopensAfterTheUserClosesIt) {
-    ASSERT_TRUE(WinHelp(0, "lemvo.hlp", HELP_INDEX, 0));
+    ASSERT_TRUE(AskHelpEngine(0, "lemvo.hlp", HELP_INDEX, 0));
     QTextBrowser* first = HelpViewer();
-    ASSERT_TRUE(WinHelp(0, "LEMVO.HLP", HELP_INDEX, 0));
+    ASSERT_TRUE(AskHelpEngine(0, "LEMVO.HLP", HELP_INDEX, 0));
     EXPECT_EQ(HelpViewer(), first);
     EXPECT_EQ(QApplication::topLevelWidgets().count(first), 1);
 
     first->close();
     EXPECT_EQ(HelpViewer(), nullptr);
-    ASSERT_TRUE(WinHelp(0, "lemvo.hlp", HELP_INDEX, 0));
+    ASSERT_TRUE(AskHelpEngine(0, "lemvo.hlp", HELP_INDEX, 0));
     ASSERT_NE(HelpViewer(), nullptr);
     EXPECT_EQ(HelpViewer()->windowTitle(), "Lemvo Help");
 }
@@ -76,9 +76,9 @@ TEST_F(HelpEngineTest, HelpFileNamesMatchWithoutRegardToCaseOrDirectory) {
     for (const char* name :
          {"lemvo.hlp", "Lemvo.Hlp", "C:\\LEMVO\\LEMVO.HLP", "/opt/help/lemvo.hlp"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(WinHelp(0, name, HELP_INDEX, 0));
+        EXPECT_TRUE(AskHelpEngine(0, name, HELP_INDEX, 0));
         EXPECT_NE(HelpViewer(), nullptr);
-        WinHelp(0, name, HELP_QUIT, 0);
+        AskHelpEngine(0, name, HELP_QUIT, 0);
     }
     EXPECT_TRUE(boxes_.shown.empty());
 }
@@ -88,7 +88,7 @@ TEST_F(HelpEngineTest, MissingHelpFileShowsTheEnginesMessageBox) {
                              "../docs/help.md.hlp"}) {
         SCOPED_TRACE(name);
         boxes_.shown.clear();
-        EXPECT_FALSE(WinHelp(0, name, HELP_INDEX, 0));
+        EXPECT_FALSE(AskHelpEngine(0, name, HELP_INDEX, 0));
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].text, "Cannot find the help file " + std::string(name) + ".");
         EXPECT_EQ(boxes_.shown[0].caption, "Help");
@@ -98,22 +98,22 @@ TEST_F(HelpEngineTest, MissingHelpFileShowsTheEnginesMessageBox) {
 }
 
 TEST_F(HelpEngineTest, MissingFileLeavesAnOpenViewerAsItIs) {
-    ASSERT_TRUE(WinHelp(0, "lemvo.hlp", HELP_INDEX, 0));
+    ASSERT_TRUE(AskHelpEngine(0, "lemvo.hlp", HELP_INDEX, 0));
     QTextBrowser* viewer = HelpViewer();
     const QString text = viewer->toPlainText();
-    EXPECT_FALSE(WinHelp(0, "other.hlp", HELP_INDEX, 0));
+    EXPECT_FALSE(AskHelpEngine(0, "other.hlp", HELP_INDEX, 0));
     EXPECT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(HelpViewer(), viewer);
     EXPECT_EQ(viewer->toPlainText(), text);
 }
 
 TEST_F(HelpEngineTest, QuitClosesTheViewerAndOtherCommandsDoNothing) {
-    EXPECT_FALSE(WinHelp(0, "lemvo.hlp", 0x0001, 0));  // a context command: no topics here
+    EXPECT_FALSE(AskHelpEngine(0, "lemvo.hlp", 0x0001, 0));  // a context command: no topics here
     EXPECT_EQ(HelpViewer(), nullptr);
-    ASSERT_TRUE(WinHelp(0, "lemvo.hlp", HELP_INDEX, 0));
-    EXPECT_TRUE(WinHelp(0, "lemvo.hlp", HELP_QUIT, 0));
+    ASSERT_TRUE(AskHelpEngine(0, "lemvo.hlp", HELP_INDEX, 0));
+    EXPECT_TRUE(AskHelpEngine(0, "lemvo.hlp", HELP_QUIT, 0));
     EXPECT_EQ(HelpViewer(), nullptr);
-    EXPECT_TRUE(WinHelp(0, "lemvo.hlp", HELP_QUIT, 0));  // nothing open: still fine
+    EXPECT_TRUE(AskHelpEngine(0, "lemvo.hlp", HELP_QUIT, 0));  // nothing open: still fine
     EXPECT_TRUE(boxes_.shown.empty());
 }
 

@@ -430,7 +430,7 @@ TEST_F(MainDialogTest, HelpShowsTheHelpIndex) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_FALSE(viewer->toPlainText().isEmpty());
     EXPECT_TRUE(boxes_.shown.empty());
-    WinHelp(0, "lemvo.hlp", HELP_QUIT, 0);
+    AskHelpEngine(0, "lemvo.hlp", HELP_QUIT, 0);
     FlushDeletions();
 }
 
