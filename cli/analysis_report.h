@@ -15,7 +15,7 @@
 
 namespace lemvo {
 
-// The options of fit and refine that add to the specified analysis without
+// The options of fit and refine that add to the windows' analysis without
 // changing it: the wavelength of the mean size and of the d column, the
 // weighted fit, and the per-order table on its own.
 struct AnalysisOptions {

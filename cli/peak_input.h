@@ -19,7 +19,7 @@ inline constexpr std::array<OptionDefinition, 10> kPeakOptions{{
     {"--d2", true},
     {"-o", true},
     {"--json", false},
-    // Beside the specified analysis (cli/analysis_report.h).
+    // Beside the windows' analysis (cli/analysis_report.h).
     {"--wavelength", true},
     {"--weighted", false},
     {"--table", true},

@@ -1,5 +1,5 @@
 // The statistics, the per-order table and the wavelength that fit and refine
-// add beside the specified output.
+// add beside the output the windows show.
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST_F(AnalysisOutputTest, FitJsonCarriesTheStatisticsOfItsPoints) {
     ASSERT_EQ(s["mean_size_ci"].items.size(), 2u);
     EXPECT_EQ(Number(s["mean_size_ci"][0]), *expected.meanSizeLow);
     EXPECT_EQ(Number(s["mean_size_ci"][1]), *expected.meanSizeHigh);
-    // The specified members are those of the 32-bit fit, as before.
+    // The first members are those of the 32-bit fit, as before.
     EXPECT_EQ(json["size_text"].text, "678");
 
     const JsonValue& table = json["table"];

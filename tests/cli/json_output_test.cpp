@@ -57,7 +57,7 @@ std::vector<std::string> Strings(const JsonValue& array) {
 const std::set<std::string> kFitKeys = {
     "file", "d1", "d2",    "q",         "q_text", "rank",   "rank_text", "orders",   "n",
     "x",    "y",  "slope", "intercept", "R",      "R_text", "mean_size", "size_text"};
-// Added beside them, every specified key unchanged: the statistics and the
+// Added beside them, every first key unchanged: the statistics and the
 // per-order table (tested in analysis_output_test.cpp).
 const std::set<std::string> kAnalysisKeys = {"statistics", "table"};
 
