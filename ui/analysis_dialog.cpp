@@ -164,6 +164,15 @@ void TAnalysisDialog::SetPeakFields(const OrderTexts& positions, const OrderText
     RedrawPlot();
 }
 
+void TAnalysisDialog::SetDSpacingFields(const std::string& d1, const std::string& d2) {
+    SetDlgItemText(ids::kD1Edit, d1);
+    SetDlgItemText(ids::kD2Edit, d2);
+    ReadInputs();
+    RecomputeFit();
+    NotifyFitRecomputed();
+    RedrawPlot();
+}
+
 TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
     if (patternWindow_ == nullptr) {
         // A window of the dialog's own, so that it takes input while the dialog

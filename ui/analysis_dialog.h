@@ -42,6 +42,7 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     std::string D1Text() const override;
     std::string D2Text() const override;
     void SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) override;
+    void SetDSpacingFields(const std::string& d1, const std::string& d2) override;
 
     // The pattern window, opened on `path` (empty: the window asks for a file);
     // nullptr until it is opened.

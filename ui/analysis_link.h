@@ -29,6 +29,11 @@ class AnalysisLink {
     // text leaves its order out), the fit is recomputed and the plot redrawn.
     // D1 and D2 are not changed.
     virtual void SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) = 0;
+
+    // Puts the texts into the D1 and D2 fields and applies every field as
+    // "Update!" does: the inputs are read, the fit recomputed and the plot
+    // redrawn.
+    virtual void SetDSpacingFields(const std::string& d1, const std::string& d2) = 0;
 };
 
 }  // namespace lemvo

@@ -13,8 +13,10 @@
 #include "platform/picture_export.h"
 #include "platform/program_environment.h"
 #include "platform/system_text.h"
+#include "ui/analysis_link.h"
 #include "ui/copy_plot_to_clipboard.h"
 #include "ui/details_window.h"
+#include "ui/surface_window.h"
 
 namespace lemvo {
 
@@ -66,6 +68,7 @@ void TPlotWindow::ShowContextMenu(const QPoint& position) {
     QAction* copy = menu.addAction(FromSystemText(kCopyPictureMenuText));
     menu.addSeparator();
     QAction* details = menu.addAction(FromSystemText(kDetailsMenuText));
+    QAction* surface = menu.addAction(FromSystemText(kSurfaceMenuText));
     QAction* chosen = menu.exec(widget->mapToGlobal(position));
     if (guard.expired() || chosen == nullptr) {
         return;  // the window went while the menu was open, or nothing was chosen
@@ -76,6 +79,8 @@ void TPlotWindow::ShowContextMenu(const QPoint& position) {
         CopyPicture();
     } else if (chosen == details) {
         ShowDetails();
+    } else if (chosen == surface) {
+        ShowSurface();
     }
 }
 
@@ -118,6 +123,29 @@ TDetailsWindow* TPlotWindow::ShowDetails() {
     details_->raise();
     details_->activateWindow();
     return details_;
+}
+
+}  // namespace lemvo
+
+namespace lemvo {
+
+TSurfaceWindow* TPlotWindow::ShowSurface() {
+    QWidget* widget = Widget();
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    if (surface_ == nullptr) {
+        auto* link = dynamic_cast<AnalysisLink*>(Parent);
+        surface_ = new TSurfaceWindow(
+            link, Parent != nullptr ? Parent->LifeGuard() : std::weak_ptr<void>(), widget);
+        surface_->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        surface_->Recompute();
+    }
+    surface_->show();
+    surface_->raise();
+    surface_->activateWindow();
+    return surface_;
 }
 
 }  // namespace lemvo

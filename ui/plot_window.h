@@ -13,6 +13,7 @@ class QPoint;
 namespace lemvo {
 
 class TDetailsWindow;
+class TSurfaceWindow;
 
 // The child window of the analysis dialog that shows the breadth-Q plot. Each
 // paint draws the whole picture from the model at the window's recorded width.
@@ -32,6 +33,9 @@ class TPlotWindow : public TWindow {
     // Opens the details view, or brings the one already open to the front. It
     // closes with the plot window.
     TDetailsWindow* ShowDetails();
+    // Opens the refinement surface (computed afresh), or brings the one open
+    // to the front.
+    TSurfaceWindow* ShowSurface();
 
   protected:
     void SetupWindow() override;
@@ -41,11 +45,13 @@ class TPlotWindow : public TWindow {
     std::optional<std::string> AskForPictureFile();
 
     QPointer<TDetailsWindow> details_;
+    QPointer<TSurfaceWindow> surface_;
 };
 
 // The texts of the context menu.
 inline constexpr const char* kSavePictureMenuText = "Save picture as…";
 inline constexpr const char* kCopyPictureMenuText = "Copy picture";
 inline constexpr const char* kDetailsMenuText = "Details…";
+inline constexpr const char* kSurfaceMenuText = "Refinement surface…";
 
 }  // namespace lemvo

@@ -26,7 +26,9 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "ui/details_window.h"
 #include "ui/program_records.h"
+#include "ui/surface_window.h"
 
 namespace lemvo {
 namespace {
@@ -226,6 +228,24 @@ TEST_F(PlotWindowTest, FailedSaveSaysSo) {
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.svg"});
     EXPECT_EQ(ReadBytes(dir.File("old.svg")), "old");
+}
+
+// The context menu opens the details view and the refinement surface as
+// windows of their own, one of each however often they are chosen.
+TEST_F(PlotWindowTest, ContextMenuOpensTheDetailsAndTheSurface) {
+    const auto windows = [](const char* title) {
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            count += w->isVisible() && w->windowTitle() == FromSystemText(title);
+        }
+        return count;
+    };
+    for (int turn = 0; turn < 2; ++turn) {
+        ChooseFromContextMenu(kDetailsMenuText);
+        ChooseFromContextMenu(kSurfaceMenuText);
+    }
+    EXPECT_EQ(windows(kDetailsTitle), 1);
+    EXPECT_EQ(windows(kSurfaceTitle), 1);
 }
 
 }  // namespace
