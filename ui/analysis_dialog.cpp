@@ -128,7 +128,11 @@ void TAnalysisDialog::SetupWindow() {
     RecomputeFit();
     NotifyFitRecomputed();
     if (QWidget* widget = Widget()) {
-        new FileDropFilter(widget, [this](const std::string& path) { OpenPatternWindow(path); });
+        auto* drops = new FileDropFilter(
+            widget, [this](const std::string& path) { OpenPatternWindow(path); });
+        for (QWidget* control : widget->findChildren<QWidget*>()) {
+            drops->AddTarget(control);
+        }
     }
     InstallAnalysisDialogFeedback(*this);
 }

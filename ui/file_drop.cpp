@@ -29,6 +29,10 @@ FileDropFilter::FileDropFilter(QWidget* target, std::function<void(const std::st
     target->installEventFilter(this);
 }
 
+void FileDropFilter::AddTarget(QWidget* widget) {
+    widget->installEventFilter(this);
+}
+
 bool FileDropFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:

@@ -16,6 +16,10 @@ class FileDropFilter : public QObject {
   public:
     FileDropFilter(QWidget* target, std::function<void(const std::string& path)> open);
 
+    // Takes file drops on `widget` too: a field that takes dropped text would
+    // otherwise take the file's name as text.
+    void AddTarget(QWidget* widget);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

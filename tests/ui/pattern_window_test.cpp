@@ -62,7 +62,9 @@ void Click(QWidget* window, const QString& text) {
 
 void DropFile(QWidget* target, const std::string& path) {
     QMimeData data;
+    // As a file manager drags a file: its URL, and its name as text beside it.
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    data.setText(QString::fromStdString(path));
     const QPoint where = target->rect().center();
     QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -146,6 +148,17 @@ TEST_F(PatternWindowTest, ADroppedPatternOpensWithTheOrdersFound) {
             << description.toStdString();
         EXPECT_EQ(window->Table()->accessibleName(), QStringLiteral("Basal orders"));
         EXPECT_TRUE(boxes_.shown.empty());
+    });
+}
+
+// A file dropped onto a field opens the pattern; the field keeps its text.
+TEST_F(PatternWindowTest, AFileDroppedOntoAFieldOpensThePattern) {
+    WithDialog([&](TAnalysisDialog& dialog) {
+        const std::string before = dialog.GetDlgItemText(ids::PositionEdit(1), 100);
+        DropFile(dialog.Control(ids::PositionEdit(1)), kSample);
+        ASSERT_NE(dialog.PatternWindow(), nullptr);
+        EXPECT_EQ(dialog.PatternWindow()->CurrentPattern().x.size(), 2901u);
+        EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(1), 100), before);
     });
 }
 
