@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <clocale>
 #include <iostream>
 #include <memory>
 #include <ostream>
@@ -30,6 +31,9 @@ class OffscreenApplication {
     OffscreenApplication() {
         if (QCoreApplication::instance() == nullptr) {
             application_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
+            // The application takes the desktop's locale; the system's reasons
+            // for a failed write stay in the words lemvo-cli gives for its own.
+            std::setlocale(LC_MESSAGES, "C");
         }
     }
 

@@ -98,5 +98,20 @@ TEST_F(PictureHelperTest, CommaLocaleKeepsThePointAndTheToolkitQuiet) {
     EXPECT_FALSE(std::regex_search(svg, std::regex(">[^<]*[0-9],[0-9][^<]*<")));
 }
 
+// A failed write of the helper gives the system's reason in the words lemvo-cli
+// uses for its own files, not in the desktop's language.
+TEST_F(PictureHelperTest, CommaLocaleFailureSpeaksAsLemvoCli) {
+    const std::string command = "env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 '" +
+                                std::string(LEMVO_CLI_PATH) +
+                                "' plot standard.pks -o missing/plot.svg >stdout.txt "
+                                "2>stderr.txt </dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(ReadBytes("stderr.txt"),
+              "lemvo-cli: cannot write 'missing/plot.svg': cannot create a file in 'missing': No "
+              "such file or directory\n");
+}
+
 }  // namespace
 }  // namespace lemvo::test
