@@ -229,6 +229,7 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
     }
     pattern_ = std::move(read);
     peaks_ = {};
+    searched_ = false;
     start_.fill(NAN);
     used_.fill(true);
     file_->setText(QFileInfo(QFile::decodeName(pattern_.file.c_str())).fileName() +
@@ -249,7 +250,8 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
         d2_->setText(Text(link_->D2Text()));
     }
     plot_->SetPattern(&pattern_);
-    FindPeaks();
+    Refresh();
+    FindPeaks(true);
     return true;
 }
 
@@ -273,7 +275,7 @@ void TPatternWindow::SetAllPeaks(bool all) {
     FindPeaks();
 }
 
-void TPatternWindow::FindPeaks() {
+void TPatternWindow::FindPeaks(bool quiet) {
     const double d1 = FieldNumber(d1_);
     const double d2 = FieldNumber(d2_);
     plot_->SetComponents(d1, d2);
@@ -290,11 +292,14 @@ void TPatternWindow::FindPeaks() {
         return;
     }
     if (!(d1 > 0) || !(d2 > 0)) {
-        ShowError("Type D1 and D2 (Å) above 0 to find the orders.");
+        if (!quiet) {
+            ShowError("Type D1 and D2 (Å) above 0 to find the orders.");
+        }
         return;
     }
     const PeakFitResult result =
         FitBasalPeaks(Input(), d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
+    searched_ = true;
     if (!result.error.empty()) {
         ShowError(pattern_.file + ": " + result.error);
     }
@@ -367,7 +372,8 @@ void TPatternWindow::FillTable() {
         cell(kBreadthColumn, fitted ? Number(peak.integralBreadth, 4) : "");
         cell(kBreadthSigmaColumn, fitted ? Number(peak.sigma.integralBreadth, 4) : "");
         cell(kEtaColumn, fitted ? Number(peak.eta, 3) : "");
-        std::string status = pattern_.x.empty() ? "" : std::string(PeakStatusText(peak.status));
+        std::string status =
+            all_ || searched_ ? std::string(PeakStatusText(peak.status)) : std::string();
         if (!peak.reason.empty()) {
             status += ": " + peak.reason;
         }
@@ -433,7 +439,8 @@ std::string TPatternWindow::TableCsv() const {
         const FittedPeak& p = all_ ? allPeaks_[i] : peaks_[i];
         const bool fitted = p.status == PeakStatus::kFitted;
         auto value = [&](double v) { return Text(fitted ? CsvNumber(v) : std::string()); };
-        std::string status = pattern_.x.empty() ? "" : std::string(PeakStatusText(p.status));
+        std::string status =
+            all_ || searched_ ? std::string(PeakStatusText(p.status)) : std::string();
         if (!p.reason.empty()) {
             status += ": " + p.reason;
         }

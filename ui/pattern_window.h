@@ -43,8 +43,9 @@ class TPatternWindow : public QWidget {
     // Asks for a file and opens it.
     void AskAndOpen();
     // Fits every order anew from the D1 and D2 fields, or with "All peaks" every
-    // peak above the noise without orders.
-    void FindPeaks();
+    // peak above the noise without orders. Without D1 and D2 above 0 it asks for
+    // them, unless `quiet` (a pattern just opened shows itself without orders).
+    void FindPeaks(bool quiet = false);
     void SetAllPeaks(bool all);
     const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
@@ -97,6 +98,7 @@ class TPatternWindow : public QWidget {
     std::array<bool, kOrderCount> used_{};
     std::array<double, kOrderCount> start_{};
     bool all_ = false;
+    bool searched_ = false;  // the orders have been looked for in this pattern
     std::vector<FittedPeak> allPeaks_;
     BreadthChoice breadth_ = BreadthChoice::kIntegral;
     bool filling_ = false;

@@ -162,6 +162,27 @@ TEST_F(PatternWindowTest, AFileDroppedOntoAFieldOpensThePattern) {
     });
 }
 
+// Without d-spacings the pattern shows by itself; "Find peaks" asks for them.
+TEST_F(PatternWindowTest, WithoutDSpacingsThePatternOpensWithoutOrders) {
+    gDSpacingPair.D1 = 0.0f;
+    gDSpacingPair.D2 = 0.0f;
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(boxes_.shown.empty());
+        EXPECT_EQ(window->CurrentPattern().x.size(), 2901u);
+        for (int row = 0; row < kOrderCount; ++row) {
+            EXPECT_EQ(window->Table()->item(row, TPatternWindow::kStatusColumn)->text(),
+                      QString());
+            EXPECT_EQ(window->Table()->item(row, TPatternWindow::kPositionColumn)->text(),
+                      QString());
+        }
+        Click(window, QStringLiteral("Find peaks"));
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].text, "Type D1 and D2 (Å) above 0 to find the orders.");
+    });
+}
+
 TEST_F(PatternWindowTest, PatternButtonAsksForAFile) {
     std::string asked;
     SetOpenFileScript([&](const std::string& caption) -> std::optional<std::string> {
