@@ -18,6 +18,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "model/number_text.h"
 #include "pattern/decompress.h"
 #include "pattern/numeric_c_locale.h"
 
@@ -267,6 +268,39 @@ void RestoreLastRdPoint(std::string_view bytes, std::vector<double>& x, std::vec
     x.push_back(start + step * static_cast<double>(x.size()));
 }
 
+float LittleEndianFloat(std::string_view bytes, std::size_t at) {
+    float value = 0;
+    if (at + sizeof value <= bytes.size()) {
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+    }
+    return value;
+}
+
+// xylib keeps a RAW file's wavelengths as texts of six significant digits (the
+// Kα1 1.540598 Å of copper becomes 1.5406 Å). The values stand at fixed places
+// of the header, in the layout xylib reads them from, and are taken from there
+// whole: doubles in version 3, floats (seven digits) in versions 1 and 2, of
+// which version 1 keeps them per range (the first range's here).
+void AddExactRawRadiation(std::string_view bytes, int block, MetaEntries& entries) {
+    const auto add = [&](const char* key, double value, int digits) {
+        if (std::isfinite(value)) {
+            entries.emplace_back(key, FormatDecimal(value, 'g', digits));
+        }
+    };
+    if (bytes.starts_with("RAW1.01") && bytes.size() >= 712) {
+        add("ALPHA1", LittleEndianDouble(bytes, 624), 17);
+        add("ALPHA2", LittleEndianDouble(bytes, 632), 17);
+        add("ALPHA_RATIO", LittleEndianDouble(bytes, 648), 17);
+    } else if (bytes.starts_with("RAW2") && bytes.size() >= 256) {
+        add("LAMDA1", LittleEndianFloat(bytes, 190), 7);
+        add("LAMDA2", LittleEndianFloat(bytes, 194), 7);
+        add("INTENSITY_RATIO", LittleEndianFloat(bytes, 198), 7);
+    } else if (bytes.starts_with("RAW ") && block == 1 && bytes.size() >= 156) {
+        add("K_ALPHA1", LittleEndianFloat(bytes, 72), 7);
+        add("K_ALPHA2", LittleEndianFloat(bytes, 76), 7);
+    }
+}
+
 std::string Fail(std::string& error, const std::string& name, const std::string& reason) {
     error = name + ": " + reason;
     return error;
@@ -460,6 +494,9 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
             AddXrdmlRadiation(bytes, entries);
         }
         AddMeta(block->meta, entries);
+        if (format == "bruker_raw") {
+            AddExactRawRadiation(bytes, options.block, entries);
+        }
         read.radiation = RadiationFromMetadata(entries);
     }
     pattern = std::move(read);

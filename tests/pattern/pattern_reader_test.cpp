@@ -58,13 +58,13 @@ std::vector<FormatCase> FormatCases() {
         {"scan.dat", testing::RigakuFile({s}), "rigaku_dat", s, WavelengthSource::kDefault,
          1.540598, 1.544426},
         {"scan.cpi", testing::CpiFile(s), "cpi", s, WavelengthSource::kDefault, 1.540598, 1.544426},
-        // xylib keeps the RAW wavelengths as texts of six significant digits.
+        // The RAW wavelengths whole, not as xylib's texts of six digits (1.5406).
         {"scan.raw", testing::BrukerRawV1(quarter), "bruker_raw", quarter, WavelengthSource::kFile,
-         1.5406, 1.54443},
+         1.540598, 1.544426},
         {"scan.raw", testing::BrukerRawV2(quarter), "bruker_raw", quarter, WavelengthSource::kFile,
-         1.5406, 1.54443},
+         1.540598, 1.544426},
         {"scan.raw", testing::BrukerRawV3(quarter), "bruker_raw", quarter, WavelengthSource::kFile,
-         1.5406, 1.54443},
+         1.540598, 1.544426},
         {"scan.rd", testing::PhilipsRd(quarter), "philips_rd", quarter, WavelengthSource::kDefault,
          1.540598, 1.544426, true},
     };
