@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "model/trim_blanks.h"
+
 namespace lemvo {
 
 namespace {
@@ -17,14 +19,6 @@ std::string Number(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::vector<std::string_view> Words(std::string_view text) {
@@ -116,7 +110,7 @@ InstrumentFileResult ParseInstrumentFile(TextReader& reader) {
         if (static_cast<int>(raw.size()) > kLineLimit) {
             return Fail(lineNumber, "longer than " + std::to_string(kLineLimit) + " characters");
         }
-        const std::string_view line = Trim(raw);
+        const std::string_view line = TrimBlanks(raw);
         if (line.empty() || line.front() == '#')
             continue;
         if (!magic) {
@@ -197,7 +191,7 @@ InstrumentFileResult ParseInstrumentFile(TextReader& reader) {
             }
             profile.points = static_cast<int>(values[0]);
         } else if (key == "note") {
-            profile.note = std::string(Trim(line.substr(4)));
+            profile.note = std::string(TrimBlanks(line.substr(4)));
         } else {
             return Fail(lineNumber, "unknown key '" + key.substr(0, 40) + "'");
         }

@@ -7,25 +7,14 @@
 #include <optional>
 
 #include "model/breadth_q_fit.h"
+#include "model/trim_blanks.h"
 
 namespace lemvo {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool IsContent(const std::string& line) {
-    const std::string_view text = Trim(line);
+    const std::string_view text = TrimBlanks(line);
     return !text.empty() && text.front() != '#';
 }
 
@@ -46,7 +35,7 @@ char DetectDelimiter(std::string_view line) {
         std::size_t start = 0;
         while (start <= line.size()) {
             const std::size_t end = std::min(line.find(',', start), line.size());
-            const std::string_view field = Trim(line.substr(start, end - start));
+            const std::string_view field = TrimBlanks(line.substr(start, end - start));
             if (field.find(' ') != std::string_view::npos) {
                 return ' ';
             }
@@ -61,12 +50,12 @@ std::vector<std::string> SplitFields(std::string_view line, char delimiter) {
     if (delimiter == ' ') {
         std::size_t i = 0;
         while (i < line.size()) {
-            while (i < line.size() && IsBlank(line[i]))
+            while (i < line.size() && IsSpaceOrTab(line[i]))
                 ++i;
             if (i == line.size())
                 break;
             const std::size_t start = i;
-            while (i < line.size() && !IsBlank(line[i]))
+            while (i < line.size() && !IsSpaceOrTab(line[i]))
                 ++i;
             fields.emplace_back(line.substr(start, i - start));
         }
@@ -78,20 +67,20 @@ std::vector<std::string> SplitFields(std::string_view line, char delimiter) {
         if (c == '"') {
             quoted = !quoted;
         } else if (c == delimiter && !quoted) {
-            fields.emplace_back(Trim(field));
+            fields.emplace_back(TrimBlanks(field));
             field.clear();
         } else {
             field.push_back(c);
         }
     }
-    fields.emplace_back(Trim(field));
+    fields.emplace_back(TrimBlanks(field));
     return fields;
 }
 
 // A field's number, read without regard to the locale; a decimal comma only
 // where the caller allows it.
 std::optional<double> ReadField(std::string_view text, bool decimalComma) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     std::string copy(text);
@@ -230,7 +219,7 @@ bool LooksLikePeakTable(std::span<const std::string> firstLines) {
     for (const std::string& line : firstLines) {
         if (!IsContent(line))
             continue;
-        return SplitFields(Trim(line), DetectDelimiter(Trim(line))).size() >= 2;
+        return SplitFields(TrimBlanks(line), DetectDelimiter(TrimBlanks(line))).size() >= 2;
     }
     return false;
 }
@@ -243,9 +232,9 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
     if (first == lines.size())
         return Fail(0, "the table holds no peaks");
 
-    table.delimiter = DetectDelimiter(Trim(lines[first]));
+    table.delimiter = DetectDelimiter(TrimBlanks(lines[first]));
     const bool decimalComma = table.delimiter == ';' || table.delimiter == '\t';
-    const std::vector<std::string> head = SplitFields(Trim(lines[first]), table.delimiter);
+    const std::vector<std::string> head = SplitFields(TrimBlanks(lines[first]), table.delimiter);
     // A name has a letter (or a character such as θ); a field of digits, points
     // and commas that does not read is a faulty number, reported on its line.
     for (const std::string& field : head) {
@@ -305,7 +294,8 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
         for (std::size_t i = first; i < lines.size() && orders; ++i) {
             if (!IsContent(lines[i]))
                 continue;
-            const std::vector<std::string> fields = SplitFields(Trim(lines[i]), table.delimiter);
+            const std::vector<std::string> fields =
+                SplitFields(TrimBlanks(lines[i]), table.delimiter);
             orders = !fields.empty() && IsWholeOrder(ReadField(fields[0], decimalComma));
         }
         if (orders) {
@@ -330,7 +320,7 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
             return Fail(lineNumber,
                         "the table has more than " + std::to_string(kPeakTableRowLimit) + " peaks");
         }
-        const std::vector<std::string> fields = SplitFields(Trim(lines[i]), table.delimiter);
+        const std::vector<std::string> fields = SplitFields(TrimBlanks(lines[i]), table.delimiter);
         if (static_cast<int>(fields.size()) < needed) {
             return Fail(lineNumber, std::to_string(fields.size()) + " field" +
                                         (fields.size() == 1 ? "" : "s") + " where " +
@@ -341,7 +331,7 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
         auto number = [&](int column, const char* what,
                           double& target) -> std::optional<PeakTableResult> {
             const std::string& text = fields[static_cast<std::size_t>(column)];
-            if (Trim(text).empty())
+            if (TrimBlanks(text).empty())
                 return Fail(lineNumber, std::string("no ") + what);
             const std::optional<double> value = ReadField(text, decimalComma);
             if (!value) {
@@ -373,7 +363,7 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
             row.order = static_cast<int>(*order);
         }
         if (columns.error >= 0 && static_cast<std::size_t>(columns.error) < fields.size() &&
-            !Trim(fields[static_cast<std::size_t>(columns.error)]).empty()) {
+            !TrimBlanks(fields[static_cast<std::size_t>(columns.error)]).empty()) {
             const std::string& text = fields[static_cast<std::size_t>(columns.error)];
             const std::optional<double> error = ReadField(text, decimalComma);
             if (!error || *error < 0.0) {

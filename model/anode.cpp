@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/trim_blanks.h"
+
 namespace lemvo {
 
 namespace {
@@ -19,14 +21,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 }  // namespace
@@ -55,14 +49,14 @@ std::string DescribeWavelength(const Wavelength& w) {
 }
 
 std::optional<Wavelength> ParseWavelength(std::string_view text, std::string& error) {
-    std::string_view rest = Trim(text);
+    std::string_view rest = TrimBlanks(text);
     if (const Anode* anode = FindAnode(rest))
         return Wavelength{anode->mean, anode};
 
     // A unit after the number is fine; "Å" is two bytes in UTF-8.
     for (std::string_view unit : {std::string_view("Å"), std::string_view("A")}) {
         if (rest.size() > unit.size() && rest.substr(rest.size() - unit.size()) == unit) {
-            rest = Trim(rest.substr(0, rest.size() - unit.size()));
+            rest = TrimBlanks(rest.substr(0, rest.size() - unit.size()));
             break;
         }
     }

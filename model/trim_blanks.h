@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace lemvo {
+
+// Spaces and tabs are the blanks of the program's line formats (peak tables,
+// instrument files, wavelength texts); other white space is content there.
+bool IsSpaceOrTab(char c);
+
+// `text` without the spaces and tabs at its start and end.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace lemvo
