@@ -131,7 +131,7 @@ InstrumentCorrection ApplyInstrumentCorrection(PeakInput& input, const AnalysisO
         if (!(position > 0.0f) || !(breadth > 0.0f)) {
             continue;
         }
-        c = CorrectBreadth(*options.instrument, position, breadth, std::nan(""));
+        c = CorrectBreadth(*options.instrument, position, breadth, input.eta[i]);
         const bool used = input.peaks.selected[i] == 1;
         if (std::isfinite(c.corrected)) {
             input.peaks.breadth[i] = static_cast<float>(c.corrected);

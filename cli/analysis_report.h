@@ -48,7 +48,8 @@ int CheckWeightsAvailable(const PeakInput& input, std::ostream& err);
 // Replaces the breadths of `input` by their instrument-corrected values. An
 // order whose breadth the correction leaves without a positive remainder is
 // taken out of the fit and named on `err`, as is a position outside the
-// standard's range. Does nothing without an instrument option.
+// standard's range. Each order's own η is used where the input has one.
+// Does nothing without an instrument option.
 InstrumentCorrection ApplyInstrumentCorrection(PeakInput& input, const AnalysisOptions& options,
                                                std::ostream& err);
 

@@ -94,6 +94,7 @@ std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
         input.peaks.selected[l] = 1;
         input.breadthError[l] =
             breadth == BreadthChoice::kFwhm ? row.sigma.fwhm : row.sigma.integralBreadth;
+        input.eta[l] = row.eta;
         any = true;
     }
     if (!any)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iosfwd>
+#include <limits>
 #include <string>
 
 #include "cli/arguments.h"
@@ -50,6 +51,16 @@ struct PeakInput {
     // table's error column); the weighted fit needs them.
     bool hasBreadthErrors = false;
     std::array<double, kOrderCount + 1> breadthError{};
+    // The Lorentzian fraction of each order's peak where a pattern fit gives
+    // it; not-a-number elsewhere, where the instrument correction takes the
+    // instrument's.
+    std::array<double, kOrderCount + 1> eta = NotMeasuredEta();
+
+    static constexpr std::array<double, kOrderCount + 1> NotMeasuredEta() {
+        std::array<double, kOrderCount + 1> values{};
+        values.fill(std::numeric_limits<double>::quiet_NaN());
+        return values;
+    }
 };
 
 // Reads operand 1 (FILE.pks) into `input`: the 18 line texts, the values by the

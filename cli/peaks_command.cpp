@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "cli/analysis_report.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/pattern_command.h"
@@ -16,7 +17,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 10> kPeaksOptions{{
+constexpr std::array<OptionDefinition, 12> kPeaksOptions{{
     {"--d1", true},
     {"--d2", true},
     {"--all", false},
@@ -27,6 +28,8 @@ constexpr std::array<OptionDefinition, 10> kPeaksOptions{{
     {"-o", true},
     {"--plot", true},
     {"--json", false},
+    {"--instrument", true},
+    {"--instrument-breadth", true},
 }};
 
 bool DrawsPicture(const Arguments& args) {
@@ -77,7 +80,8 @@ int ReadPeaksPattern(const PeaksRequest& request, PatternInput& input, std::stri
 const CommandDefinition kPeaksCommand{
     "peaks",
     "peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all] [--breadth integral|fwhm] "
-    "[--wavelength L] [--block N] [-o OUT.pks] [--plot OUT.svg|png|pdf] [--json]",
+    "[--wavelength L] [--block N] [--instrument FILE | --instrument-breadth B] [-o OUT.pks] "
+    "[--plot OUT.svg|png|pdf] [--json]",
     1,
     1,
     kPeaksOptions,
@@ -172,6 +176,14 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
         }
         request.plot = *plot;
     }
+    if (args.Has("--instrument") || args.Has("--instrument-breadth")) {
+        AnalysisOptions options;
+        if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
+            return status;
+        }
+        request.instrument = options.instrument;
+        request.instrumentSource = options.instrumentSource;
+    }
     return kExitOk;
 }
 
@@ -199,6 +211,8 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
     report.wavelength2 = HasKalpha2(pattern) ? pattern.wavelength2 : 0.0;
     report.wavelengthSource = wavelengthSource;
     report.breadth = request.breadth;
+    report.instrument = request.instrument;
+    report.instrumentSource = request.instrumentSource;
     const PeakFitOptions options;
     report.fit = request.allPeaks
                      ? FitAllPeaks(pattern, options)
@@ -207,6 +221,7 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
         return ReportError(err, "cannot search " + Quoted(report.file) + ": " + report.fit.error,
                            kExitFailure);
     }
+    CorrectReportBreadths(report);
     if (request.output) {
         const WriteResult written =
             WritePeakFile(*request.output, PeakFieldsFromFit(report), request.d1, request.d2);

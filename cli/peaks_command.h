@@ -9,13 +9,16 @@
 #include "cli/peaks_report.h"
 #include "model/anode.h"
 #include "profile/pattern_input.h"
+#include "statistics/instrument_profile.h"
 
 namespace lemvo {
 
 // lemvo-cli peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all]
-// [--breadth integral|fwhm] [--wavelength L] [--block N] [-o OUT.pks]
+// [--breadth integral|fwhm] [--wavelength L] [--block N]
+// [--instrument FILE | --instrument-breadth B] [-o OUT.pks]
 // [--plot OUT.svg|png|pdf] [--json]: finds and fits the basal peaks of a
-// measured pattern, or every peak with --all.
+// measured pattern, or every peak with --all, and shows the chosen breadths
+// corrected for the instrument beside the measured ones.
 extern const CommandDefinition kPeaksCommand;
 
 int RunPeaksCommand(const Arguments& args, std::ostream& out, std::ostream& err);
@@ -43,9 +46,12 @@ struct PeaksRequest {
     std::optional<std::string> output;  // -o
     std::optional<std::string> plot;    // --plot
     bool json = false;
+    std::optional<InstrumentProfile> instrument;  // --instrument, --instrument-breadth
+    std::string instrumentSource;
 };
 
-// Reads the options into `request`. Returns kExitOk, or kExitUsage after
+// Reads the options into `request`. Returns kExitOk, kExitUsage for a wrong
+// option or kExitFailure for an instrument file that cannot be read, after
 // writing the one-line message to `err`.
 int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream& err);
 

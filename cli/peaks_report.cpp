@@ -4,9 +4,11 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/display_text.h"
 #include "cli/text_table.h"
 #include "model/number_text.h"
 #include "model/order_tables.h"
+#include "profile/peak_shape.h"
 
 namespace lemvo {
 
@@ -68,6 +70,31 @@ double ChosenBreadth(const FittedPeak& row, BreadthChoice choice) {
     return choice == BreadthChoice::kFwhm ? row.fwhm : row.integralBreadth;
 }
 
+CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedPeak& row,
+                                      BreadthChoice choice) {
+    const double nan = std::nan("");
+    if (row.status != PeakStatus::kFitted) {
+        CorrectedBreadth none;
+        none.measured = none.instrument = none.corrected = nan;
+        return none;
+    }
+    CorrectedBreadth c = CorrectBreadth(profile, row.position, row.fwhm, row.eta);
+    if (choice == BreadthChoice::kIntegral) {
+        c.measured = row.integralBreadth;
+        c.instrument *= BreadthFactor(profile.eta);
+        c.corrected = std::isfinite(c.corrected) ? c.corrected * BreadthFactor(c.sampleEta) : nan;
+    }
+    return c;
+}
+
+void CorrectReportBreadths(PeaksReport& report) {
+    report.corrections.clear();
+    if (!report.instrument)
+        return;
+    for (const FittedPeak& row : report.fit.peaks)
+        report.corrections.push_back(CorrectFittedBreadth(*report.instrument, row, report.breadth));
+}
+
 void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
     out << "File: " << report.file << '\n';
     out << "Wavelength (" << report.wavelengthSource << "): ";
@@ -81,7 +108,17 @@ void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
         out << "D1: " << FormatFixedPoint(report.d1, 3)
             << " Å, D2: " << FormatFixedPoint(report.d2, 3) << " Å\n";
         out << "Breadth for the analysis: "
-            << (report.breadth == BreadthChoice::kFwhm ? "FWHM" : "integral breadth") << '\n';
+            << (report.breadth == BreadthChoice::kFwhm ? "FWHM" : "integral breadth")
+            << (report.instrument ? ", corrected for the instrument" : "") << '\n';
+    }
+    if (report.instrument) {
+        out << "Instrument correction (" << ToDisplayText(report.instrumentSource) << ", "
+            << ToDisplayText(report.instrument->note)
+            << "): the FWHM with each peak's own η, Lorentzian parts subtract, Gaussian parts in "
+               "quadrature";
+        if (report.breadth == BreadthChoice::kIntegral)
+            out << "; the integral breadths are those of the corrected profile";
+        out << ".\n";
     }
     out << '\n';
 
@@ -100,6 +137,15 @@ void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
     table.AddColumn("Int. breadth (°2θ)", Align::kRight);
     table.AddColumn("σ", Align::kRight);
     table.AddColumn("η", Align::kRight);
+    const bool corrected =
+        report.instrument && report.corrections.size() == report.fit.peaks.size();
+    if (corrected) {
+        table.AddColumn("Instrument (°2θ)", Align::kRight);
+        table.AddColumn(report.breadth == BreadthChoice::kFwhm ? "Corrected FWHM (°2θ)"
+                                                               : "Corrected int. breadth (°2θ)",
+                        Align::kRight);
+        table.AddColumn("Correction", Align::kLeft);
+    }
     table.AddColumn("Status", Align::kLeft);
     int number = 0;
     for (const FittedPeak& row : report.fit.peaks) {
@@ -121,6 +167,20 @@ void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
         cells.push_back(Cell(row, row.integralBreadth, 4));
         cells.push_back(Cell(row, row.sigma.integralBreadth, 4));
         cells.push_back(Cell(row, row.eta, 3));
+        if (corrected) {
+            const CorrectedBreadth& c = report.corrections[static_cast<std::size_t>(number - 1)];
+            cells.push_back(Cell(row, c.instrument, 4));
+            // A breadth the correction leaves without a remainder is a status.
+            cells.push_back(row.status == PeakStatus::kFitted && std::isfinite(c.corrected)
+                                ? FormatFixedPoint(c.corrected, 4)
+                                : "-");
+            std::string text = row.status == PeakStatus::kFitted
+                                   ? std::string(CorrectionStatusText(c.status))
+                                   : std::string("-");
+            if (row.status == PeakStatus::kFitted && c.extrapolated)
+                text += ", extrapolated";
+            cells.push_back(text);
+        }
         std::string status = StatusText(row);
         if (row.status == PeakStatus::kFitted && row.asymmetric) {
             status += ", asymmetric";
@@ -158,9 +218,13 @@ void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
     }
     json.Member("wavelength_source", report.wavelengthSource);
     json.Member("breadth", BreadthChoiceText(report.breadth));
+    const bool corrected =
+        report.instrument && report.corrections.size() == report.fit.peaks.size();
     json.Key("peaks");
     json.BeginArray();
+    std::size_t index = 0;
     for (const FittedPeak& row : report.fit.peaks) {
+        const std::size_t k = index++;
         json.BeginObject();
         json.Key("order");
         if (report.allPeaks) {
@@ -213,18 +277,58 @@ void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
         } else {
             json.Null();
         }
+        if (corrected) {
+            const CorrectedBreadth& c = report.corrections[k];
+            json.Key("instrument");
+            json.BeginObject();
+            json.Key("measured");
+            Number(json, c.measured);
+            json.Key("instrument");
+            Number(json, c.instrument);
+            json.Key("corrected");
+            Number(json, c.corrected);
+            json.Key("eta");
+            Number(json, c.sampleEta);
+            json.Member("status", std::string(CorrectionStatusText(c.status)));
+            json.Key("extrapolated");
+            if (row.status == PeakStatus::kFitted) {
+                json.Bool(c.extrapolated);
+            } else {
+                json.Null();
+            }
+            json.EndObject();
+        }
         json.EndObject();
     }
     json.EndArray();
+    if (corrected) {
+        const InstrumentProfile& p = *report.instrument;
+        json.Key("instrument");
+        json.BeginObject();
+        json.Member("source", report.instrumentSource);
+        json.Member("note", p.note);
+        json.Key("eta");
+        Number(json, p.eta);
+        json.Member("eta_assumed", p.etaAssumed);
+        json.Member("rule",
+                    std::string("Voigt: Lorentzian parts subtract, Gaussian parts in quadrature"));
+        json.Member("corrects", std::string("fwhm"));
+        json.EndObject();
+    }
 }
 
 PeakFieldTexts PeakFieldsFromFit(const PeaksReport& report) {
     PeakFieldTexts texts;
+    const bool corrected =
+        report.instrument && report.corrections.size() == report.fit.peaks.size();
+    std::size_t index = 0;
     for (const FittedPeak& row : report.fit.peaks) {
+        const std::size_t k = index++;
         if (row.order < 1 || row.order > kOrderCount || row.status != PeakStatus::kFitted) {
             continue;
         }
-        const double breadth = ChosenBreadth(row, report.breadth);
+        const double breadth =
+            corrected ? report.corrections[k].corrected : ChosenBreadth(row, report.breadth);
         if (!std::isfinite(row.position) || !std::isfinite(breadth)) {
             continue;
         }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/json_writer.h"
 #include "files/peak_file.h"
 #include "profile/basal_peaks.h"
+#include "statistics/instrument_profile.h"
 
 namespace lemvo {
 
@@ -24,7 +27,23 @@ struct PeaksReport {
     std::string wavelengthSource;  // "file", "default" or "option"
     BreadthChoice breadth = BreadthChoice::kIntegral;
     PeakFitResult fit;
+    // --instrument FILE or --instrument-breadth B: the chosen breadth of every
+    // fitted row corrected for the instrument, one entry per row of `fit`.
+    std::optional<InstrumentProfile> instrument;
+    std::string instrumentSource;  // the file, or "constant"
+    std::vector<CorrectedBreadth> corrections;
 };
+
+// The instrument's share taken from the chosen breadth of a fitted row. The
+// correction works on the FWHM, which the instrument profile holds, with the
+// row's own η; for the integral breadth the measured, instrument and corrected
+// values are the integral breadths of those pseudo-Voigt profiles (FWHM times
+// the breadth factor of their η). A row without a fit is "not measured".
+CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedPeak& row,
+                                      BreadthChoice choice);
+
+// Fills `report.corrections` when the report has an instrument.
+void CorrectReportBreadths(PeaksReport& report);
 
 // "integral" or "fwhm", as the option names them.
 std::string_view BreadthChoiceText(BreadthChoice choice);
@@ -44,7 +63,8 @@ void WritePeaksMembers(JsonWriter& json, const PeaksReport& report);
 // The 16 field texts of a peak set with the fitted positions and the chosen
 // breadths, "%.4f" so that they read back within 0.0001°; orders without a fit
 // (or not asked for) get empty fields, which deselect them when the file is
-// read.
+// read. With an instrument the breadths are the corrected ones, and an order
+// whose correction leaves no breadth gets empty fields too.
 PeakFieldTexts PeakFieldsFromFit(const PeaksReport& report);
 
 // A value in fixed point with `decimals` places, "n/a" when not finite; never

@@ -282,8 +282,10 @@ CorrectedBreadth CorrectBreadth(const InstrumentProfile& profile, double positio
     result.status = ((hadLorentzian && !lorentzianLeft) || (hadGaussian && !gaussianLeft))
                         ? CorrectedBreadth::Status::kPartUsedUp
                         : CorrectedBreadth::Status::kCorrected;
-    result.corrected = VoigtFwhm(gaussianLeft ? std::sqrt(gaussianSquare) : 0.0,
-                                 lorentzianLeft ? lorentzian : 0.0);
+    const double gaussian = gaussianLeft ? std::sqrt(gaussianSquare) : 0.0;
+    const double lorentzianPart = lorentzianLeft ? lorentzian : 0.0;
+    result.corrected = VoigtFwhm(gaussian, lorentzianPart);
+    result.sampleEta = VoigtEta(gaussian, lorentzianPart);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ struct CorrectedBreadth {
     double instrument = 0.0;
     double corrected = 0.0;     // not-a-number unless the status is kCorrected or kPartUsedUp
     bool extrapolated = false;  // the position lies outside the standard's range
+    // The η of the sample's profile the parts combine to (not-a-number where
+    // there is no corrected breadth): a corrected integral breadth follows
+    // from the corrected FWHM and this η.
+    double sampleEta = std::numeric_limits<double>::quiet_NaN();
 };
 
 // "corrected", "one part used up", "not above the instrument's", "not measured".

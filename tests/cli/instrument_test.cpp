@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
+#include "cli/analysis_report.h"
 #include "files/instrument_file.h"
 #include "files/text_reader.h"
 #include "statistics/instrument_profile.h"
@@ -94,6 +96,30 @@ TEST_F(InstrumentTest, BreadthsNotAboveAConstantInstrumentLeaveTheFit) {
     ASSERT_EQ(text.status, 0);
     EXPECT_EQ(text.out.rfind("Instrument correction (constant, 0.3 °2θ at every angle)", 0), 0u)
         << text.out;
+}
+
+// A peak of a pattern fit brings its own η into the correction; one without
+// (a peak set file's) is taken to have the instrument's.
+TEST_F(InstrumentTest, EachOrdersOwnEtaSplitsItsBreadth) {
+    AnalysisOptions options;
+    options.instrument = ConstantInstrumentProfile(0.15, 0.2);
+    PeakInput input;
+    for (std::size_t l : {1u, 2u}) {
+        input.peaks.position[l] = 10.0f * static_cast<float>(l);
+        input.peaks.breadth[l] = 0.4f;
+        input.peaks.selected[l] = 1;
+    }
+    input.eta[1] = 0.9;  // nearly Lorentzian: little is left after the linear subtraction
+    std::ostringstream err;
+    const InstrumentCorrection c = ApplyInstrumentCorrection(input, options, err);
+    EXPECT_EQ(err.str(), "");
+    // The Lorentzian part subtracts whole, so the nearly Lorentzian peak keeps less.
+    EXPECT_EQ(c.orders[1].corrected,
+              CorrectBreadth(*options.instrument, 10.0, 0.4f, 0.9).corrected);
+    EXPECT_EQ(c.orders[2].corrected,
+              CorrectBreadth(*options.instrument, 20.0, 0.4f, 0.2).corrected);
+    EXPECT_EQ(input.peaks.breadth[1], static_cast<float>(c.orders[1].corrected));
+    EXPECT_LT(c.orders[1].corrected, c.orders[2].corrected - 0.01);
 }
 
 TEST_F(InstrumentTest, WrongInstrumentOptionsAreRefused) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "files/peak_file.h"
+#include "profile/peak_shape.h"
+#include "statistics/instrument_profile.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/json_value.h"
 #include "tests/profile/synthetic_pattern.h"
@@ -276,6 +278,105 @@ TEST_F(PeaksCommandTest, FileFaultsAreOneLineFailures) {
     const JsonValue& first = (*json)["peaks"][0];
     EXPECT_NEAR(Number(first["d"]),
                 1.788965 / (2.0 * std::sin(Number(first["position"]) * M_PI / 360.0)), 1e-5);
+}
+
+// The instrument's share of the chosen breadth, with each peak's own η: the
+// corrected sample profile convolved again with the instrument's gives back
+// the measured FWHM and η.
+TEST_F(PeaksCommandTest, InstrumentCorrectsTheChosenBreadthWithEachPeaksOwnEta) {
+    const SyntheticPattern recipe = MixedLayerRecipe(60.0, 14);
+    const PatternInput pattern = MakePattern(recipe);
+    // A Gaussian instrument of 0.12 °2θ.
+    WriteBytes("gauss.instrument",
+               "lemvo-instrument 1\nform constant\ncoefficients 0.12\neta 0\nrange 0 180\n");
+    for (const char* breadth : {"fwhm", "integral"}) {
+        SCOPED_TRACE(breadth);
+        const bool fwhm = std::string(breadth) == "fwhm";
+        const PatternRun run =
+            RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "--breadth", breadth,
+                          "--instrument", "gauss.instrument", "--json"},
+                         pattern);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+        ASSERT_TRUE(json) << run.out;
+        EXPECT_EQ((*json)["instrument"]["source"].text, "gauss.instrument");
+        EXPECT_EQ((*json)["instrument"]["corrects"].text, "fwhm");
+        int checked = 0;
+        for (const JsonValue& row : (*json)["peaks"].items) {
+            const JsonValue& c = row["instrument"];
+            if (row["status"].text != "fitted") {
+                EXPECT_EQ(c["status"].text, "not measured");
+                EXPECT_EQ(c["corrected"].kind, Kind::kNull);
+                continue;
+            }
+            ++checked;
+            ASSERT_EQ(c["status"].text, "corrected");
+            const double eta = Number(row["eta"]);
+            const double sampleEta = Number(c["eta"]);
+            const double fwhmCorrected =
+                fwhm ? Number(c["corrected"]) : Number(c["corrected"]) / BreadthFactor(sampleEta);
+            EXPECT_EQ(Number(c["measured"]),
+                      fwhm ? Number(row["fwhm"]) : Number(row["integral_breadth"]));
+            EXPECT_NEAR(Number(c["instrument"]), fwhm ? 0.12 : 0.12 * BreadthFactor(0.0), 1e-9);
+            const VoigtParts sample = SplitVoigt(fwhmCorrected, sampleEta);
+            const double g = std::hypot(sample.gaussian, 0.12);
+            EXPECT_NEAR(VoigtFwhm(g, sample.lorentzian), Number(row["fwhm"]), 1e-6);
+            EXPECT_NEAR(VoigtEta(g, sample.lorentzian), eta, 1e-5);
+        }
+        EXPECT_GE(checked, 5);
+    }
+    // Without an instrument option the JSON is as before.
+    const PatternRun plain =
+        RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "--json"}, pattern);
+    EXPECT_EQ(plain.out.find("instrument"), std::string::npos);
+}
+
+// A breadth the instrument uses up is a status, and its order leaves the peak
+// set file that -o writes; the others carry their corrected breadths.
+TEST_F(PeaksCommandTest, UsedUpBreadthsLeaveThePeakSetFile) {
+    const SyntheticPattern recipe = MixedLayerRecipe(60.0, 15);
+    const PatternInput pattern = MakePattern(recipe);
+    const PatternRun probe =
+        RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17"}, pattern);
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    // An instrument between the narrowest and the widest fitted FWHM.
+    double low = 180.0, high = 0.0;
+    for (const FittedPeak& row : probe.report.fit.peaks) {
+        if (row.status == PeakStatus::kFitted) {
+            low = std::min(low, row.fwhm);
+            high = std::max(high, row.fwhm);
+        }
+    }
+    ASSERT_LT(low, high);
+    const std::string b = std::to_string((low + high) / 2.0);
+    const PatternRun run =
+        RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "--breadth", "fwhm",
+                      "--instrument-breadth", b, "-o", "c.pks"},
+                     pattern);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("not above the instrument's"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Corrected FWHM (°2θ)"), std::string::npos);
+    const PeakFileLines lines = ReadPeakFileLines("c.pks");
+    int left = 0, kept = 0;
+    for (std::size_t k = 0; k < run.report.fit.peaks.size(); ++k) {
+        const FittedPeak& row = run.report.fit.peaks[k];
+        if (row.status != PeakStatus::kFitted)
+            continue;
+        const auto i = static_cast<std::size_t>(row.order - 1);
+        const CorrectedBreadth& c = run.report.corrections[k];
+        if (row.fwhm <= std::stod(b)) {
+            ++left;
+            EXPECT_EQ(c.status, CorrectedBreadth::Status::kNotPositive);
+            EXPECT_TRUE(lines[i].empty());
+            EXPECT_TRUE(lines[i + 8].empty());
+        } else {
+            ++kept;
+            EXPECT_LT(c.corrected, row.fwhm);
+            EXPECT_NEAR(std::stod(lines[i + 8]), c.corrected, 0.00005);
+        }
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(kept, 0);
 }
 
 // The help explains the statuses in the words the table shows.

@@ -58,6 +58,8 @@ TEST(CorrectBreadth, RemovesTheInstrumentByTheVoigtRules) {
             EXPECT_EQ(r.status, CorrectedBreadth::Status::kCorrected);
         }
         EXPECT_NEAR(r.corrected, VoigtFwhm(c.gs, c.ls), 1e-9) << c.gs << ' ' << c.ls;
+        // The sample's shape too, for its integral breadth.
+        EXPECT_NEAR(r.sampleEta, VoigtEta(c.gs, c.ls), 1e-6) << c.gs << ' ' << c.ls;
         EXPECT_NEAR(r.instrument, VoigtFwhm(c.gi, c.li), 1e-15);
     }
 }
