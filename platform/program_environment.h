@@ -39,6 +39,11 @@ class ProgramEnvironment {
     // *.raw)"), with "All files (*)" offered beside it.
     virtual std::optional<std::string> AskOpenFileName(QWidget* parent, const std::string& caption,
                                                        const std::string& filter) = 0;
+    // The file dialog of "Export report…": the path chosen (a name typed
+    // without an extension takes the chosen type's, PDF or HTML), or nothing
+    // for Cancel.
+    virtual std::optional<std::string> AskReportFileName(QWidget* parent,
+                                                         const std::string& proposed) = 0;
     // Called from inside the event loop of a modal run of `dialog`, once the
     // dialog is shown and set up and the run has not ended yet. On screen the
     // user works the dialog from here on, so the Qt environment does nothing.

@@ -1,5 +1,7 @@
 #include "platform/qt_environment.h"
 
+#include <span>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
@@ -16,11 +18,44 @@ struct PictureFilter {
     const char* filter;
     const char* suffix;
 };
+constexpr PictureFilter kReportFilters[] = {
+    {"PDF document (*.pdf)", "pdf"},
+    {"HTML page (*.html)", "html"},
+};
 constexpr PictureFilter kPictureFilters[] = {
     {"SVG picture (*.svg)", "svg"},
     {"PNG image (*.png)", "png"},
     {"PDF document (*.pdf)", "pdf"},
 };
+
+// A save dialog offering the given file types.
+std::optional<std::string> AskTypedFileName(QWidget* parent, const std::string& proposed,
+                                            const char* caption,
+                                            std::span<const PictureFilter> types) {
+    QFileDialog dialog(parent, QString::fromUtf8(caption), QDir::currentPath());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const PictureFilter& f : types) {
+        filters << QString::fromLatin1(f.filter);
+    }
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromLatin1(types[0].suffix));
+    dialog.selectFile(FromSystemText(proposed));
+    // A name typed without an extension takes the one of the chosen file type.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, types](const QString& f) {
+                         for (const PictureFilter& candidate : types) {
+                             if (f == QString::fromLatin1(candidate.filter)) {
+                                 dialog.setDefaultSuffix(QString::fromLatin1(candidate.suffix));
+                             }
+                         }
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return ToSystemText(dialog.selectedFiles().constFirst());
+}
 
 class QtProgramEnvironment final : public ProgramEnvironment {
   public:
@@ -46,29 +81,12 @@ class QtProgramEnvironment final : public ProgramEnvironment {
 
     std::optional<std::string> AskPictureFileName(QWidget* parent,
                                                   const std::string& proposed) override {
-        QFileDialog dialog(parent, QStringLiteral("Save picture as"), QDir::currentPath());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        QStringList filters;
-        for (const PictureFilter& f : kPictureFilters) {
-            filters << QString::fromLatin1(f.filter);
-        }
-        dialog.setNameFilters(filters);
-        dialog.setDefaultSuffix(QString::fromLatin1(kPictureFilters[0].suffix));
-        dialog.selectFile(FromSystemText(proposed));
-        // A name typed without an extension takes the one of the chosen file type.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString& f) {
-                             for (const PictureFilter& candidate : kPictureFilters) {
-                                 if (f == QString::fromLatin1(candidate.filter)) {
-                                     dialog.setDefaultSuffix(QString::fromLatin1(candidate.suffix));
-                                 }
-                             }
-                         });
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return std::nullopt;
-        }
-        return ToSystemText(dialog.selectedFiles().constFirst());
+        return AskTypedFileName(parent, proposed, "Save picture as", kPictureFilters);
+    }
+
+    std::optional<std::string> AskReportFileName(QWidget* parent,
+                                                 const std::string& proposed) override {
+        return AskTypedFileName(parent, proposed, "Export report", kReportFilters);
     }
 
     std::optional<std::string> AskOpenFileName(QWidget* parent, const std::string& caption,

@@ -24,6 +24,8 @@ packages=(
     libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
     # the comma locale (de_DE.UTF-8) the number tests run under
     locales
+    # the report tests render the PDF reports to check them (pdftoppm)
+    poppler-utils
     # the Debian package: its Depends line (dpkg-shlibdeps) and lemvo-cli's
     # manual page from its --help
     dpkg-dev help2man

@@ -16,6 +16,7 @@
 #include "ui/analysis_link.h"
 #include "ui/copy_plot_to_clipboard.h"
 #include "ui/details_window.h"
+#include "ui/report_export.h"
 #include "ui/surface_window.h"
 
 namespace lemvo {
@@ -69,6 +70,7 @@ void TPlotWindow::ShowContextMenu(const QPoint& position) {
     menu.addSeparator();
     QAction* details = menu.addAction(FromSystemText(kDetailsMenuText));
     QAction* surface = menu.addAction(FromSystemText(kSurfaceMenuText));
+    QAction* report = menu.addAction(FromSystemText(kExportReportMenuText));
     QAction* chosen = menu.exec(widget->mapToGlobal(position));
     if (guard.expired() || chosen == nullptr) {
         return;  // the window went while the menu was open, or nothing was chosen
@@ -81,6 +83,8 @@ void TPlotWindow::ShowContextMenu(const QPoint& position) {
         ShowDetails();
     } else if (chosen == surface) {
         ShowSurface();
+    } else if (chosen == report) {
+        ExportReport();
     }
 }
 
@@ -146,6 +150,26 @@ TSurfaceWindow* TPlotWindow::ShowSurface() {
     surface_->raise();
     surface_->activateWindow();
     return surface_;
+}
+
+}  // namespace lemvo
+
+namespace lemvo {
+
+// The report names the wavelength the details view has chosen, if it is open.
+void TPlotWindow::ExportReport() {
+    const std::weak_ptr<void> guard = LifeGuard();
+    const std::optional<std::string> path =
+        CurrentEnvironment().AskReportFileName(Widget(), "report.pdf");
+    if (guard.expired() || !path || path->empty()) {
+        return;
+    }
+    const Wavelength wavelength =
+        details_ != nullptr ? details_->Details().wavelength : Wavelength{};
+    const WriteResult result = ExportAnalysisReport(*path, wavelength);
+    if (!result.ok) {
+        ShowWriteFailure(HWindow, *path, kProgramCaption, result.error);
+    }
 }
 
 }  // namespace lemvo

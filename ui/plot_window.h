@@ -36,6 +36,8 @@ class TPlotWindow : public TWindow {
     // Opens the refinement surface (computed afresh), or brings the one open
     // to the front.
     TSurfaceWindow* ShowSurface();
+    // Asks for a file and writes the report of the current analysis there.
+    void ExportReport();
 
   protected:
     void SetupWindow() override;
@@ -53,5 +55,6 @@ inline constexpr const char* kSavePictureMenuText = "Save picture as…";
 inline constexpr const char* kCopyPictureMenuText = "Copy picture";
 inline constexpr const char* kDetailsMenuText = "Details…";
 inline constexpr const char* kSurfaceMenuText = "Refinement surface…";
+inline constexpr const char* kExportReportMenuText = "Export report…";
 
 }  // namespace lemvo

@@ -53,6 +53,14 @@ std::optional<std::string> ScriptedEnvironment::AskPictureFileName(QWidget* pare
     return savePicture(proposed);
 }
 
+std::optional<std::string> ScriptedEnvironment::AskReportFileName(QWidget* parent,
+                                                                  const std::string& proposed) {
+    if (!saveReport) {
+        return QtEnvironment().AskReportFileName(parent, proposed);
+    }
+    return saveReport(proposed);
+}
+
 std::optional<std::string> ScriptedEnvironment::AskOpenFileName(QWidget* parent,
                                                                 const std::string& caption,
                                                                 const std::string& filter) {
@@ -106,6 +114,10 @@ void SetSaveAsScript(FileNameScript script) {
 
 void SetSavePictureScript(FileNameScript script) {
     TestEnvironment().savePicture = std::move(script);
+}
+
+void SetSaveReportScript(FileNameScript script) {
+    TestEnvironment().saveReport = std::move(script);
 }
 
 void SetOpenFileScript(FileNameScript script) {

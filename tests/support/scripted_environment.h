@@ -47,12 +47,15 @@ class ScriptedEnvironment final : public ProgramEnvironment {
                                                   const std::string& proposed) override;
     std::optional<std::string> AskOpenFileName(QWidget* parent, const std::string& caption,
                                                const std::string& filter) override;
+    std::optional<std::string> AskReportFileName(QWidget* parent,
+                                                 const std::string& proposed) override;
     void ModalRunStarted(TDialog& dialog) override;
     const ResourceScript& Resources() override;
 
     MessageBoxScript* messageBoxes = nullptr;
     FileNameScript saveAs;
     FileNameScript savePicture;
+    FileNameScript saveReport;
     FileNameScript openFile;
     std::deque<std::function<void(TDialog&)>> modalRuns;
     const ResourceScript* resources = nullptr;
@@ -74,6 +77,10 @@ void SetSaveAsScript(FileNameScript script);
 // Answers the file dialog of "Save picture as…" of the plot window (the
 // proposed name is "plot.svg"). An empty function brings back the real dialog.
 void SetSavePictureScript(FileNameScript script);
+
+// Answers the file dialog of "Export report…" of the plot window (the
+// proposed name is "report.pdf"). An empty function brings back the real one.
+void SetSaveReportScript(FileNameScript script);
 
 // Answers the file dialogs that open a file (the pattern window's); the script
 // gets the dialog's caption. An empty function brings back the real dialog.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "files/atomic_write.h"
+#include "model/anode.h"
+
+namespace lemvo {
+
+// "Export report…": the current analysis on one page — the peak set file, the
+// date, D1, D2, the wavelength, the instrument correction (none in the
+// window), the plot, the per-order table and the statistics — as PDF or HTML
+// by the name's extension, with the same report builder as `lemvo-cli fit
+// --report`. Written atomically; a name with another extension is refused.
+WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wavelength = {});
+
+inline constexpr const char* kReportExtensionError = "a report's name must end in .pdf or .html";
+
+}  // namespace lemvo
