@@ -262,8 +262,9 @@ void RestoreLastRdPoint(std::string_view bytes, std::vector<double>& x, std::vec
     }
     std::uint16_t packed = 0;
     std::memcpy(&packed, bytes.data() + offset + 2 * x.size(), sizeof packed);
-    // The same integer formula xylib applies to the other points.
-    const int root = packed;
+    // The integer formula xylib applies to the other points, in 64 bits: the
+    // square of a large 16-bit root overflows an int.
+    const std::int64_t root = packed;
     y.push_back(static_cast<double>(root * root / 100));
     x.push_back(start + step * static_cast<double>(x.size()));
 }
