@@ -74,6 +74,9 @@ fi
 # The manual page is made from the usage text.
 zcat "$scratch/root/usr/share/man/man1/lemvo-cli.1.gz" | grep -qF 'lemvo\-cli q D1 D2' ||
     fail "the lemvo-cli manual page does not show the usage"
+# Each usage stands on a line of its own, not run together into one paragraph.
+zcat "$scratch/root/usr/share/man/man1/lemvo-cli.1.gz" | grep -A1 -F 'lemvo\-cli q D1 D2' |
+    grep -qx '\.br' || fail "the lemvo-cli manual page runs the usage lines together"
 
 if [[ $failed -ne 0 ]]; then
     exit 1
