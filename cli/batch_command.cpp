@@ -54,14 +54,20 @@ struct BatchRow {
     bool refined = false;
     DSpacingPair best{};
     float bestR = 0.0f;
+    // The wavelength of the mean size: the command's, or a pattern's own.
+    Wavelength wavelength;
+    bool fileWavelength = false;
 };
 
 // The basal peaks of a measured pattern as a peak set: every order the
 // pattern fit finds, with its integral breadth (its FWHM where an instrument
 // correction follows, since the instrument profile holds FWHM) and that
-// breadth's standard error. Returns "" or the reason the file fails.
+// breadth's standard error. Without --wavelength, `fileWavelength` receives
+// the wavelength the pattern's own radiation proposes, if it names one.
+// Returns "" or the reason the file fails.
 std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
-                             const AnalysisOptions& options, PeakInput& input) {
+                             const AnalysisOptions& options, PeakInput& input,
+                             std::optional<Wavelength>& fileWavelength) {
     const std::optional<std::string> d1 = args.Value("--d1");
     const std::optional<std::string> d2 = args.Value("--d2");
     if (!d1 || !d2)
@@ -71,10 +77,13 @@ std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
     input.pair = DSpacingPair{ParseNumberArgument(*d1).value_or(0.0f),
                               ParseNumberArgument(*d2).value_or(0.0f)};
     PatternInput data;
+    Radiation radiation;
+    const bool option = args.Has("--wavelength");
     const std::string unread =
-        ReadPatternForFit(file, args.Has("--wavelength") ? &options.wavelength : nullptr, data);
+        ReadPatternForFit(file, option ? &options.wavelength : nullptr, data, &radiation);
     if (!unread.empty())
         return unread;
+    fileWavelength = option ? std::nullopt : PatternWavelength(radiation);
     const PeakFitResult fit = FitBasalPeaks(data, input.pair.D1, input.pair.D2,
                                             {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
     if (!fit.error.empty())
@@ -119,10 +128,12 @@ std::string Reason(const std::string& message) {
     return reason.empty() ? "failed" : reason;
 }
 
-BatchRow AnalyseFile(const std::string& file, const Arguments& args, const AnalysisOptions& options,
-                     std::ostream& err) {
+BatchRow AnalyseFile(const std::string& file, const Arguments& args,
+                     const AnalysisOptions& commandOptions, std::ostream& err) {
     BatchRow row;
     row.file = file;
+    row.wavelength = commandOptions.wavelength;
+    AnalysisOptions options = commandOptions;
     Arguments one;
     one.operands = {file};
     for (const char* name : {"--d1", "--d2", "--orders", "--wavelength"}) {
@@ -132,10 +143,16 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args, const Analy
     PeakInput input;
     std::ostringstream messages;
     if (IsPatternFileName(file)) {
-        const std::string reason = LoadPatternPeaks(file, args, options, input);
+        std::optional<Wavelength> own;
+        const std::string reason = LoadPatternPeaks(file, args, options, input, own);
         if (!reason.empty()) {
             row.status = reason;
             return row;
+        }
+        // A copper file's own lines give the default, which needs no naming.
+        if (own && !IsDefaultWavelength(*own)) {
+            row.wavelength = options.wavelength = *own;
+            row.fileWavelength = true;
         }
     } else if (LoadPeakInput(one, input, messages) != kExitOk) {
         row.status = Reason(messages.str());
@@ -164,7 +181,7 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args, const Analy
         if (input.peaks.selected[static_cast<std::size_t>(l)] == 1)
             row.orders.push_back(l);
     }
-    row.meanSize = MeanSizeWith(row.fit.slope, row.fit.intercept, options.wavelength.value);
+    row.meanSize = MeanSizeWith(row.fit.slope, row.fit.intercept, row.wavelength.value);
     row.statistics = AnalyseFit(input, table, row.fit, options).statistics;
     row.ok = true;
     if (args.Has("--refine")) {
@@ -323,6 +340,10 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
             json.Member("file", row.file);
             json.Member("status", row.status);
             json.Member("ok", row.ok);
+            if (row.fileWavelength) {
+                json.Member("wavelength", row.wavelength.value);
+                json.Member("wavelength_source", std::string("file"));
+            }
             if (row.n > 0 || row.ok) {
                 json.Member("n", row.n);
                 json.Key("orders");
@@ -359,13 +380,24 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
         json.EndObject();
         out << '\n';
     } else if (args.Has("--csv")) {
+        // A pattern's own wavelength adds two columns, so that every row says
+        // which wavelength its mean size used; without one the CSV is as ever.
+        const bool ownWavelengths = std::any_of(rows.begin(), rows.end(),
+                                                [](const BatchRow& r) { return r.fileWavelength; });
+        const std::string commandSource = args.Has("--wavelength") ? "option" : "default";
         for (std::size_t c = 0; c < columns; ++c)
             out << (c ? "," : "") << kColumns[c];
+        if (ownWavelengths)
+            out << ",wavelength_A,wavelength_source";
         out << '\n';
         for (const BatchRow& row : rows) {
             const std::vector<std::string> fields = RowFields(row, refine);
             for (std::size_t c = 0; c < columns; ++c)
                 out << (c ? "," : "") << CsvField(fields[c]);
+            if (ownWavelengths) {
+                out << ',' << FormatCsvNumber(row.wavelength.value) << ','
+                    << (row.fileWavelength ? "file" : commandSource);
+            }
             out << '\n';
         }
     } else {
@@ -396,6 +428,12 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
         }
         table.Write(out);
         WriteWavelengthNote(out, options);
+        for (const BatchRow& row : rows) {
+            if (row.fileWavelength) {
+                out << "Wavelength of " << ToDisplayText(row.file) << ": "
+                    << DescribeWavelength(row.wavelength) << " (the file's)\n";
+            }
+        }
     }
     return anyFailed ? kExitFailure : kExitOk;
 }

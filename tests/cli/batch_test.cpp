@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/pattern_peaks.h"
 #include "model/breadth_q_fit.h"
 #include "model/refinement.h"
+#include "statistics/line_statistics.h"
 #include "statistics/refinement_surface.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/json_value.h"
@@ -104,6 +108,109 @@ TEST_F(BatchTest, PatternsAreFittedAndTheirIntervalHoldsTheTruth) {
     EXPECT_EQ(without.status, 1);
     EXPECT_NE(without.out.find("a pattern holds no d-spacings: give --d1 and --d2"),
               std::string::npos);
+}
+
+TEST(PatternWavelength, TheFilesRadiationProposesItsWeightedMean) {
+    struct Case {
+        Radiation radiation;
+        std::optional<double> value;
+        const char* anode;  // nullptr for a typed value
+    };
+    const auto file = WavelengthSource::kFile;
+    const Case cases[] = {
+        // An anode's lines give its tabulated mean, copper the analysis' own.
+        {{1.540598, 1.544426, 0.5, file}, 1.541838, "Cu"},
+        {{1.540562, 1.544390, 0.5, file}, 1.541838, "Cu"},
+        {{1.788965, 1.792850, 0.5, file}, 1.790260, "Co"},
+        // Other pairs by their intensity ratio, one line as it is.
+        {{1.5, 1.6, 0.25, file}, (1.5 + 0.25 * 1.6) / 1.25, nullptr},
+        {{1.540598, 1.544426, 0.4, file}, (1.540598 + 0.4 * 1.544426) / 1.4, nullptr},
+        {{1.5406, 0.0, 0.0, file}, 1.5406, nullptr},
+        // A wavelength that is not the file's proposes nothing.
+        {{1.540598, 1.544426, 0.5, WavelengthSource::kDefault}, std::nullopt, nullptr},
+        {{1.7, 0.0, 0.0, WavelengthSource::kOption}, std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radiation.alpha1);
+        const std::optional<Wavelength> w = PatternWavelength(c.radiation);
+        ASSERT_EQ(w.has_value(), c.value.has_value());
+        if (!w)
+            continue;
+        EXPECT_DOUBLE_EQ(w->value, *c.value);
+        EXPECT_EQ(w->anode == nullptr ? std::string() : std::string(w->anode->name),
+                  c.anode == nullptr ? std::string() : std::string(c.anode));
+    }
+}
+
+// The sample pattern as a file that names its radiation: copper lines give the
+// default result of the plain two-column file, one line of 1.5406 Å gives the
+// mean size at 1.5406 Å, named in every output.
+TEST_F(BatchTest, APatternsOwnWavelengthGivesItsMeanSize) {
+    std::ifstream in(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy");
+    std::vector<std::string> counts;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        counts.push_back(line.substr(line.find(' ') + 1));
+    }
+    ASSERT_EQ(counts.size(), 2901u);
+    auto uxd = [&](const std::string& radiation) {
+        std::string text = "_FILEVERSION=1\n" + radiation +
+                           "_DRIVE=COUPLED\n_STEPTIME=1.000000\n_STEPSIZE=0.020000\n_STEPMODE=C\n"
+                           "_START=2.000000\n"
+                           "_2THETA=2.000000\n_COUNTS\n";
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            text += " " + counts[i] + (i % 8 == 7 ? "\n" : "");
+        return text + "\n";
+    };
+    WriteBytes("cu.uxd", uxd("_WL1=1.540598\n_WL2=1.544426\n_WLRATIO=0.500000\n"));
+    WriteBytes("one.uxd", uxd("_WL1=1.540600\n_WL2=1.540600\n"));
+    const std::string sample = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
+
+    const CliRun copper = RunCli({"batch", sample, "cu.uxd", "--d1", "17", "--d2", "10", "--csv"});
+    ASSERT_EQ(copper.status, 0) << copper.err << copper.out;
+    const std::vector<std::string> same = Lines(copper.out);
+    ASSERT_EQ(same.size(), 3u);
+    EXPECT_EQ(same[0].find("wavelength"), std::string::npos) << same[0];
+    EXPECT_EQ(same[1].substr(same[1].find(",ok,")), same[2].substr(same[2].find(",ok,")));
+
+    const CliRun own = RunCli({"batch", sample, "one.uxd", "--d1", "17", "--d2", "10", "--csv"});
+    ASSERT_EQ(own.status, 0) << own.err << own.out;
+    const std::vector<std::string> lines = Lines(own.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 31), ",wavelength_A,wavelength_source");
+    std::vector<std::string> fields;
+    std::istringstream row(lines[2]);
+    for (std::string f; std::getline(row, f, ',');)
+        fields.push_back(f);
+    ASSERT_EQ(fields.size(), 14u) << lines[2];
+    EXPECT_EQ(fields[12], "1.5406");
+    EXPECT_EQ(fields[13], "file");
+    const float slope = std::strtof(fields[6].c_str(), nullptr);
+    const float intercept = std::strtof(fields[7].c_str(), nullptr);
+    // λ / x0 with x0 = −intercept / slope, at the file's wavelength.
+    EXPECT_DOUBLE_EQ(std::strtod(fields[9].c_str(), nullptr),
+                     MeanSizeWith(slope, intercept, 1.5406));
+    EXPECT_NEAR(std::strtod(fields[9].c_str(), nullptr),
+                1.5406 * static_cast<double>(slope) / -static_cast<double>(intercept), 1e-3);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 17), ",1.541838,default");
+
+    const CliRun text = RunCli({"batch", "one.uxd", "--d1", "17", "--d2", "10"});
+    EXPECT_NE(text.out.find("Wavelength of one.uxd: 1.5406 Å (the file's)\n"), std::string::npos)
+        << text.out;
+    const CliRun json =
+        RunCli({"batch", "one.uxd", "standard.pks", "--d1", "17", "--d2", "10", "--json"});
+    const std::optional<JsonValue> doc = ParseJson(json.out);
+    ASSERT_TRUE(doc.has_value()) << json.out;
+    EXPECT_EQ((*doc)["files"][0]["wavelength"].text, "1.5406");
+    EXPECT_EQ((*doc)["files"][0]["wavelength_source"].text, "file");
+    EXPECT_FALSE((*doc)["files"][1].Has("wavelength"));
+
+    // An option stands above the file's, and names itself as the command does.
+    const CliRun option =
+        RunCli({"batch", "one.uxd", "--d1", "17", "--d2", "10", "--csv", "--wavelength", "Co"});
+    ASSERT_EQ(option.status, 0) << option.err;
+    EXPECT_EQ(Lines(option.out)[0].find("wavelength"), std::string::npos);
 }
 
 TEST_F(BatchTest, JsonAndTheExitStatusOfAWholeSuccess) {
