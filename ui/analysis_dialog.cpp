@@ -27,6 +27,8 @@
 #include "ui/fit_notice.h"
 #include "ui/input_feedback.h"
 #include "ui/pattern_window.h"
+#include "ui/peak_block_paste.h"
+#include "ui/peak_table_drop.h"
 #include "ui/plot_window.h"
 #include "ui/results_dialog.h"
 
@@ -128,13 +130,22 @@ void TAnalysisDialog::SetupWindow() {
     RecomputeFit();
     NotifyFitRecomputed();
     if (QWidget* widget = Widget()) {
-        auto* drops = new FileDropFilter(
-            widget, [this](const std::string& path) { OpenPatternWindow(path); });
+        // A peak table fills the fields; any other file opens as a pattern.
+        auto* drops = new FileDropFilter(widget, [this](const std::string& path) {
+            if (IsDroppedPeakTable(path)) {
+                FillFromPeakTable(*this, HWindow, path);
+            } else {
+                OpenPatternWindow(path);
+            }
+        });
         for (QWidget* control : widget->findChildren<QWidget*>()) {
             drops->AddTarget(control);
         }
     }
     InstallAnalysisDialogFeedback(*this);
+    if (Widget() != nullptr) {
+        new PeakBlockPaste(*this);
+    }
 }
 
 std::string TAnalysisDialog::D1Text() const {

@@ -1,0 +1,190 @@
+// Peak tables of other programs in the analysis dialog: dropped as a file, or
+// pasted from a spreadsheet as a block of two columns. This executable runs
+// under a decimal-comma locale (LC_ALL=de_DE.UTF-8).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "model/breadth_q_fit.h"
+#include "model/dspacing_pair.h"
+#include "model/peak_set.h"
+#include "platform/message_box.h"
+#include "resources/analysis_dialog_ids.h"
+#include "tests/model/worked_example.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
+#include "ui/analysis_dialog.h"
+#include "ui/peak_table_drop.h"
+#include "ui/program_records.h"
+
+namespace lemvo {
+namespace {
+
+namespace ids = analysis_dialog_ids;
+
+void DropFile(QWidget* target, const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    data.setText(QString::fromStdString(path));
+    const QPoint where = target->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+class PeakTableWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(dir_.isValid());
+        QDir::setCurrent(dir_.path());
+        ResetProgramRecords();
+        gDSpacingPair = test::kWorkedPair;
+        SetMessageBoxScript(&boxes_);
+    }
+    void TearDown() override {
+        ClearModalScripts();
+        SetMessageBoxScript(nullptr);
+        QDir::setCurrent(previous_);
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    void InAnalysis(const std::function<void(TAnalysisDialog&)>& script) {
+        bool ran = false;
+        PushModalScript([&](TDialog& dialog) {
+            ran = true;
+            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
+            ASSERT_NE(analysis, nullptr);
+            script(*analysis);
+            ClickButton(dialog, ids::kCloseButton);
+        });
+        RunAnalysisDialog(nullptr);
+        EXPECT_TRUE(ran);
+    }
+
+    static std::string Field(TDialog& dialog, int id) { return dialog.GetDlgItemText(id, 100); }
+
+    QTemporaryDir dir_;
+    QString previous_;
+    MessageBoxScript boxes_;
+};
+
+struct DroppedTable {
+    const char* name;
+    const char* bytes;
+};
+
+// With decimal commas and ';', with an order column, as a tab-separated export:
+// each table's peaks reach their orders, the fields show them with decimal
+// points, and the fit takes them at once.
+TEST_F(PeakTableWindowTest, DroppedTableFillsTheDialog) {
+    const DroppedTable tables[] = {
+        {"peaks.csv",
+         "2theta;FWHM\n6,22;0,40\n12,46;0,55\n18,75;0,25\n25,08;0,33\n31,50;0,62\n38,00;0,36\n"
+         "44,62;0,22\n51,38;0,55\n"},
+        {"ordered.csv", "order,pos,breadth\n3,18.75,0.25\n1,6.22,0.40\n2,12.46,0.55\n"},
+        {"export.txt", "Position [°2θ]\tFWHM [°2θ]\n6,22\t0,40\n12,46\t0,55\n18,75\t0,25\n"},
+    };
+    for (const DroppedTable& t : tables) {
+        const std::string path = Write(t.name, t.bytes);
+        ASSERT_TRUE(IsDroppedPeakTable(path)) << t.name;
+        InAnalysis([&](TAnalysisDialog& dialog) {
+            DropFile(dialog.Control(ids::PositionEdit(5)), path);
+            EXPECT_TRUE(boxes_.shown.empty()) << t.name << ": " << boxes_.shown.front().detail;
+            EXPECT_EQ(Field(dialog, ids::PositionEdit(1)), "6.22") << t.name;
+            EXPECT_EQ(Field(dialog, ids::BreadthEdit(2)), "0.55") << t.name;
+            EXPECT_EQ(Field(dialog, ids::PositionEdit(3)), "18.75") << t.name;
+            EXPECT_EQ(gPeakSet.position[3], test::kWorkedPositions[3]) << t.name;
+            EXPECT_EQ(gPeakSet.selected[3], 1) << t.name;
+            const int n = std::string(t.name) == "peaks.csv" ? 8 : 3;
+            EXPECT_EQ(FitPointCount(gBreadthQFit), n) << t.name;
+        });
+    }
+}
+
+// The sample pattern is a pattern, not a table, however it is laid out.
+TEST_F(PeakTableWindowTest, PatternsAndPeakSetFilesAreNoTables) {
+    EXPECT_FALSE(IsDroppedPeakTable(std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy"));
+    EXPECT_FALSE(IsDroppedPeakTable(std::string(LEMVO_SOURCE_DIR) + "/data/standard.pks"));
+    EXPECT_FALSE(IsDroppedPeakTable(Write("none.csv", "")));
+    EXPECT_FALSE(IsDroppedPeakTable(Write("short.xy", "6.22 0.40\n12.46 0.55\n")));
+    EXPECT_FALSE(IsDroppedPeakTable(Write("scan.csv", "2theta,counts\n2.00,1373\n2.02,1337\n")));
+}
+
+// A table that cannot be read says which line and why and changes nothing.
+TEST_F(PeakTableWindowTest, UnreadableTableIsReportedWithItsLine) {
+    const std::string path = Write("bad.csv", "2theta,fwhm\n6.22,0.40\n12.46,abc\n");
+    ASSERT_TRUE(IsDroppedPeakTable(path));
+    InAnalysis([&](TAnalysisDialog& dialog) {
+        const std::string before = Field(dialog, ids::PositionEdit(1));
+        DropFile(dialog.Widget(), path);
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_NE(boxes_.shown[0].text.find("bad.csv"), std::string::npos);
+        EXPECT_NE(boxes_.shown[0].detail.find("line 3"), std::string::npos)
+            << boxes_.shown[0].detail;
+        EXPECT_EQ(Field(dialog, ids::PositionEdit(1)), before);
+    });
+}
+
+struct PasteCase {
+    int order;  // the position field pasted into
+    const char* clipboard;
+    const char* positions[8];  // the position fields afterwards
+    const char* breadths[8];
+};
+
+// Ctrl+V of a block fills downwards from the field's order (rows beyond order
+// 8 are dropped); a single value is an ordinary paste.
+TEST_F(PeakTableWindowTest, PastedBlockFillsPositionsAndBreadthsDownwards) {
+    const PasteCase cases[] = {
+        {1,
+         "6,22\t0,40\r\n12,46\t0,55\r\n",
+         {"6.22", "12.46", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000"},
+         {"0.4", "0.55", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000"}},
+        {7,
+         "44.62\t0.22\n51.38\t0.55\n58.1\t0.7\n",
+         {"0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "44.62", "51.38"},
+         {"0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.22", "0.55"}},
+        {2,
+         "12.5",
+         {"0.000", "12.5", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000"},
+         {"0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000"}},
+    };
+    for (const PasteCase& c : cases) {
+        InAnalysis([&](TAnalysisDialog& dialog) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+            ASSERT_TRUE(ClearText(dialog, ids::PositionEdit(c.order)));
+            QWidget* field = dialog.Control(ids::PositionEdit(c.order));
+            PressKey(field, Qt::Key_V, Qt::ControlModifier);
+            for (int l = 1; l <= 8; ++l) {
+                EXPECT_EQ(Field(dialog, ids::PositionEdit(l)), c.positions[l - 1])
+                    << c.clipboard << " order " << l;
+                EXPECT_EQ(Field(dialog, ids::BreadthEdit(l)), c.breadths[l - 1])
+                    << c.clipboard << " order " << l;
+            }
+            // Filled as typing fills them: applied by Update!.
+            EXPECT_EQ(gPeakSet.position[c.order], 0.0f);
+        });
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
