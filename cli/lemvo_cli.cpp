@@ -85,6 +85,12 @@ std::string UsageText() {
         "writes as the breadth (default integral); --wavelength L|Cu|... replaces the\n"
         "file's radiation (a number is one line, an anode its K-alpha pair); --block\n"
         "as for pattern; --plot OUT draws the pattern with the fits (SVG, PNG or PDF).\n"
+        "peaks --instrument FILE or --instrument-breadth B corrects the FWHM for the\n"
+        "instrument with each peak's own eta (an integral breadth is that of the\n"
+        "corrected profile) and shows it beside the measured one; -o then writes the\n"
+        "corrected breadths, and an order with nothing left stays empty.\n"
+        "batch takes a pattern's mean size at the file's own wavelength where it names\n"
+        "one and --wavelength is not given.\n"
         "\n"
         "Exit status: 0 done, 1 unreadable file, failed write or refused refinement,\n"
         "2 wrong command line.\n";

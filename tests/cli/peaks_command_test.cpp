@@ -200,6 +200,9 @@ TEST_F(PeaksCommandTest, TableKeepsTheDecimalPointUnderACommaLocale) {
     const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     const PatternRun run =
         RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "-o", "m.pks"}, pattern);
+    const PatternRun corrected = RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17",
+                                               "--instrument-breadth", "0.05", "-o", "c.pks"},
+                                              pattern);
     std::setlocale(LC_ALL, old.c_str());
     if (!comma) {
         GTEST_SKIP() << "no de_DE.UTF-8";
@@ -209,6 +212,10 @@ TEST_F(PeaksCommandTest, TableKeepsTheDecimalPointUnderACommaLocale) {
     EXPECT_NE(run.out.find("001    "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("outside the pattern"), std::string::npos);
     EXPECT_EQ(ReadBytes("m.pks").find(','), std::string::npos);
+    ASSERT_EQ(corrected.status, 0) << corrected.err;
+    EXPECT_FALSE(HasDecimalComma(corrected.out)) << corrected.out;
+    EXPECT_NE(corrected.out.find("(constant, 0.05 °2θ at every angle)"), std::string::npos);
+    EXPECT_EQ(ReadBytes("c.pks").find(','), std::string::npos);
 }
 
 const std::string kSample = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
