@@ -1,10 +1,13 @@
-// ReadNumber on any text: never a trap, never a value that is not finite.
+// ReadNumber on any text: never a trap, never a value that is not finite; and
+// the explanation of a field's reading agrees with the reading.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "model/field_reading.h"
 #include "model/read_number.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,5 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LEMVO_FUZZ_CHECK(std::signbit(field) ==
                          std::signbit(lemvo::ReadNumber(text.substr(0, lemvo::kFieldTextLimit))) &&
                      field == lemvo::ReadNumber(text.substr(0, lemvo::kFieldTextLimit)));
+    const lemvo::FieldReading reading = lemvo::ExplainFieldText(text);
+    LEMVO_FUZZ_CHECK(reading.value == field && std::signbit(reading.value) == std::signbit(field));
+    LEMVO_FUZZ_CHECK(reading.whole == reading.note.empty());
+    // The value it names reads back as the field's value.
+    const std::string shown = lemvo::ShortestFloatText(field);
+    LEMVO_FUZZ_CHECK(lemvo::ReadNumber(shown) == field);
     return 0;
 }

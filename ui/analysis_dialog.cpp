@@ -188,6 +188,12 @@ void TAnalysisDialog::SetDSpacingFields(const std::string& d1, const std::string
     RedrawPlot();
 }
 
+void TAnalysisDialog::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) {
+    if (PlotWindow != nullptr) {
+        PlotWindow->SetBreadthStandardErrors(errors, gPeakSet.breadth);
+    }
+}
+
 TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
     if (patternWindow_ == nullptr) {
         // A window of the dialog's own, so that it takes input while the dialog

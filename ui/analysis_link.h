@@ -34,6 +34,11 @@ class AnalysisLink {
     // "Update!" does: the inputs are read, the fit recomputed and the plot
     // redrawn.
     virtual void SetDSpacingFields(const std::string& d1, const std::string& d2) = 0;
+
+    // Standard errors (°2θ) of the breadths just handed over, per order
+    // (index = order, NaN where none), for the weighted fit of the details
+    // view; they hold while the breadths stay as handed over.
+    virtual void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) = 0;
 };
 
 }  // namespace lemvo

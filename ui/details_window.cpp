@@ -160,9 +160,18 @@ void TDetailsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TDetailsWindow::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) {
+void TDetailsWindow::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
+                                              const OrderFloats& breadths) {
     breadthErrors_ = errors;
+    errorBreadths_ = breadths;
     Refresh();
+}
+
+// An error belongs to the breadth it came with: once the breadth is typed
+// anew it has none.
+double TDetailsWindow::BreadthError(int order) const {
+    const auto i = static_cast<std::size_t>(order);
+    return gPeakSet.breadth[i] == errorBreadths_[i] ? breadthErrors_[i] : NAN;
 }
 
 bool TDetailsWindow::WeightsAvailable() const {
@@ -171,7 +180,7 @@ bool TDetailsWindow::WeightsAvailable() const {
         return false;
     }
     for (int l = 1; l <= kOrderCount; ++l) {
-        const double e = breadthErrors_[static_cast<std::size_t>(l)];
+        const double e = BreadthError(l);
         if (gPeakSet.selected[static_cast<std::size_t>(l)] == 1 && !(std::isfinite(e) && e > 0.0)) {
             return false;
         }
@@ -217,8 +226,7 @@ void TDetailsWindow::Refresh() {
         for (int l = 1; l <= kOrderCount; ++l) {
             const auto i = static_cast<std::size_t>(l);
             if (gPeakSet.selected[i] == 1) {
-                xErrors.push_back(
-                    BetaCosThetaStandardError(gPeakSet.position[i], breadthErrors_[i]));
+                xErrors.push_back(BetaCosThetaStandardError(gPeakSet.position[i], BreadthError(l)));
             }
         }
     }

@@ -32,9 +32,11 @@ class TDetailsWindow : public QWidget {
     // Shows the current fit again.
     void Refresh();
     // Breadth standard errors in °2θ per order (index = order; not finite or
-    // ≤ 0 where there is none). The weighted fit is offered only while every
-    // order used has one.
-    void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors);
+    // ≤ 0 where there is none), each for the breadth given beside it. The
+    // weighted fit is offered only while every order used has one and its
+    // breadth is still the one the error came with.
+    void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
+                                  const OrderFloats& breadths);
 
     const FitDetails& Details() const { return details_; }
 
@@ -50,11 +52,13 @@ class TDetailsWindow : public QWidget {
     void WavelengthChosen();
     void CopySelectionOrText();
     bool WeightsAvailable() const;
+    double BreadthError(int order) const;
 
     int listener_ = 0;
     FitDetails details_;
     Wavelength wavelength_;
     std::array<double, kOrderCount + 1> breadthErrors_{};
+    OrderFloats errorBreadths_{};
     QComboBox* wavelengthChoice_ = nullptr;
     QLineEdit* typedWavelength_ = nullptr;
     QLabel* wavelengthNote_ = nullptr;

@@ -122,6 +122,7 @@ TDetailsWindow* TPlotWindow::ShowDetails() {
         }
         details_ = new TDetailsWindow(widget);
         details_->setAttribute(Qt::WA_DeleteOnClose);
+        details_->SetBreadthStandardErrors(breadthErrors_, errorBreadths_);
     }
     details_->show();
     details_->raise();
@@ -132,6 +133,15 @@ TDetailsWindow* TPlotWindow::ShowDetails() {
 }  // namespace lemvo
 
 namespace lemvo {
+
+void TPlotWindow::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
+                                           const OrderFloats& breadths) {
+    breadthErrors_ = errors;
+    errorBreadths_ = breadths;
+    if (details_ != nullptr) {
+        details_->SetBreadthStandardErrors(errors, breadths);
+    }
+}
 
 TSurfaceWindow* TPlotWindow::ShowSurface() {
     QWidget* widget = Widget();

@@ -4,7 +4,11 @@
 #include <optional>
 #include <string>
 
+#include <array>
+
 #include <QPointer>
+
+#include "model/order_tables.h"
 
 #include "platform/window.h"
 
@@ -36,6 +40,11 @@ class TPlotWindow : public TWindow {
     // Opens the refinement surface (computed afresh), or brings the one open
     // to the front.
     TSurfaceWindow* ShowSurface();
+    // Breadth errors for the details view's weighted fit (see
+    // TDetailsWindow::SetBreadthStandardErrors), kept for a view opened later.
+    void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
+                                  const OrderFloats& breadths);
+
     // Asks for a file and writes the report of the current analysis there.
     void ExportReport();
 
@@ -47,6 +56,8 @@ class TPlotWindow : public TWindow {
     std::optional<std::string> AskForPictureFile();
 
     QPointer<TDetailsWindow> details_;
+    std::array<double, kOrderCount + 1> breadthErrors_{};
+    OrderFloats errorBreadths_{};
     QPointer<TSurfaceWindow> surface_;
 };
 

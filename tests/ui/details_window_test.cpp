@@ -308,16 +308,22 @@ TEST_F(DetailsWindowTest, WeightedFitWhereStandardErrorsAreKnown) {
         errors[l] = 0.01 * l;
     }
     errors[6] = NAN;
-    window_->SetBreadthStandardErrors(errors);
+    window_->SetBreadthStandardErrors(errors, gPeakSet.breadth);
     EXPECT_FALSE(weighted->isEnabled()) << "order 6 is used and has none";
     errors[6] = 0.06;
-    window_->SetBreadthStandardErrors(errors);
+    window_->SetBreadthStandardErrors(errors, gPeakSet.breadth);
     ASSERT_TRUE(weighted->isEnabled());
     const std::string plain = Statistic("Slope");
     weighted->click();
     EXPECT_TRUE(window_->Details().statistics.weighted);
     EXPECT_EQ(Statistic("Points"), "8 (weighted fit)");
     EXPECT_NE(Statistic("Slope"), plain);
+    // A breadth typed anew has no error any more: back to the plain fit.
+    gPeakSet.breadth[2] = 0.5f;
+    RecomputeFit();
+    NotifyFitRecomputed();
+    EXPECT_FALSE(weighted->isEnabled());
+    EXPECT_FALSE(window_->Details().statistics.weighted);
 }
 
 // The view fits its axes to the points, also those the specified picture cuts

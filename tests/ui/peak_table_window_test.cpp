@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -25,7 +26,9 @@
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/analysis_dialog.h"
+#include "ui/details_window.h"
 #include "ui/peak_table_drop.h"
+#include "ui/plot_window.h"
 #include "ui/program_records.h"
 
 namespace lemvo {
@@ -118,6 +121,30 @@ TEST_F(PeakTableWindowTest, DroppedTableFillsTheDialog) {
             EXPECT_EQ(FitPointCount(gBreadthQFit), n) << t.name;
         });
     }
+}
+
+// A table's breadth errors make the details view offer the weighted fit, for
+// as long as the breadths stay as the table gave them.
+TEST_F(PeakTableWindowTest, TableErrorsOfferTheWeightedFitInTheDetails) {
+    const std::string path = Write("errors.csv",
+                                   "2theta,fwhm,fwhm_esd\n6.22,0.40,0.02\n12.46,0.55,0.03\n"
+                                   "18.75,0.25,0.01\n25.08,0.33,0.02\n");
+    InAnalysis([&](TAnalysisDialog& dialog) {
+        DropFile(dialog.Widget(), path);
+        ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().detail;
+        ASSERT_NE(dialog.PlotWindow, nullptr);
+        TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        auto* weighted = details->findChild<QCheckBox*>("weightedFit");
+        ASSERT_NE(weighted, nullptr);
+        EXPECT_TRUE(weighted->isEnabled());
+        weighted->click();
+        EXPECT_TRUE(details->Details().statistics.weighted);
+        ASSERT_TRUE(ClearText(dialog, ids::BreadthEdit(2)));
+        ASSERT_TRUE(TypeText(dialog, ids::BreadthEdit(2), "0.5"));
+        ClickButton(dialog, ids::kUpdateButton);
+        EXPECT_FALSE(weighted->isEnabled());
+        EXPECT_FALSE(details->Details().statistics.weighted);
+    });
 }
 
 // The sample pattern is a pattern, not a table, however it is laid out.
