@@ -344,6 +344,12 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
         Fail(error, name, reason);
         return false;
     }
+    // Editors on other systems start a text with a byte order mark; left in, it
+    // would make the first line unreadable (and drop its point) or hide the format.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.erase(0, kByteOrderMark.size());
+    }
     if (bytes.empty()) {
         Fail(error, name, "the file is empty");
         return false;

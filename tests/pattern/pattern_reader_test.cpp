@@ -127,6 +127,37 @@ TEST(PatternReader, CompressionIsToldByContentNotName) {
     EXPECT_EQ(p.x.size(), 20u);
 }
 
+// Editors on other systems start a text with a byte order mark; it must not cost
+// the first line its point, nor hide the format.
+TEST(PatternReader, SkipsALeadingByteOrderMark) {
+    const Scan s;
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"scan.xy", mark + testing::TwoColumnText(s, " "), "text"},
+        {"scan.csv", mark + testing::TwoColumnText(s, ","), "csv"},
+        {"scan.uxd", mark + testing::UxdFile(s), "uxd"},
+        {"scan.xy.gz", testing::Gzip(mark + testing::TwoColumnText(s, " ")), "text"},
+    };
+    for (const Case& c : cases) {
+        Pattern p;
+        std::string error;
+        ASSERT_TRUE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name << ": " << error;
+        EXPECT_EQ(p.format, c.format) << c.name;
+        ASSERT_EQ(p.x.size(), 20u) << c.name;
+        EXPECT_DOUBLE_EQ(p.x.front(), s.X(0)) << c.name;
+        EXPECT_DOUBLE_EQ(p.y.front(), s.Y(0)) << c.name;
+    }
+    Pattern p;
+    std::string error;
+    EXPECT_FALSE(ReadPatternData(mark, "mark.xy", {}, p, error));
+    EXPECT_EQ(error, "mark.xy: the file is empty");
+}
+
 // The user's locale writes a decimal comma; the files keep their points.
 TEST(PatternReader, ReadsDecimalPointsUnderACommaLocale) {
     // The files are written before the locale changes, so they keep their points.
