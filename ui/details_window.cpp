@@ -109,7 +109,7 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     table_->setHorizontalHeaderLabels(headLabels);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
     auto* copyText = new QPushButton(QStringLiteral("Copy as &text"));
     copyText->setObjectName("copyText");
@@ -148,6 +148,9 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     listener_ = AddFitListener([this] { Refresh(); });
     Refresh();
+    // Sized to the heads and the first numbers once: sizing on every refresh
+    // would measure every cell each time.
+    table_->resizeColumnsToContents();
     resize(820, 620);
 }
 
@@ -232,27 +235,44 @@ void TDetailsWindow::Refresh() {
     }
     details_ = ComputeFitDetails(gPeakSet, gOrderQTable, gBreadthQFit, wavelength_, xErrors);
 
-    while (statistics_->rowCount() > 0) {
-        statistics_->removeRow(0);
-    }
-    for (const StatisticLine& line : StatisticLines(details_)) {
-        auto* label = new QLabel(Text(line.label + ":"));
-        auto* value = new QLabel(Text(line.value));
-        value->setObjectName(Text("statistic " + line.label));
-        value->setAccessibleName(Text(line.label));
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        label->setBuddy(value);
-        statistics_->addRow(label, value);
+    // The labels and cells are made once and only take new texts afterwards:
+    // remaking them would lay out the whole window on every recompute.
+    const std::vector<StatisticLine> lines = StatisticLines(details_);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const StatisticLine& line = lines[k];
+        if (static_cast<int>(k) >= statistics_->rowCount()) {
+            auto* label = new QLabel(Text(line.label + ":"));
+            auto* value = new QLabel;
+            value->setObjectName(Text("statistic " + line.label));
+            value->setAccessibleName(Text(line.label));
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+            label->setBuddy(value);
+            statistics_->addRow(label, value);
+        }
+        auto* value = static_cast<QLabel*>(
+            statistics_->itemAt(static_cast<int>(k), QFormLayout::FieldRole)->widget());
+        const QString text = Text(line.value);
+        if (value->text() != text) {
+            value->setText(text);
+        }
     }
 
     for (int r = 0; r < kOrderCount; ++r) {
         const std::vector<std::string> cells =
             OrderRowTexts(details_.rows[static_cast<std::size_t>(r)]);
         for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
-            auto* item = new QTableWidgetItem(Text(cells[static_cast<std::size_t>(c)]));
-            item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter
-                                         : Qt::AlignRight | Qt::AlignVCenter);
-            table_->setItem(r, c, item);
+            QTableWidgetItem* item = table_->item(r, c);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(c < 2 ? Qt::AlignLeft | Qt::AlignVCenter
+                                             : Qt::AlignRight | Qt::AlignVCenter);
+                table_->setItem(r, c, item);
+            }
+            const QString text = Text(cells[static_cast<std::size_t>(c)]);
+            if (item->text() != text) {
+                item->setText(text);
+            }
         }
     }
     view_->SetDetails(details_);

@@ -31,6 +31,8 @@ class FeedbackMark : public QWidget {
   public:
     explicit FeedbackMark(QWidget* field) : QWidget(field) {
         setObjectName(kMarkName);
+        // The field's description carries the note; the mark only names itself.
+        setAccessibleName(QStringLiteral("Warning"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         resize(kMarkSize, kMarkSize);
