@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "ui/details_window.h"
 #include "ui/plot_window.h"
 #include "ui/program_records.h"
 
@@ -106,6 +108,21 @@ TEST_F(ReportExportTest, HtmlReportHoldsTheAnalysisWithDecimalPoints) {
     // The specified R and size of the fit, as the legend shows them.
     EXPECT_NE(html.find(FormatFixed3(gBreadthQFit.R)), std::string::npos);
     EXPECT_EQ(html.find("14,200"), std::string::npos);
+}
+
+// The wavelength chosen in the details view is the report's, named in it.
+TEST_F(ReportExportTest, ReportTakesTheDetailsViewsWavelength) {
+    TDetailsWindow* details = plot_->ShowDetails();
+    ASSERT_NE(details, nullptr);
+    auto* choice = details->findChild<QComboBox*>("wavelengthChoice");
+    ASSERT_NE(choice, nullptr);
+    choice->setCurrentIndex(4);  // Mo
+    TempDir dir;
+    const std::string path = dir.File("mo.html");
+    ExportTo(path);
+    const std::string html = ReadBytes(path);
+    EXPECT_NE(html.find("Mo Kα 0.710749 Å"), std::string::npos);
+    EXPECT_EQ(html.find("Cu Kα"), std::string::npos);
 }
 
 // The PDF is one page that a PDF renderer draws, not a blank sheet.
