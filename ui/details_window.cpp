@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/anode.h"
@@ -117,9 +118,13 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     copyCsv->setObjectName("copyCsv");
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName("close");
+    surface_ = new QPushButton(QStringLiteral("Refinement &surface…"));
+    surface_->setObjectName("surface");
+    surface_->setVisible(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(copyText);
     buttons->addWidget(copyCsv);
+    buttons->addWidget(surface_);
     buttons->addStretch();
     buttons->addWidget(close);
 
@@ -138,6 +143,11 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(copyText, &QPushButton::clicked, this, [this] { CopyAsText(); });
     connect(copyCsv, &QPushButton::clicked, this, [this] { CopyAsCsv(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(surface_, &QPushButton::clicked, this, [this] {
+        if (openSurface_) {
+            openSurface_();
+        }
+    });
     connect(wavelengthChoice_, &QComboBox::currentIndexChanged, this,
             [this] { WavelengthChosen(); });
     connect(typedWavelength_, &QLineEdit::editingFinished, this, [this] { WavelengthChosen(); });
@@ -156,6 +166,11 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 TDetailsWindow::~TDetailsWindow() {
     RemoveFitListener(listener_);
+}
+
+void TDetailsWindow::SetSurfaceOpener(std::function<void()> open) {
+    openSurface_ = std::move(open);
+    surface_->setVisible(static_cast<bool>(openSurface_));
 }
 
 void TDetailsWindow::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QFormLayout;
 
@@ -40,6 +42,9 @@ class TDetailsWindow : public QWidget {
 
     const FitDetails& Details() const { return details_; }
 
+    // Shows the button "Refinement surface…", which calls `open`.
+    void SetSurfaceOpener(std::function<void()> open);
+
     // The buttons "Copy as text" and "Copy as CSV"; Ctrl+C copies the cells
     // selected in the table, or everything as text when none is.
     void CopyAsText();
@@ -66,6 +71,8 @@ class TDetailsWindow : public QWidget {
     QFormLayout* statistics_ = nullptr;
     QTableWidget* table_ = nullptr;
     FitViewWidget* view_ = nullptr;
+    QPushButton* surface_ = nullptr;
+    std::function<void()> openSurface_;
 };
 
 inline constexpr const char* kDetailsTitle = "Details";

@@ -123,6 +123,12 @@ TDetailsWindow* TPlotWindow::ShowDetails() {
         details_ = new TDetailsWindow(widget);
         details_->setAttribute(Qt::WA_DeleteOnClose);
         details_->SetBreadthStandardErrors(breadthErrors_, errorBreadths_);
+        const std::weak_ptr<void> guard = LifeGuard();
+        details_->SetSurfaceOpener([this, guard] {
+            if (!guard.expired()) {
+                ShowSurface();
+            }
+        });
     }
     details_->show();
     details_->raise();

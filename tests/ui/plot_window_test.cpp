@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -246,6 +247,27 @@ TEST_F(PlotWindowTest, ContextMenuOpensTheDetailsAndTheSurface) {
     }
     EXPECT_EQ(windows(kDetailsTitle), 1);
     EXPECT_EQ(windows(kSurfaceTitle), 1);
+}
+
+// The details view opens the surface too, the same one the menu opens.
+TEST_F(PlotWindowTest, DetailsViewOpensTheSurface) {
+    TDetailsWindow* details = plot_->ShowDetails();
+    ASSERT_NE(details, nullptr);
+    auto* button = details->findChild<QPushButton*>("surface");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isHidden());
+    const auto surfaces = [] {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            open += w->isVisible() && w->windowTitle() == FromSystemText(kSurfaceTitle);
+        }
+        return open;
+    };
+    EXPECT_EQ(surfaces(), 0);
+    button->click();
+    EXPECT_EQ(surfaces(), 1);
+    plot_->ShowSurface();
+    EXPECT_EQ(surfaces(), 1);
 }
 
 }  // namespace
