@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
+
+#include <memory>
 
 #include "files/peak_table.h"
 #include "model/field_reading.h"
@@ -78,12 +83,35 @@ bool PeakBlockPaste::Paste(int order, const std::string& text) {
 }
 
 bool PeakBlockPaste::eventFilter(QObject* watched, QEvent* event) {
+    const int order = watched->property(kOrderProperty).toInt();
+    if (order < 1) {
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
-        const int order = watched->property(kOrderProperty).toInt();
-        if (order >= 1 && Paste(order, ToSystemText(QApplication::clipboard()->text()))) {
+        if (Paste(order, ToSystemText(QApplication::clipboard()->text()))) {
             return true;
         }
+    } else if (event->type() == QEvent::ContextMenu) {
+        // The field's own menu, its Paste taking a block as the keys do.
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit == nullptr) {
+            return QObject::eventFilter(watched, event);
+        }
+        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            // Known by its text: the field makes it as "&Paste" and its key.
+            if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                action->disconnect();
+                connect(action, &QAction::triggered, edit, [this, edit, order] {
+                    if (!Paste(order, ToSystemText(QApplication::clipboard()->text()))) {
+                        edit->paste();
+                    }
+                });
+            }
+        }
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <fstream>
@@ -144,6 +147,35 @@ TEST_F(PeakTableWindowTest, TableErrorsOfferTheWeightedFitInTheDetails) {
         ClickButton(dialog, ids::kUpdateButton);
         EXPECT_FALSE(weighted->isEnabled());
         EXPECT_FALSE(details->Details().statistics.weighted);
+    });
+}
+
+// The field's context menu pastes a block as Ctrl+V does.
+TEST_F(PeakTableWindowTest, ContextMenuPasteFillsTheBlockToo) {
+    InAnalysis([&](TAnalysisDialog& dialog) {
+        QApplication::clipboard()->setText(QStringLiteral("25,08\t0,33\n31,50\t0,62\n"));
+        QWidget* field = dialog.Control(ids::PositionEdit(4));
+        bool chosen = false;
+        QTimer::singleShot(0, [&chosen] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                ADD_FAILURE() << "no menu";
+                return;
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->text().startsWith(QStringLiteral("&Paste"))) {
+                    chosen = true;
+                    action->trigger();
+                }
+            }
+            menu->close();
+        });
+        const QPoint where = field->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, where, field->mapToGlobal(where));
+        QApplication::sendEvent(field, &event);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(Field(dialog, ids::PositionEdit(4)), "25.08");
+        EXPECT_EQ(Field(dialog, ids::BreadthEdit(5)), "0.62");
     });
 }
 
