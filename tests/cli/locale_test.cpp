@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,7 @@ TEST_P(CommaLocaleTest, NumbersKeepThePoint) {
         comma = Outcome(GetParam());
     }
     EXPECT_EQ(comma, plain);
-    EXPECT_FALSE(std::regex_search(plain, std::regex("[0-9],[0-9]"))) << plain;
+    EXPECT_FALSE(testing::HasDecimalComma(plain)) << plain;
 }
 
 INSTANTIATE_TEST_SUITE_P(

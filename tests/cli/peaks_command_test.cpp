@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "statistics/instrument_profile.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/json_value.h"
+#include "tests/files/comma_locale.h"
 #include "tests/profile/synthetic_pattern.h"
 
 namespace lemvo::test {
@@ -82,17 +82,6 @@ PatternRun RunOnPattern(const std::vector<std::string>& words, const PatternInpu
     run.out = out.str();
     run.err = err.str();
     return run;
-}
-
-// A comma between two digits, as a decimal comma would write it.
-bool HasDecimalComma(const std::string& text) {
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        if (text[i] == ',' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
-            std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 double Number(const JsonValue& value) {
@@ -208,12 +197,12 @@ TEST_F(PeaksCommandTest, TableKeepsTheDecimalPointUnderACommaLocale) {
         GTEST_SKIP() << "no de_DE.UTF-8";
     }
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(HasDecimalComma(run.out)) << run.out;
+    EXPECT_FALSE(testing::HasDecimalComma(run.out)) << run.out;
     EXPECT_NE(run.out.find("001    "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("outside the pattern"), std::string::npos);
     EXPECT_EQ(ReadBytes("m.pks").find(','), std::string::npos);
     ASSERT_EQ(corrected.status, 0) << corrected.err;
-    EXPECT_FALSE(HasDecimalComma(corrected.out)) << corrected.out;
+    EXPECT_FALSE(testing::HasDecimalComma(corrected.out)) << corrected.out;
     EXPECT_NE(corrected.out.find("(constant, 0.05 °2θ at every angle)"), std::string::npos);
     EXPECT_EQ(ReadBytes("c.pks").find(','), std::string::npos);
 }
@@ -237,7 +226,7 @@ TEST_F(PeaksCommandTest, SamplePatternGivesItsTruths) {
     for (std::size_t k = 0; k < 8; ++k) {
         const JsonValue& row = peaks[k];
         const JsonValue& expected = (*truth)["peaks"][k];
-        SCOPED_TRACE(testing::Message() << "order " << k + 1);
+        SCOPED_TRACE(::testing::Message() << "order " << k + 1);
         EXPECT_EQ(row["status"].text, "fitted");
         // The weakest orders have 250 counts: 0.02 °2θ and 8 % hold for all.
         EXPECT_NEAR(Number(row["position"]), Number(expected["position"]), 0.02);

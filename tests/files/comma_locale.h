@@ -4,9 +4,12 @@
 // (de_DE.UTF-8, which scripts/install-deps.sh generates), as on a German
 // desktop; the previous locale comes back at the end of the scope.
 
+#include <cctype>
 #include <clocale>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace lemvo::testing {
 
@@ -39,5 +42,32 @@ class CommaLocale {
     std::string previous_ = "C";
     bool active_ = false;
 };
+
+// A comma between two digits, as a decimal comma would write it.
+inline bool HasDecimalComma(std::string_view text) {
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == ',' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The texts between an SVG document's tags, a line each: the markup itself
+// lists dash patterns as "4,2", which is no decimal comma.
+inline std::string SvgTexts(std::string_view svg) {
+    std::string texts;
+    for (std::size_t open = svg.find('>'); open != std::string_view::npos;
+         open = svg.find('>', open + 1)) {
+        const std::size_t close = svg.find('<', open);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        texts.append(svg.substr(open + 1, close - open - 1));
+        texts += '\n';
+    }
+    return texts;
+}
 
 }  // namespace lemvo::testing

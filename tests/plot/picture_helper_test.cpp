@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/files/comma_locale.h"
 
 namespace lemvo::test {
 namespace {
@@ -95,7 +95,7 @@ TEST_F(PictureHelperTest, CommaLocaleKeepsThePointAndTheToolkitQuiet) {
               std::string::npos);
     EXPECT_NE(svg.find(">0.030<"), std::string::npos);
     // No text of the picture holds a decimal comma.
-    EXPECT_FALSE(std::regex_search(svg, std::regex(">[^<]*[0-9],[0-9][^<]*<")));
+    EXPECT_FALSE(testing::HasDecimalComma(testing::SvgTexts(svg)));
 }
 
 // A failed write of the helper gives the system's reason in the words lemvo-cli

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -13,6 +12,7 @@
 
 #include "cli/command.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/files/comma_locale.h"
 
 namespace lemvo::test {
 namespace {
@@ -188,31 +188,13 @@ TEST_F(CliTest, PeaksPlotKeepsTheDecimalPointUnderACommaLocale) {
     }
     ASSERT_EQ(json.status, kExitOk) << json.err;
     ASSERT_EQ(table.status, kExitOk) << table.err;
-    auto hasDecimalComma = [](const std::string& text) {
-        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-            if (text[i] == ',' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
-                std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_FALSE(hasDecimalComma(json.out)) << json.out;
-    EXPECT_FALSE(hasDecimalComma(table.out)) << table.out;
+    EXPECT_FALSE(testing::HasDecimalComma(json.out)) << json.out;
+    EXPECT_FALSE(testing::HasDecimalComma(table.out)) << table.out;
     EXPECT_NE(json.out.find("\"position\": 6.28"), std::string::npos) << json.out;
     const std::string svg = ReadBytes(dir() / "p.svg");
-    // Texts only: the markup itself lists dash patterns as "4,2".
-    std::string texts;
-    for (std::size_t open = svg.find('>'); open != std::string::npos;
-         open = svg.find('>', open + 1)) {
-        const std::size_t close = svg.find('<', open);
-        if (close == std::string::npos) {
-            break;
-        }
-        texts += svg.substr(open + 1, close - open - 1) + "\n";
-    }
+    const std::string texts = testing::SvgTexts(svg);
     EXPECT_NE(texts.find("D1 17.1 Å / l"), std::string::npos) << texts;
-    EXPECT_FALSE(hasDecimalComma(texts)) << texts;
+    EXPECT_FALSE(testing::HasDecimalComma(texts)) << texts;
 }
 
 }  // namespace
