@@ -15,7 +15,7 @@ struct FitReportContent {
     std::string file;     // the peak set file or table
     std::string created;  // "2026-12-24 13:05 UTC"
     DSpacingPair pair{};
-    BreadthQFit fit{};  // the specified 32-bit fit
+    BreadthQFit fit{};  // the 32-bit fit the windows show
     FitAnalysis analysis;
     InstrumentCorrection correction;
     const AnalysisOptions* options = nullptr;

@@ -72,7 +72,10 @@ std::string UsageText() {
         "with the resulting D1 and D2. --json prints one JSON object.\n"
         "fit and refine also take --wavelength L|Cu|Co|Fe|Cr|Mo (Å or an anode's K-alpha\n"
         "mean; the default is Cu 1.541838), --weighted (breadths with standard errors)\n"
-        "and --table csv|text (the per-order table and the statistics).\n"
+        "and --table csv|text (the per-order table and the statistics), and\n"
+        "--instrument FILE.instrument or --instrument-breadth B (the breadths corrected\n"
+        "for the instrument before the fit). fit --report OUT.html|pdf writes a one-page\n"
+        "report; refine --surface OUT.csv writes R over the searched grid (d1_A,d2_A,R).\n"
 #ifdef LEMVO_CLI_PLOT
         "plot draws the analysis window's breadth-Q picture into OUT (SVG, PNG or PDF by\n"
         "the extension), N pixels wide (default 500).\n"

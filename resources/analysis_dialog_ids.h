@@ -17,7 +17,7 @@ inline constexpr int kUpdateButton = 195;
 inline constexpr int kCopyButton = 191;
 inline constexpr int kFineTuneButton = 198;
 inline constexpr int kCloseButton = 192;
-// Opens the pattern window (beside the specified controls, after them in the template).
+// Opens the pattern window (beside the dialog's own controls, after them in the template).
 inline constexpr int kPatternButton = 197;
 
 // Position and breadth edits and the selection button of order l = 1 ... 8.

@@ -7,7 +7,7 @@
 namespace lemvo {
 
 // The fit drawn with both axes fitted to the points, so that what the
-// specified picture cuts off (Q near 0.5, breadths beyond its fixed range)
+// analysis plot cuts off (Q near 0.5, breadths beyond its fixed range)
 // shows: the orders used as filled discs, the others with a position and a
 // breadth as rings, the line of the statistics, labelled axes with units. Its
 // accessible description says what it shows in words.

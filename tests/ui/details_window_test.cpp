@@ -326,7 +326,7 @@ TEST_F(DetailsWindowTest, WeightedFitWhereStandardErrorsAreKnown) {
     EXPECT_FALSE(window_->Details().statistics.weighted);
 }
 
-// The view fits its axes to the points, also those the specified picture cuts
+// The view fits its axes to the points, also those the analysis plot cuts
 // off, draws the used ones red and describes itself in words.
 TEST_F(DetailsWindowTest, FitViewShowsEveryPointAndDescribesIt) {
     gPeakSet.breadth[8] = 3.0f;  // β cos θ far beyond 0.04

@@ -105,7 +105,7 @@ TEST_F(ReportExportTest, HtmlReportHoldsTheAnalysisWithDecimalPoints) {
          {"run1.pks", "14.200", "10.000", "Cu Kα 1.541838 Å", "none", "<svg", "β cos θ"}) {
         EXPECT_NE(html.find(expected), std::string::npos) << expected;
     }
-    // The specified R and size of the fit, as the legend shows them.
+    // The R and size of the 32-bit fit, as the legend shows them.
     EXPECT_NE(html.find(FormatFixed3(gBreadthQFit.R)), std::string::npos);
     EXPECT_EQ(html.find("14,200"), std::string::npos);
 }
