@@ -8,7 +8,6 @@
 #include "cli/text_table.h"
 #include "model/number_text.h"
 #include "model/order_tables.h"
-#include "profile/peak_shape.h"
 
 namespace lemvo {
 
@@ -78,13 +77,8 @@ CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const Fi
         none.measured = none.instrument = none.corrected = nan;
         return none;
     }
-    CorrectedBreadth c = CorrectBreadth(profile, row.position, row.fwhm, row.eta);
-    if (choice == BreadthChoice::kIntegral) {
-        c.measured = row.integralBreadth;
-        c.instrument *= BreadthFactor(profile.eta);
-        c.corrected = std::isfinite(c.corrected) ? c.corrected * BreadthFactor(c.sampleEta) : nan;
-    }
-    return c;
+    return CorrectFittedBreadth(
+        profile, FittedBreadths{row.position, row.fwhm, row.integralBreadth, row.eta}, choice);
 }
 
 void CorrectReportBreadths(PeaksReport& report) {

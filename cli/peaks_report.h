@@ -12,10 +12,6 @@
 
 namespace lemvo {
 
-// Which breadth of a fitted peak goes to the peak set: the integral breadth
-// (area / height, what the mean size's shape factor 1 assumes) or the FWHM.
-enum class BreadthChoice { kIntegral, kFwhm };
-
 // Everything `lemvo-cli peaks` reports about one pattern.
 struct PeaksReport {
     std::string file;
@@ -34,11 +30,9 @@ struct PeaksReport {
     std::vector<CorrectedBreadth> corrections;
 };
 
-// The instrument's share taken from the chosen breadth of a fitted row. The
-// correction works on the FWHM, which the instrument profile holds, with the
-// row's own η; for the integral breadth the measured, instrument and corrected
-// values are the integral breadths of those pseudo-Voigt profiles (FWHM times
-// the breadth factor of their η). A row without a fit is "not measured".
+// The instrument's share taken from the chosen breadth of a fitted row, as
+// CorrectFittedBreadth of the statistics corrects a fitted peak; a row without
+// a fit is "not measured".
 CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedPeak& row,
                                       BreadthChoice choice);
 

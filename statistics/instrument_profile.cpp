@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "model/breadth_q_fit.h"
 
@@ -287,6 +288,23 @@ CorrectedBreadth CorrectBreadth(const InstrumentProfile& profile, double positio
     result.corrected = VoigtFwhm(gaussian, lorentzianPart);
     result.sampleEta = VoigtEta(gaussian, lorentzianPart);
     return result;
+}
+
+double PseudoVoigtBreadthFactor(double eta) {
+    return eta * std::numbers::pi / 2.0 +
+           (1.0 - eta) * std::sqrt(std::numbers::pi / (4.0 * std::numbers::ln2));
+}
+
+CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedBreadths& peak,
+                                      BreadthChoice choice) {
+    CorrectedBreadth c = CorrectBreadth(profile, peak.position, peak.fwhm, peak.eta);
+    if (choice == BreadthChoice::kIntegral) {
+        c.measured = peak.integralBreadth;
+        c.instrument *= PseudoVoigtBreadthFactor(profile.eta);
+        c.corrected =
+            std::isfinite(c.corrected) ? c.corrected * PseudoVoigtBreadthFactor(c.sampleEta) : kNaN;
+    }
+    return c;
 }
 
 }  // namespace lemvo

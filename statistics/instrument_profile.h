@@ -95,4 +95,30 @@ const char* CorrectionStatusText(CorrectedBreadth::Status status);
 CorrectedBreadth CorrectBreadth(const InstrumentProfile& profile, double position, double measured,
                                 double sampleEta);
 
+// Which breadth of a fitted peak goes on to the analysis: the integral breadth
+// (area / height, what the mean size's shape factor 1 assumes) or the FWHM.
+enum class BreadthChoice { kIntegral, kFwhm };
+
+// The integral breadth of a pseudo-Voigt of FWHM 1 and mixing η:
+// η π/2 + (1 − η) √(π / (4 ln 2)).
+double PseudoVoigtBreadthFactor(double eta);
+
+// One fitted pseudo-Voigt peak: position, FWHM and integral breadth in °2θ,
+// mixing η.
+struct FittedBreadths {
+    double position = 0.0;
+    double fwhm = 0.0;
+    double integralBreadth = 0.0;
+    double eta = 0.0;
+};
+
+// The instrument's share taken from the chosen breadth of a fitted peak. The
+// correction works on the FWHM, which the instrument profile holds, with the
+// peak's own η; for the integral breadth the measured value is the fitted
+// integral breadth, and the instrument and corrected values are the integral
+// breadths of those pseudo-Voigt profiles (FWHM times the breadth factor of
+// their η). The command line and the pattern window both correct this way.
+CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedBreadths& peak,
+                                      BreadthChoice choice);
+
 }  // namespace lemvo

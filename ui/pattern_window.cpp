@@ -18,9 +18,13 @@
 #include <QSvgGenerator>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "files/atomic_write.h"
+#include "files/instrument_file.h"
+#include "files/text_reader.h"
 #include "model/number_text.h"
 #include "model/read_number.h"
 #include "pattern/pattern_reader.h"
@@ -64,6 +68,36 @@ QString CsvField(const std::string& text) {
     QString quoted = Text(text);
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return QStringLiteral("\"") + quoted + QStringLiteral("\"");
+}
+
+// A constant instrument FWHM as typed: wholly a number with a decimal point,
+// above 0 and below 180 °2θ; nothing otherwise (a typed "0,08" is no breadth
+// rather than 0).
+std::optional<double> ReadInstrumentBreadth(const std::string& typed) {
+    const std::size_t first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string text = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) ||
+        !(value > 0.0 && value < 180.0)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string CorrectionText(const FittedPeak& peak, const CorrectedBreadth& c) {
+    if (peak.status != PeakStatus::kFitted) {
+        return std::string();
+    }
+    std::string text = CorrectionStatusText(c.status);
+    if (c.extrapolated) {
+        text += ", extrapolated";
+    }
+    return text;
 }
 
 }  // namespace
@@ -154,7 +188,8 @@ void TPatternWindow::BuildControls() {
          QStringLiteral("Position (°2θ)"), QStringLiteral("σ pos."), QStringLiteral("d (Å)"),
          QStringLiteral("FWHM (°2θ)"), QStringLiteral("σ FWHM"),
          QStringLiteral("Integral breadth (°2θ)"), QStringLiteral("σ breadth"), QStringLiteral("η"),
-         QStringLiteral("Status")});
+         QStringLiteral("Instrument (°2θ)"), QStringLiteral("Corrected (°2θ)"),
+         QStringLiteral("Correction"), QStringLiteral("Status")});
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
@@ -166,6 +201,47 @@ void TPatternWindow::BuildControls() {
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
+    auto* instrument = new QHBoxLayout;
+    auto* instrumentLabel = new QLabel(QStringLiteral("I&nstrument:"), this);
+    instrumentBox_ = new QComboBox(this);
+    instrumentBox_->addItems({QStringLiteral("None"), QStringLiteral("Instrument file"),
+                              QStringLiteral("Constant breadth")});
+    instrumentBox_->setAccessibleName(QStringLiteral("Instrument correction"));
+    instrumentBox_->setToolTip(
+        QStringLiteral("Remove the diffractometer's own breadth from the chosen breadth"));
+    instrumentLabel->setBuddy(instrumentBox_);
+    connect(instrumentBox_, &QComboBox::activated, this,
+            [this](int) { ApplyInstrumentChoice(true); });
+    auto* instrumentFile = new QPushButton(QStringLiteral("Instrument &file…"), this);
+    instrumentFile->setAccessibleName(QStringLiteral("Choose an instrument file"));
+    connect(instrumentFile, &QPushButton::clicked, this, [this] { AskInstrumentFile(); });
+    auto* breadthFieldLabel = new QLabel(QStringLiteral("Instrument F&WHM (°2θ):"), this);
+    instrumentBreadth_ = new QLineEdit(this);
+    instrumentBreadth_->setAccessibleName(QStringLiteral("Constant instrument FWHM in °2θ"));
+    instrumentBreadth_->setPlaceholderText(QStringLiteral("e.g. 0.08"));
+    instrumentBreadth_->setMaximumWidth(80);
+    breadthFieldLabel->setBuddy(instrumentBreadth_);
+    connect(instrumentBreadth_, &QLineEdit::editingFinished, this, [this] {
+        if (instrumentBreadth_->text().trimmed().isEmpty() &&
+            instrumentBox_->currentIndex() != static_cast<int>(InstrumentChoice::kConstant)) {
+            return;  // leaving the empty field changes nothing
+        }
+        instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kConstant));
+        ApplyInstrumentChoice(false);
+    });
+    instrumentNote_ = new QLabel(QStringLiteral("No instrument correction"), this);
+    instrumentNote_->setAccessibleName(QStringLiteral("Instrument correction in use"));
+    instrumentNote_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                             Qt::TextSelectableByKeyboard);
+    instrumentNote_->setWordWrap(true);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{instrumentLabel, instrumentBox_, instrumentFile,
+                                         breadthFieldLabel, instrumentBreadth_}) {
+        instrument->addWidget(w);
+    }
+    instrument->addWidget(instrumentNote_, 1);
+    layout->addLayout(instrument);
+
     auto* bottom = new QHBoxLayout;
     auto* breadthLabel = new QLabel(QStringLiteral("&Breadth to use:"), this);
     breadthBox_ = new QComboBox(this);
@@ -174,6 +250,7 @@ void TPatternWindow::BuildControls() {
     breadthLabel->setBuddy(breadthBox_);
     connect(breadthBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         breadth_ = index == 1 ? BreadthChoice::kFwhm : BreadthChoice::kIntegral;
+        FillTable();  // the corrected column follows the chosen breadth
     });
     use_ = new QPushButton(QStringLiteral("&Use in analysis"), this);
     use_->setEnabled(link_ != nullptr);
@@ -205,6 +282,93 @@ void TPatternWindow::BuildControls() {
 
 void TPatternWindow::SetBreadthChoice(BreadthChoice choice) {
     breadthBox_->setCurrentIndex(choice == BreadthChoice::kFwhm ? 1 : 0);
+}
+
+void TPatternWindow::AskInstrumentFile() {
+    const std::string filter = "Instrument profiles (*.txt *.instrument);;All files (*)";
+    if (const auto path =
+            CurrentEnvironment().AskOpenFileName(this, "Open instrument file", filter)) {
+        SetInstrumentFile(*path);
+    }
+}
+
+bool TPatternWindow::SetInstrumentFile(const std::string& path) {
+    TextReader reader = TextReader::OpenFile(path);
+    if (!reader.opened()) {
+        const std::string reason = reader.openFailure() == TextReader::OpenFailure::kDirectory
+                                       ? "it is a directory"
+                                   : reader.openFailure() == TextReader::OpenFailure::kNotRegular
+                                       ? "it is not a regular file"
+                                       : std::strerror(reader.openError());
+        ShowError("Cannot open instrument file \"" + path + "\": " + reason);
+        return false;
+    }
+    const InstrumentFileResult result = ParseInstrumentFile(reader);
+    if (!result.ok) {
+        ShowError("Cannot read instrument file \"" + path + "\": " + result.error);
+        return false;
+    }
+    fileProfile_ = result.profile;
+    fileName_ = path;
+    instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kFile));
+    ApplyInstrumentChoice(false);
+    return true;
+}
+
+void TPatternWindow::ApplyInstrumentChoice(bool ask) {
+    const auto choice = static_cast<InstrumentChoice>(instrumentBox_->currentIndex());
+    if (choice == InstrumentChoice::kFile && !fileProfile_) {
+        if (ask) {
+            AskInstrumentFile();  // comes back here when a file is taken
+        }
+        if (!fileProfile_) {  // cancelled or unreadable: what was chosen stays
+            instrumentBox_->setCurrentIndex(static_cast<int>(applied_));
+        }
+        return;
+    }
+    applied_ = choice;
+    QString note;
+    instrument_.reset();
+    if (choice == InstrumentChoice::kFile) {
+        instrument_ = fileProfile_;
+        note = QFileInfo(QFile::decodeName(fileName_.c_str())).fileName() + QStringLiteral(": ") +
+               Text(fileProfile_->note.empty() ? std::string("instrument profile")
+                                               : fileProfile_->note);
+    } else if (choice == InstrumentChoice::kConstant) {
+        const std::string typed = instrumentBreadth_->text().toStdString();
+        if (const std::optional<double> value = ReadInstrumentBreadth(typed)) {
+            instrument_ = ConstantInstrumentProfile(*value);
+            instrument_->note = FormatDecimal(*value, 'g', 9) + " °2θ at every angle";
+            note = Text(instrument_->note);
+        } else {
+            note = typed.empty() ? QStringLiteral("Type the instrument's FWHM in °2θ")
+                                 : QStringLiteral(
+                                       "\"%1\" is no breadth: type the instrument's "
+                                       "FWHM in °2θ above 0 with a decimal point '.'")
+                                       .arg(Text(typed));
+        }
+    }
+    if (!instrument_) {
+        if (note.isEmpty()) {
+            note = QStringLiteral("No instrument correction");
+        }
+    } else {
+        note += QStringLiteral(" — Lorentzian parts subtract, Gaussian parts in quadrature");
+    }
+    instrumentNote_->setText(note);
+    instrumentNote_->setAccessibleDescription(note);
+    FillTable();
+}
+
+CorrectedBreadth TPatternWindow::Correction(const FittedPeak& peak) const {
+    if (!instrument_ || peak.status != PeakStatus::kFitted) {
+        CorrectedBreadth none;
+        none.measured = none.instrument = none.corrected = NAN;
+        return none;
+    }
+    return CorrectFittedBreadth(
+        *instrument_, FittedBreadths{peak.position, peak.fwhm, peak.integralBreadth, peak.eta},
+        breadth_);
 }
 
 void TPatternWindow::ShowError(const std::string& text) {
@@ -336,6 +500,17 @@ void TPatternWindow::Refresh() {
 
 void TPatternWindow::FillTable() {
     filling_ = true;
+    const bool corrected = instrument_.has_value();
+    for (int column : {kInstrumentColumn, kCorrectedColumn, kCorrectionColumn}) {
+        table_->setColumnHidden(column, !corrected);
+    }
+    const bool fwhm = breadth_ == BreadthChoice::kFwhm;
+    table_->horizontalHeaderItem(kInstrumentColumn)
+        ->setText(fwhm ? QStringLiteral("Instrument FWHM (°2θ)")
+                       : QStringLiteral("Instrument int. breadth (°2θ)"));
+    table_->horizontalHeaderItem(kCorrectedColumn)
+        ->setText(fwhm ? QStringLiteral("Corrected FWHM (°2θ)")
+                       : QStringLiteral("Corrected int. breadth (°2θ)"));
     const int rows = all_ ? static_cast<int>(allPeaks_.size()) : kOrderCount;
     table_->setRowCount(rows);
     for (int row = 0; row < rows; ++row) {
@@ -372,6 +547,11 @@ void TPatternWindow::FillTable() {
         cell(kBreadthColumn, fitted ? Number(peak.integralBreadth, 4) : "");
         cell(kBreadthSigmaColumn, fitted ? Number(peak.sigma.integralBreadth, 4) : "");
         cell(kEtaColumn, fitted ? Number(peak.eta, 3) : "");
+        const CorrectedBreadth c = Correction(peak);
+        // A breadth the correction leaves nothing of has a status, no number.
+        cell(kInstrumentColumn, corrected && fitted ? Number(c.instrument, 4) : "");
+        cell(kCorrectedColumn, corrected && fitted ? Number(c.corrected, 4) : "");
+        cell(kCorrectionColumn, corrected ? CorrectionText(peak, c) : "");
         std::string status =
             all_ || searched_ ? std::string(PeakStatusText(peak.status)) : std::string();
         if (!peak.reason.empty()) {
@@ -404,7 +584,8 @@ void TPatternWindow::TableChanged(int row, int column) {
 std::array<std::string, kOrderCount> TPatternWindow::PositionTexts() const {
     std::array<std::string, kOrderCount> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted) {
+        if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted &&
+            (!instrument_ || std::isfinite(Correction(peaks_[i]).corrected))) {
             texts[i] = Number(peaks_[i].position, 4);
         }
     }
@@ -414,7 +595,12 @@ std::array<std::string, kOrderCount> TPatternWindow::PositionTexts() const {
 std::array<std::string, kOrderCount> TPatternWindow::BreadthTexts() const {
     std::array<std::string, kOrderCount> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted) {
+        if (all_ || !used_[i] || peaks_[i].status != PeakStatus::kFitted) {
+            continue;
+        }
+        if (instrument_) {
+            texts[i] = Number(Correction(peaks_[i]).corrected, 4);  // empty where none is left
+        } else {
             texts[i] = Number(
                 breadth_ == BreadthChoice::kFwhm ? peaks_[i].fwhm : peaks_[i].integralBreadth, 4);
         }
@@ -432,7 +618,15 @@ std::string TPatternWindow::TableCsv() const {
     QString csv = QStringLiteral(
         "order,position_2theta_deg,d_A,fwhm_2theta_deg,integral_breadth_2theta_deg,height_counts,"
         "area_counts_2theta_deg,eta,sigma_position_2theta_deg,sigma_fwhm_2theta_deg,"
-        "sigma_integral_breadth_2theta_deg,start_2theta_deg,used,status\n");
+        "sigma_integral_breadth_2theta_deg,start_2theta_deg,used,status");
+    if (instrument_) {
+        const QString chosen = breadth_ == BreadthChoice::kFwhm
+                                   ? QStringLiteral("fwhm")
+                                   : QStringLiteral("integral_breadth");
+        csv += QStringLiteral(",instrument_%1_2theta_deg,corrected_%1_2theta_deg,correction")
+                   .arg(chosen);
+    }
+    csv += QLatin1Char('\n');
     const int rows = all_ ? static_cast<int>(allPeaks_.size()) : kOrderCount;
     for (int l = 1; l <= rows; ++l) {
         const std::size_t i = static_cast<std::size_t>(l - 1);
@@ -452,6 +646,13 @@ std::string TPatternWindow::TableCsv() const {
                    .arg(value(p.sigma.integralBreadth), Text(CsvNumber(all_ ? p.start : start_[i])),
                         !all_ && used_[i] ? QStringLiteral("yes") : QStringLiteral("no"),
                         CsvField(status));
+        if (instrument_) {
+            csv.chop(1);
+            const CorrectedBreadth c = Correction(p);
+            csv +=
+                QStringLiteral(",%1,%2,%3\n")
+                    .arg(value(c.instrument), value(c.corrected), CsvField(CorrectionText(p, c)));
+        }
     }
     return csv.toStdString();
 }

@@ -2,12 +2,14 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/order_tables.h"
 #include "pattern/pattern.h"
 #include "profile/basal_peaks.h"
+#include "statistics/instrument_profile.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,13 +23,12 @@ namespace lemvo {
 class AnalysisLink;
 class PatternPlot;
 
-// Which breadth of the fitted peaks "Use in analysis" hands over.
-enum class BreadthChoice { kIntegral, kFwhm };
-
 // The pattern window: a measured diffractogram, the basal peaks found and fitted
 // where D1 and D2 put the orders, a table of the eight orders kept in step with
 // the plot's markers, and "Use in analysis", which fills the analysis dialog's
-// position and breadth fields through its AnalysisLink.
+// position and breadth fields through its AnalysisLink. With an instrument
+// (a profile file or a constant breadth) the chosen breadth is shown measured
+// and corrected, and the corrected one is handed over.
 class TPatternWindow : public QWidget {
     Q_OBJECT
 
@@ -54,6 +55,8 @@ class TPatternWindow : public QWidget {
     void UseInAnalysis();
     // The texts "Use in analysis" hands over: position and chosen breadth of
     // each used, fitted order with four decimals, empty texts for the others.
+    // With an instrument the breadth is the corrected one, and an order the
+    // correction leaves without a breadth gets empty texts too.
     std::array<std::string, kOrderCount> PositionTexts() const;
     std::array<std::string, kOrderCount> BreadthTexts() const;
     // The table as CSV with units in the header.
@@ -66,6 +69,18 @@ class TPatternWindow : public QWidget {
     PatternPlot* Plot() const { return plot_; }
     QTableWidget* Table() const { return table_; }
     void SetBreadthChoice(BreadthChoice choice);
+
+    // The instrument correction: none (the default), the profile of an
+    // instrument file, or a constant FWHM (°2θ) typed with a decimal point.
+    enum class InstrumentChoice { kNone, kFile, kConstant };
+    // Asks for an instrument file and takes it; Cancel keeps what was chosen.
+    void AskInstrumentFile();
+    // Reads and takes an instrument file; on failure says why in a message box
+    // and keeps what was chosen.
+    bool SetInstrumentFile(const std::string& path);
+    const std::optional<InstrumentProfile>& Instrument() const { return instrument_; }
+    // The correction of one row's chosen breadth; "not measured" without a fit.
+    CorrectedBreadth Correction(const FittedPeak& peak) const;
 
     // The table's columns.
     enum Column {
@@ -80,6 +95,9 @@ class TPatternWindow : public QWidget {
         kBreadthColumn,
         kBreadthSigmaColumn,
         kEtaColumn,
+        kInstrumentColumn,  // these three only with an instrument
+        kCorrectedColumn,
+        kCorrectionColumn,
         kStatusColumn,
         kColumnCount
     };
@@ -91,6 +109,7 @@ class TPatternWindow : public QWidget {
     void ShowError(const std::string& text);
     PatternInput Input() const;
     void Refresh();
+    void ApplyInstrumentChoice(bool ask);
 
     AnalysisLink* link_ = nullptr;
     Pattern pattern_;
@@ -102,6 +121,10 @@ class TPatternWindow : public QWidget {
     std::vector<FittedPeak> allPeaks_;
     BreadthChoice breadth_ = BreadthChoice::kIntegral;
     bool filling_ = false;
+    std::optional<InstrumentProfile> instrument_;
+    std::optional<InstrumentProfile> fileProfile_;  // the last instrument file read
+    std::string fileName_;
+    InstrumentChoice applied_ = InstrumentChoice::kNone;
 
     QLabel* file_ = nullptr;
     QComboBox* scan_ = nullptr;
@@ -111,6 +134,9 @@ class TPatternWindow : public QWidget {
     QCheckBox* dAxis_ = nullptr;
     QCheckBox* allBox_ = nullptr;
     QComboBox* breadthBox_ = nullptr;
+    QComboBox* instrumentBox_ = nullptr;
+    QLineEdit* instrumentBreadth_ = nullptr;
+    QLabel* instrumentNote_ = nullptr;
     PatternPlot* plot_ = nullptr;
     QTableWidget* table_ = nullptr;
     QPushButton* use_ = nullptr;

@@ -88,6 +88,36 @@ TEST(CorrectBreadth, NoPositiveRemainderIsAStatusNotANumber) {
     EXPECT_GT(part.corrected, 0.0);
 }
 
+TEST(CorrectFittedBreadth, IntegralBreadthsAreThoseOfTheCorrectedProfiles) {
+    // A pure Gaussian sample (0.4°) on a Gaussian instrument (0.3°): the FWHM
+    // corrects to 0.5 → 0.4 in quadrature, and each integral breadth is its
+    // FWHM times √(π / (4 ln 2)), the Gaussian's factor; a Lorentzian's is π/2.
+    const double gaussFactor = std::sqrt(kPi / (4.0 * std::log(2.0)));
+    EXPECT_NEAR(PseudoVoigtBreadthFactor(0.0), gaussFactor, 1e-15);
+    EXPECT_NEAR(PseudoVoigtBreadthFactor(1.0), kPi / 2.0, 1e-15);
+    const InstrumentProfile gauss = ConstantInstrumentProfile(0.3, 0.0);
+    const FittedBreadths peak{20.0, 0.5, 0.5 * gaussFactor, 0.0};
+    const CorrectedBreadth fwhm = CorrectFittedBreadth(gauss, peak, BreadthChoice::kFwhm);
+    EXPECT_NEAR(fwhm.measured, 0.5, 1e-15);
+    EXPECT_NEAR(fwhm.instrument, 0.3, 1e-15);
+    EXPECT_NEAR(fwhm.corrected, 0.4, 1e-12);
+    const CorrectedBreadth integral = CorrectFittedBreadth(gauss, peak, BreadthChoice::kIntegral);
+    EXPECT_EQ(integral.status, CorrectedBreadth::Status::kCorrected);
+    EXPECT_NEAR(integral.measured, 0.5 * gaussFactor, 1e-15);
+    EXPECT_NEAR(integral.instrument, 0.3 * gaussFactor, 1e-12);
+    EXPECT_NEAR(integral.corrected, 0.4 * gaussFactor, 1e-12);
+    // The measured integral breadth is the fitted one, whatever the FWHM says.
+    EXPECT_EQ(
+        CorrectFittedBreadth(gauss, {20.0, 0.5, 0.61, 0.0}, BreadthChoice::kIntegral).measured,
+        0.61);
+    // Nothing left is a status for either breadth.
+    for (BreadthChoice choice : {BreadthChoice::kFwhm, BreadthChoice::kIntegral}) {
+        const CorrectedBreadth none = CorrectFittedBreadth(gauss, {20.0, 0.25, 0.27, 0.0}, choice);
+        EXPECT_EQ(none.status, CorrectedBreadth::Status::kNotPositive);
+        EXPECT_TRUE(std::isnan(none.corrected));
+    }
+}
+
 TEST(InstrumentProfile, FormFollowsTheNumberOfPeaks) {
     // Peaks of a known Caglioti instrument.
     const double u = 0.004, v = -0.002, w = 0.0025;

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QWidget>
 
 #include "files/peak_file.h"
@@ -22,6 +26,7 @@
 #include "resources/analysis_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
 #include "ui/analysis_dialog.h"
+#include "ui/pattern_window.h"
 #include "ui/plot_window.h"
 
 namespace lemvo::testing {
@@ -164,6 +169,54 @@ TEST_F(CommaLocaleTest, AnalysisFieldsLegendSavedFileAndResultLinesKeepThePoint)
     EXPECT_EQ(Text(dialog, ids::kD1Edit), FormatFixed3(ReadNumber(results.front().substr(10))));
     EXPECT_EQ(Text(dialog, ids::kD1Edit).find(','), std::string::npos);
     EXPECT_GT(gDSpacingPair.D1, 13.5f);
+}
+
+// The pattern window's instrument breadth is typed with the point, as every
+// field reads; a comma is refused rather than read as 0 or 36. The corrected
+// breadths it shows and exports keep the point.
+TEST_F(CommaLocaleTest, PatternWindowInstrumentCorrectionKeepsThePoint) {
+    TPatternWindow window(nullptr);
+    ASSERT_TRUE(window.OpenPattern(std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy"));
+    auto field = [&](const QString& name) {
+        for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+            if (edit->accessibleName() == name) {
+                return edit;
+            }
+        }
+        return static_cast<QLineEdit*>(nullptr);
+    };
+    auto type = [](QLineEdit* edit, const QString& text) {
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    type(field(QStringLiteral("D1 in Å")), QStringLiteral("17"));
+    type(field(QStringLiteral("D2 in Å")), QStringLiteral("10"));
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Find peaks")) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    ASSERT_EQ(window.Peaks()[0].status, PeakStatus::kFitted);
+    QLineEdit* breadth = field(QStringLiteral("Constant instrument FWHM in °2θ"));
+    type(breadth, QStringLiteral("0,08"));
+    EXPECT_FALSE(window.Instrument().has_value());
+    type(breadth, QStringLiteral("0.08"));
+    ASSERT_TRUE(window.Instrument().has_value());
+    EXPECT_EQ(window.Instrument()->coefficients[0], 0.08);
+    const QString corrected = window.Table()->item(0, TPatternWindow::kCorrectedColumn)->text();
+    EXPECT_EQ(corrected.toStdString(),
+              FormatDecimal(window.Correction(window.Peaks()[0]).corrected, 'f', 4));
+    EXPECT_FALSE(corrected.contains(QLatin1Char(',')));
+    EXPECT_TRUE(corrected.contains(QLatin1Char('.')));
+    const std::string csv = window.TableCsv();
+    const std::string row =
+        csv.substr(csv.find('\n') + 1, csv.find('\n', csv.find('\n') + 1) - csv.find('\n') - 1);
+    EXPECT_TRUE(row.ends_with(
+        "," + FormatDecimal(window.Correction(window.Peaks()[0]).corrected, 'g', 9) + ",corrected"))
+        << row;
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -31,6 +34,7 @@
 #include "model/peak_set.h"
 #include "model/read_number.h"
 #include "resources/analysis_dialog_ids.h"
+#include "statistics/instrument_profile.h"
 #include "tests/pattern/pattern_samples.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
@@ -71,6 +75,29 @@ void DropFile(QWidget* target, const std::string& path) {
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+}
+
+template <typename Widget>
+Widget* Named(QWidget* window, const QString& name) {
+    for (Widget* widget : window->findChildren<Widget*>()) {
+        if (widget->accessibleName() == name) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// Types into a field and leaves it with Return, as a user finishes a field.
+void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QString Cell(TPatternWindow* window, int row, int column) {
+    return window->Table()->item(row, column)->text();
 }
 
 class PatternWindowTest : public ::testing::Test {
@@ -172,8 +199,7 @@ TEST_F(PatternWindowTest, WithoutDSpacingsThePatternOpensWithoutOrders) {
         EXPECT_TRUE(boxes_.shown.empty());
         EXPECT_EQ(window->CurrentPattern().x.size(), 2901u);
         for (int row = 0; row < kOrderCount; ++row) {
-            EXPECT_EQ(window->Table()->item(row, TPatternWindow::kStatusColumn)->text(),
-                      QString());
+            EXPECT_EQ(window->Table()->item(row, TPatternWindow::kStatusColumn)->text(), QString());
             EXPECT_EQ(window->Table()->item(row, TPatternWindow::kPositionColumn)->text(),
                       QString());
         }
@@ -423,6 +449,191 @@ TEST_F(PatternWindowTest, AScanOfSeveralIsChosenInTheWindow) {
         emit scan->activated(1);
         EXPECT_EQ(window->CurrentPattern().block, 2);
         EXPECT_EQ(window->CurrentPattern().x.size(), 40u);
+    });
+}
+
+// The instrument correction chosen in the window: the table shows the chosen
+// breadth measured and corrected (a status where nothing is left), "Use in
+// analysis" hands the corrected breadths over and the export adds them.
+TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBreadths) {
+    // A line in 2θ: narrow at the low orders, above order 5's FWHM (0.351°) at
+    // 26.35° and below the others.
+    {
+        std::ofstream(Path("lab.instrument"))
+            << "# the diffractometer's own FWHM\nlemvo-instrument 1\nform polynomial\n"
+               "coefficients 0.16 0.0075 0\neta 0.5\nrange 5 45\npoints 2\n"
+               "note straight line from 2 peaks\n";
+    }
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        QComboBox* choice = Named<QComboBox>(window, QStringLiteral("Instrument correction"));
+        QLabel* note = Named<QLabel>(window, QStringLiteral("Instrument correction in use"));
+        ASSERT_NE(choice, nullptr);
+        ASSERT_NE(note, nullptr);
+        // By default nothing is corrected and the new columns are not shown.
+        EXPECT_EQ(choice->currentText(), QStringLiteral("None"));
+        EXPECT_EQ(note->text(), QStringLiteral("No instrument correction"));
+        for (int column : {TPatternWindow::kInstrumentColumn, TPatternWindow::kCorrectedColumn,
+                           TPatternWindow::kCorrectionColumn}) {
+            EXPECT_TRUE(window->Table()->isColumnHidden(column)) << column;
+        }
+        const std::string measuredCsv = window->TableCsv();
+
+        std::string caption;
+        SetOpenFileScript([&](const std::string& asked) -> std::optional<std::string> {
+            caption = asked;
+            return Path("lab.instrument");
+        });
+        Click(window, QStringLiteral("Instrument file…"));
+        EXPECT_EQ(caption, "Open instrument file");
+        ASSERT_TRUE(window->Instrument().has_value());
+        EXPECT_EQ(choice->currentText(), QStringLiteral("Instrument file"));
+        EXPECT_TRUE(
+            note->text().startsWith(QStringLiteral("lab.instrument: straight line from 2 peaks")))
+            << note->text().toStdString();
+        EXPECT_FALSE(window->Table()->isColumnHidden(TPatternWindow::kCorrectedColumn));
+        EXPECT_EQ(window->Table()->horizontalHeaderItem(TPatternWindow::kCorrectedColumn)->text(),
+                  QStringLiteral("Corrected int. breadth (°2θ)"));
+
+        // Each row as the shared correction gives it, with the peak's own η.
+        const InstrumentProfile& profile = *window->Instrument();
+        auto expected = [&](int order, BreadthChoice breadth) {
+            const FittedPeak& p = window->Peaks()[static_cast<std::size_t>(order - 1)];
+            return CorrectFittedBreadth(
+                profile, FittedBreadths{p.position, p.fwhm, p.integralBreadth, p.eta}, breadth);
+        };
+        for (int order : {1, 3, 5}) {
+            const CorrectedBreadth c = expected(order, BreadthChoice::kIntegral);
+            const int row = order - 1;
+            EXPECT_EQ(Cell(window, row, TPatternWindow::kBreadthColumn).toStdString(),
+                      FormatDecimal(window->Peaks()[row].integralBreadth, 'f', 4));
+            EXPECT_EQ(Cell(window, row, TPatternWindow::kInstrumentColumn).toStdString(),
+                      FormatDecimal(c.instrument, 'f', 4));
+            if (order == 5) {
+                EXPECT_EQ(c.status, CorrectedBreadth::Status::kNotPositive);
+                EXPECT_EQ(Cell(window, row, TPatternWindow::kCorrectedColumn), QString());
+                EXPECT_EQ(Cell(window, row, TPatternWindow::kCorrectionColumn),
+                          QStringLiteral("not above the instrument's"));
+            } else {
+                EXPECT_EQ(c.status, CorrectedBreadth::Status::kCorrected) << order;
+                EXPECT_LT(c.corrected, window->Peaks()[row].integralBreadth);
+                EXPECT_EQ(Cell(window, row, TPatternWindow::kCorrectedColumn).toStdString(),
+                          FormatDecimal(c.corrected, 'f', 4));
+                EXPECT_EQ(Cell(window, row, TPatternWindow::kCorrectionColumn),
+                          QStringLiteral("corrected"));
+            }
+        }
+
+        // "Use in analysis": corrected breadths, and order 5 left out.
+        Click(window, QStringLiteral("Use in analysis"));
+        EXPECT_EQ(dialog.GetDlgItemText(ids::BreadthEdit(1), 100),
+                  FormatDecimal(expected(1, BreadthChoice::kIntegral).corrected, 'f', 4));
+        EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(5), 100), "");
+        EXPECT_EQ(dialog.GetDlgItemText(ids::BreadthEdit(5), 100), "");
+        EXPECT_EQ(dialog.IsDlgButtonChecked(ids::OrderButton(5)), BST_UNCHECKED);
+        EXPECT_EQ(gPeakSet.selected[5], 0);
+        EXPECT_EQ(gPeakSet.selected[1], 1);
+
+        // The FWHM chosen: its own correction.
+        window->SetBreadthChoice(BreadthChoice::kFwhm);
+        EXPECT_EQ(Cell(window, 0, TPatternWindow::kCorrectedColumn).toStdString(),
+                  FormatDecimal(expected(1, BreadthChoice::kFwhm).corrected, 'f', 4));
+        Click(window, QStringLiteral("Use in analysis"));
+        EXPECT_EQ(dialog.GetDlgItemText(ids::BreadthEdit(1), 100),
+                  FormatDecimal(expected(1, BreadthChoice::kFwhm).corrected, 'f', 4));
+        window->SetBreadthChoice(BreadthChoice::kIntegral);
+
+        // The export: the specified columns as before, the correction after them.
+        SetSaveAsScript([&](const std::string&) { return Path("corrected.csv"); });
+        Click(window, QStringLiteral("Export table…"));
+        std::ifstream csv(Path("corrected.csv"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(csv, line);) {
+            lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), 9u);
+        const std::string measuredHeader = measuredCsv.substr(0, measuredCsv.find('\n'));
+        EXPECT_EQ(lines[0], measuredHeader +
+                                ",instrument_integral_breadth_2theta_deg,"
+                                "corrected_integral_breadth_2theta_deg,correction");
+        const CorrectedBreadth first = expected(1, BreadthChoice::kIntegral);
+        EXPECT_TRUE(lines[1].ends_with(",yes,fitted," + FormatDecimal(first.instrument, 'g', 9) +
+                                       "," + FormatDecimal(first.corrected, 'g', 9) + ",corrected"))
+            << lines[1];
+        EXPECT_TRUE(lines[5].ends_with(",,not above the instrument's")) << lines[5];
+
+        // Back to none: everything as before.
+        choice->setCurrentIndex(0);
+        emit choice->activated(0);
+        EXPECT_FALSE(window->Instrument().has_value());
+        EXPECT_TRUE(window->Table()->isColumnHidden(TPatternWindow::kCorrectedColumn));
+        EXPECT_EQ(window->TableCsv(), measuredCsv);
+        Click(window, QStringLiteral("Use in analysis"));
+        EXPECT_EQ(dialog.GetDlgItemText(ids::BreadthEdit(5), 100),
+                  FormatDecimal(window->Peaks()[4].integralBreadth, 'f', 4));
+        EXPECT_TRUE(boxes_.shown.empty());
+    });
+}
+
+// A typed constant breadth: read with the decimal point only; anything else
+// is no breadth and corrects nothing. A file that cannot be read says why and
+// keeps the choice.
+TEST_F(PatternWindowTest, AConstantInstrumentBreadthIsTypedAndABadFileChangesNothing) {
+    { std::ofstream(Path("broken.instrument")) << "lemvo-instrument 1\nform caglioti\n"; }
+    WithDialog([&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = DropSample(dialog);
+        ASSERT_NE(window, nullptr);
+        QLineEdit* breadth =
+            Named<QLineEdit>(window, QStringLiteral("Constant instrument FWHM in °2θ"));
+        QLabel* note = Named<QLabel>(window, QStringLiteral("Instrument correction in use"));
+        QComboBox* choice = Named<QComboBox>(window, QStringLiteral("Instrument correction"));
+        ASSERT_NE(breadth, nullptr);
+        const FittedPeak& first = window->Peaks()[0];
+        struct Typed {
+            const char* text;
+            bool taken;
+        };
+        const Typed cases[] = {
+            {"0,36", false}, {"abc", false}, {"-0.1", false}, {"0.36", true}, {" 0.36 ", true}};
+        for (const Typed& c : cases) {
+            TypeInto(breadth, QString::fromLatin1(c.text));
+            EXPECT_EQ(choice->currentText(), QStringLiteral("Constant breadth")) << c.text;
+            EXPECT_EQ(window->Instrument().has_value(), c.taken) << c.text;
+            EXPECT_EQ(window->Table()->isColumnHidden(TPatternWindow::kCorrectedColumn), !c.taken);
+            if (!c.taken) {
+                EXPECT_TRUE(note->text().contains(QStringLiteral("decimal point")))
+                    << note->text().toStdString();
+                continue;
+            }
+            EXPECT_TRUE(note->text().startsWith(QStringLiteral("0.36 °2θ at every angle")))
+                << note->text().toStdString();
+            const CorrectedBreadth expected =
+                CorrectFittedBreadth(ConstantInstrumentProfile(0.36),
+                                     {first.position, first.fwhm, first.integralBreadth, first.eta},
+                                     BreadthChoice::kIntegral);
+            EXPECT_EQ(Cell(window, 0, TPatternWindow::kCorrectedColumn).toStdString(),
+                      FormatDecimal(expected.corrected, 'f', 4));
+            EXPECT_EQ(Cell(window, 4, TPatternWindow::kCorrectionColumn),
+                      QStringLiteral("not above the instrument's"));
+        }
+
+        SetOpenFileScript([&](const std::string&) { return Path("broken.instrument"); });
+        Click(window, QStringLiteral("Instrument file…"));
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_TRUE(boxes_.shown[0].text.starts_with("Cannot read instrument file \"" +
+                                                     Path("broken.instrument") + "\": "))
+            << boxes_.shown[0].text;
+        EXPECT_EQ(choice->currentText(), QStringLiteral("Constant breadth"));
+        ASSERT_TRUE(window->Instrument().has_value());
+        EXPECT_EQ(window->Instrument()->coefficients[0], 0.36);
+
+        // Choosing "Instrument file" without one asks; Cancel keeps the constant.
+        SetOpenFileScript([&](const std::string&) { return std::nullopt; });
+        choice->setCurrentIndex(1);
+        emit choice->activated(1);
+        EXPECT_EQ(choice->currentText(), QStringLiteral("Constant breadth"));
+        EXPECT_EQ(window->Instrument()->coefficients[0], 0.36);
     });
 }
 
