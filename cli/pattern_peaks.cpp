@@ -1,6 +1,5 @@
 #include "cli/pattern_peaks.h"
 
-#include <cmath>
 #include <string_view>
 
 #include "cli/display_text.h"
@@ -40,22 +39,6 @@ std::string ReadPatternForFit(const std::string& path, const Wavelength* wavelen
     if (wavelength != nullptr)
         ApplyWavelengthOption(*wavelength, input);
     return "";
-}
-
-std::optional<Wavelength> PatternWavelength(const Radiation& radiation) {
-    if (radiation.source != WavelengthSource::kFile || !(radiation.alpha1 > 0.0))
-        return std::nullopt;
-    if (!radiation.IsDoublet())
-        return Wavelength{radiation.alpha1, nullptr};
-    for (const Anode& anode : kAnodes) {
-        if (std::abs(radiation.alpha1 - anode.kalpha1) <= 1e-4 &&
-            std::abs(radiation.alpha2 - anode.kalpha2) <= 1e-4 &&
-            std::abs(radiation.ratio - anode.ratio) <= 1e-3) {
-            return Wavelength{anode.mean, &anode};
-        }
-    }
-    return Wavelength{
-        (radiation.alpha1 + radiation.ratio * radiation.alpha2) / (1.0 + radiation.ratio), nullptr};
 }
 
 }  // namespace lemvo

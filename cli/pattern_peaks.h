@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "model/anode.h"
@@ -20,12 +19,5 @@ bool IsPatternFileName(const std::string& path);
 // `radiation`, where given, receives the file's own radiation.
 std::string ReadPatternForFit(const std::string& path, const Wavelength* wavelength,
                               PatternInput& input, Radiation* radiation = nullptr);
-
-// The wavelength a pattern's own radiation proposes for the mean size: the
-// intensity-weighted Kα mean (Kα1 + ratio · Kα2) / (1 + ratio) of a pair, the
-// line itself of one. Where the pair is an anode's Kα lines (within 0.0001 Å,
-// ratio 0.5) it is that anode's tabulated mean, so a copper file keeps the
-// analysis' 1.541838 Å. nullopt where the wavelength is not the file's.
-std::optional<Wavelength> PatternWavelength(const Radiation& radiation);
 
 }  // namespace lemvo

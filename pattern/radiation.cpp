@@ -111,4 +111,20 @@ Radiation RadiationFromMetadata(const MetaEntries& entries) {
     return CopperRadiation();
 }
 
+std::optional<Wavelength> PatternWavelength(const Radiation& radiation) {
+    if (radiation.source != WavelengthSource::kFile || !(radiation.alpha1 > 0.0))
+        return std::nullopt;
+    if (!radiation.IsDoublet())
+        return Wavelength{radiation.alpha1, nullptr};
+    for (const Anode& anode : kAnodes) {
+        if (std::abs(radiation.alpha1 - anode.kalpha1) <= 1e-4 &&
+            std::abs(radiation.alpha2 - anode.kalpha2) <= 1e-4 &&
+            std::abs(radiation.ratio - anode.ratio) <= 1e-3) {
+            return Wavelength{anode.mean, &anode};
+        }
+    }
+    return Wavelength{
+        (radiation.alpha1 + radiation.ratio * radiation.alpha2) / (1.0 + radiation.ratio), nullptr};
+}
+
 }  // namespace lemvo

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/anode.h"
 
 namespace lemvo {
 
@@ -44,5 +47,12 @@ using MetaEntries = std::vector<std::pair<std::string, std::string>>;
 // under ALPHA1, K_ALPHA1, LAMDA1, WL1, LabdaAlpha1 or kAlpha1, with the Kα2 and
 // ratio keys beside them); copper Kα when they name no plausible Kα1.
 Radiation RadiationFromMetadata(const MetaEntries& entries);
+
+// The wavelength a pattern's own radiation proposes for the mean size: the
+// intensity-weighted Kα mean (Kα1 + ratio · Kα2) / (1 + ratio) of a pair, the
+// line itself of one. Where the pair is an anode's Kα lines (within 0.0001 Å,
+// ratio 0.5) it is that anode's tabulated mean, so a copper file keeps the
+// analysis' 1.541838 Å. nullopt where the wavelength is not the file's.
+std::optional<Wavelength> PatternWavelength(const Radiation& radiation);
 
 }  // namespace lemvo

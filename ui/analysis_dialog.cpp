@@ -194,6 +194,12 @@ void TAnalysisDialog::SetBreadthStandardErrors(const std::array<double, kOrderCo
     }
 }
 
+void TAnalysisDialog::SetPatternWavelength(const std::optional<Wavelength>& wavelength) {
+    if (PlotWindow != nullptr) {
+        PlotWindow->SetPatternWavelength(wavelength);
+    }
+}
+
 TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
     if (patternWindow_ == nullptr) {
         // A window of the dialog's own, so that it takes input while the dialog
@@ -327,6 +333,7 @@ void TAnalysisDialog::SavePeakFile() {
     const WriteResult written = WritePeakFile(fileName, texts, gDSpacingPair.D1, gDSpacingPair.D2);
     if (written.ok) {
         CurrentPeakFileName = fileName;
+        SetPatternWavelength(std::nullopt);  // these peaks are not the pattern's
         SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     } else {
         ShowWriteFailure(HWindow, fileName, kProgramCaption, written.error);

@@ -44,6 +44,7 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     void SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) override;
     void SetDSpacingFields(const std::string& d1, const std::string& d2) override;
     void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) override;
+    void SetPatternWavelength(const std::optional<Wavelength>& wavelength) override;
 
     // The pattern window, opened on `path` (empty: the window asks for a file);
     // nullptr until it is opened.

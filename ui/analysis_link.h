@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include "model/anode.h"
 #include "model/order_tables.h"
 
 namespace lemvo {
@@ -39,6 +41,11 @@ class AnalysisLink {
     // (index = order, NaN where none), for the weighted fit of the details
     // view; they hold while the breadths stay as handed over.
     virtual void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) = 0;
+
+    // The wavelength the file of the peaks just handed over names (nullopt:
+    // none, or the peaks came from elsewhere). The details view offers it as
+    // one more choice; the wavelength in use stays the one the user chose.
+    virtual void SetPatternWavelength(const std::optional<Wavelength>& wavelength) = 0;
 };
 
 }  // namespace lemvo

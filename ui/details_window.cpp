@@ -13,9 +13,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <string>
@@ -37,6 +39,7 @@ namespace lemvo {
 namespace {
 
 constexpr const char* kTypedWavelengthItem = "Typed value (Å)";
+constexpr const char* kPatternWavelengthItem = "From the pattern: ";
 
 QString Text(const std::string& text) {
     return FromSystemText(text);
@@ -185,6 +188,47 @@ void TDetailsWindow::SetBreadthStandardErrors(const std::array<double, kOrderCou
     Refresh();
 }
 
+// The proposal sits between the anodes and "Typed value". While it is the
+// choice and gives way to another, the wavelength in use moves to the anode or
+// the typed value that is the same wavelength: a new pattern never changes the
+// result behind the user's back.
+void TDetailsWindow::SetPatternWavelength(const std::optional<Wavelength>& wavelength) {
+    std::optional<Wavelength> offered = wavelength;
+    if (offered && IsDefaultWavelength(*offered)) {
+        offered.reset();
+    }
+    const bool same =
+        offered.has_value() == proposal_.has_value() &&
+        (!offered || (offered->value == proposal_->value && offered->anode == proposal_->anode));
+    if (same) {
+        return;
+    }
+    const int proposalIndex = static_cast<int>(kAnodes.size());
+    const bool chosen = ProposalOffered() && wavelengthChoice_->currentIndex() == proposalIndex;
+    const QSignalBlocker block(wavelengthChoice_);
+    if (chosen) {
+        if (wavelength_.anode != nullptr) {
+            wavelengthChoice_->setCurrentIndex(
+                static_cast<int>(wavelength_.anode - kAnodes.data()));
+        } else {
+            char number[32];
+            const auto written = std::to_chars(number, number + sizeof number, wavelength_.value);
+            typedWavelength_->setText(QString::fromLatin1(number, written.ptr - number));
+            wavelengthChoice_->setCurrentIndex(wavelengthChoice_->count() - 1);
+        }
+    }
+    if (ProposalOffered()) {
+        wavelengthChoice_->removeItem(proposalIndex);
+    }
+    proposal_ = offered;
+    if (ProposalOffered()) {
+        wavelengthChoice_->insertItem(
+            proposalIndex, Text(kPatternWavelengthItem + DescribeWavelength(*proposal_)));
+    }
+    typedWavelength_->setEnabled(wavelengthChoice_->currentIndex() ==
+                                 wavelengthChoice_->count() - 1);
+}
+
 // An error belongs to the breadth it came with: once the breadth is typed
 // anew it has none.
 double TDetailsWindow::BreadthError(int order) const {
@@ -211,10 +255,12 @@ bool TDetailsWindow::WeightsAvailable() const {
 // way. Otherwise the window says why and keeps the one in use.
 void TDetailsWindow::WavelengthChosen() {
     const int index = wavelengthChoice_->currentIndex();
-    const bool typed = index == static_cast<int>(kAnodes.size());
+    const bool typed = index == wavelengthChoice_->count() - 1;
     typedWavelength_->setEnabled(typed);
     std::string error;
-    if (!typed && index >= 0) {
+    if (ProposalOffered() && index == static_cast<int>(kAnodes.size())) {
+        wavelength_ = *proposal_;
+    } else if (!typed && index >= 0) {
         wavelength_ = Wavelength{kAnodes[static_cast<std::size_t>(index)].mean,
                                  &kAnodes[static_cast<std::size_t>(index)]};
     } else if (typed) {

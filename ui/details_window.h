@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include <QWidget>
 
@@ -40,6 +41,12 @@ class TDetailsWindow : public QWidget {
     void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
                                   const OrderFloats& breadths);
 
+    // The wavelength the file of the pattern the peaks came from names, offered
+    // as the choice "From the pattern: …" after the anodes (nullopt, or the
+    // default wavelength: no such choice). Offering it never changes the
+    // wavelength in use; the user picks it.
+    void SetPatternWavelength(const std::optional<Wavelength>& wavelength);
+
     const FitDetails& Details() const { return details_; }
 
     // Shows the button "Refinement surface…", which calls `open`.
@@ -57,11 +64,13 @@ class TDetailsWindow : public QWidget {
     void WavelengthChosen();
     void CopySelectionOrText();
     bool WeightsAvailable() const;
+    bool ProposalOffered() const { return proposal_.has_value(); }
     double BreadthError(int order) const;
 
     int listener_ = 0;
     FitDetails details_;
     Wavelength wavelength_;
+    std::optional<Wavelength> proposal_;  // the pattern's, offered after the anodes
     std::array<double, kOrderCount + 1> breadthErrors_{};
     OrderFloats errorBreadths_{};
     QComboBox* wavelengthChoice_ = nullptr;

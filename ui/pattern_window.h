@@ -51,7 +51,8 @@ class TPatternWindow : public QWidget {
     const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
     void MoveStart(int order, double twoTheta);
-    // Fills the analysis dialog's sixteen fields from the table.
+    // Fills the analysis dialog's sixteen fields from the table, with the
+    // breadths' standard errors and the wavelength the file names.
     void UseInAnalysis();
     // The texts "Use in analysis" hands over: position and chosen breadth of
     // each used, fitted order with four decimals, empty texts for the others.
@@ -59,6 +60,10 @@ class TPatternWindow : public QWidget {
     // correction leaves without a breadth gets empty texts too.
     std::array<std::string, kOrderCount> PositionTexts() const;
     std::array<std::string, kOrderCount> BreadthTexts() const;
+    // The standard errors (°2θ) of the breadths BreadthTexts hands over, index =
+    // order, NaN for the orders it leaves empty and for every order while an
+    // instrument correction is in use.
+    std::array<double, kOrderCount + 1> BreadthErrors() const;
     // The table as CSV with units in the header.
     std::string TableCsv() const;
     bool ExportTable(const std::string& path);

@@ -123,6 +123,7 @@ TDetailsWindow* TPlotWindow::ShowDetails() {
         details_ = new TDetailsWindow(widget);
         details_->setAttribute(Qt::WA_DeleteOnClose);
         details_->SetBreadthStandardErrors(breadthErrors_, errorBreadths_);
+        details_->SetPatternWavelength(patternWavelength_);
         const std::weak_ptr<void> guard = LifeGuard();
         details_->SetSurfaceOpener([this, guard] {
             if (!guard.expired()) {
@@ -146,6 +147,13 @@ void TPlotWindow::SetBreadthStandardErrors(const std::array<double, kOrderCount 
     errorBreadths_ = breadths;
     if (details_ != nullptr) {
         details_->SetBreadthStandardErrors(errors, breadths);
+    }
+}
+
+void TPlotWindow::SetPatternWavelength(const std::optional<Wavelength>& wavelength) {
+    patternWavelength_ = wavelength;
+    if (details_ != nullptr) {
+        details_->SetPatternWavelength(wavelength);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include "model/anode.h"
 #include "model/order_tables.h"
 
 #include "platform/window.h"
@@ -44,6 +45,9 @@ class TPlotWindow : public TWindow {
     // TDetailsWindow::SetBreadthStandardErrors), kept for a view opened later.
     void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
                                   const OrderFloats& breadths);
+    // The wavelength the details view proposes from a pattern's file (see
+    // TDetailsWindow::SetPatternWavelength), kept for a view opened later.
+    void SetPatternWavelength(const std::optional<Wavelength>& wavelength);
 
     // Asks for a file and writes the report of the current analysis there.
     void ExportReport();
@@ -58,6 +62,7 @@ class TPlotWindow : public TWindow {
     QPointer<TDetailsWindow> details_;
     std::array<double, kOrderCount + 1> breadthErrors_{};
     OrderFloats errorBreadths_{};
+    std::optional<Wavelength> patternWavelength_;
     QPointer<TSurfaceWindow> surface_;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -28,6 +29,7 @@
 #include <iterator>
 #include <string>
 
+#include "model/anode.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/number_text.h"
@@ -39,7 +41,9 @@
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/analysis_dialog.h"
+#include "ui/details_window.h"
 #include "ui/pattern_plot.h"
+#include "ui/plot_window.h"
 #include "ui/program_records.h"
 
 namespace lemvo {
@@ -534,6 +538,13 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
         EXPECT_EQ(dialog.IsDlgButtonChecked(ids::OrderButton(5)), BST_UNCHECKED);
         EXPECT_EQ(gPeakSet.selected[5], 0);
         EXPECT_EQ(gPeakSet.selected[1], 1);
+        // A corrected breadth has no standard error of its own: no weighted fit.
+        ASSERT_NE(dialog.PlotWindow, nullptr);
+        TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        ASSERT_NE(details, nullptr);
+        auto* weighted = details->findChild<QCheckBox*>("weightedFit");
+        ASSERT_NE(weighted, nullptr);
+        EXPECT_FALSE(weighted->isEnabled());
 
         // The FWHM chosen: its own correction.
         window->SetBreadthChoice(BreadthChoice::kFwhm);
@@ -572,6 +583,7 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
         Click(window, QStringLiteral("Use in analysis"));
         EXPECT_EQ(dialog.GetDlgItemText(ids::BreadthEdit(5), 100),
                   FormatDecimal(window->Peaks()[4].integralBreadth, 'f', 4));
+        EXPECT_TRUE(weighted->isEnabled());
         EXPECT_TRUE(boxes_.shown.empty());
     });
 }
@@ -634,6 +646,77 @@ TEST_F(PatternWindowTest, AConstantInstrumentBreadthIsTypedAndABadFileChangesNot
         emit choice->activated(1);
         EXPECT_EQ(choice->currentText(), QStringLiteral("Constant breadth"));
         EXPECT_EQ(window->Instrument()->coefficients[0], 0.36);
+    });
+}
+
+// The sample's counts as a file that names cobalt Kα lines; D1 and D2 scaled
+// by the wavelengths put the orders where the copper sample has them.
+// "Use in analysis" hands over the breadths' standard errors, so the details
+// view offers the weighted fit, and the file's wavelength, which the view
+// offers beside the anodes while copper stays in use until the user picks it.
+TEST_F(PatternWindowTest, UseInAnalysisHandsOverBreadthErrorsAndProposesTheFilesWavelength) {
+    std::ifstream in(kSample);
+    std::string counts;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') {
+            counts += " " + line.substr(line.find(' ') + 1) + (++n % 8 == 0 ? "\n" : "");
+        }
+    }
+    ASSERT_EQ(n, 2901);
+    {
+        std::ofstream(Path("co.uxd"))
+            << "_FILEVERSION=1\n_WL1=1.788965\n_WL2=1.792850\n_WLRATIO=0.500000\n"
+               "_DRIVE=COUPLED\n_STEPTIME=1.000000\n_STEPSIZE=0.020000\n_STEPMODE=C\n"
+               "_START=2.000000\n_2THETA=2.000000\n_COUNTS\n"
+            << counts << "\n";
+    }
+    const double scale = kAnodes[1].mean / kDefaultAnode.mean;
+    gDSpacingPair.D1 = static_cast<float>(17.0 * scale);
+    gDSpacingPair.D2 = static_cast<float>(10.0 * scale);
+    const QString proposal = QStringLiteral("From the pattern: Co Kα 1.79026 Å");
+    WithDialog([&](TAnalysisDialog& dialog) {
+        DropFile(dialog.Widget(), Path("co.uxd"));
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        Click(window, QStringLiteral("Use in analysis"));
+        ASSERT_GE(gBreadthQFit.n, 3.0f);
+        ASSERT_NE(dialog.PlotWindow, nullptr);
+        // Opened after the hand-over: the view is given what was handed over.
+        TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        ASSERT_NE(details, nullptr);
+        auto* choice = details->findChild<QComboBox*>("wavelengthChoice");
+        auto* weighted = details->findChild<QCheckBox*>("weightedFit");
+        ASSERT_NE(choice, nullptr);
+        ASSERT_NE(weighted, nullptr);
+        ASSERT_EQ(choice->count(), static_cast<int>(kAnodes.size()) + 2);
+        EXPECT_EQ(choice->itemText(static_cast<int>(kAnodes.size())), proposal);
+        EXPECT_EQ(choice->currentIndex(), 0);
+        EXPECT_TRUE(IsDefaultWavelength(details->Details().wavelength));
+        EXPECT_TRUE(weighted->isEnabled());
+        weighted->click();
+        EXPECT_TRUE(details->Details().statistics.weighted);
+
+        choice->setCurrentIndex(choice->findText(proposal));
+        EXPECT_EQ(details->Details().wavelength.anode, &kAnodes[1]);
+        EXPECT_EQ(details->Details().wavelength.value, 1.790260);
+
+        // The FWHM with its own errors, handed to the open view.
+        window->SetBreadthChoice(BreadthChoice::kFwhm);
+        Click(window, QStringLiteral("Use in analysis"));
+        EXPECT_TRUE(weighted->isEnabled());
+        EXPECT_EQ(choice->itemText(static_cast<int>(kAnodes.size())), proposal);
+
+        // A file that names no radiation proposes nothing; the wavelength the
+        // user picked stays, now under its anode's name.
+        dialog.SetDSpacingFields("17", "10");
+        DropFile(dialog.Widget(), kSample);
+        Click(window, QStringLiteral("Use in analysis"));
+        EXPECT_EQ(choice->count(), static_cast<int>(kAnodes.size()) + 1);
+        EXPECT_EQ(choice->findText(proposal), -1);
+        EXPECT_EQ(choice->currentIndex(), 1);
+        EXPECT_EQ(details->Details().wavelength.anode, &kAnodes[1]);
+        EXPECT_TRUE(weighted->isEnabled());
     });
 }
 
