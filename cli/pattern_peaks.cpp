@@ -22,6 +22,16 @@ bool IsPatternFileName(const std::string& path) {
     return false;
 }
 
+PatternInput ToPatternInput(Pattern pattern) {
+    PatternInput input;
+    input.twoTheta = std::move(pattern.x);
+    input.counts = std::move(pattern.y);
+    input.wavelength1 = pattern.radiation.alpha1;
+    input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
+    input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;
+    return input;
+}
+
 std::string ReadPatternForFit(const std::string& path, const Wavelength* wavelength,
                               PatternInput& input, Radiation* radiation) {
     Pattern pattern;
@@ -30,12 +40,7 @@ std::string ReadPatternForFit(const std::string& path, const Wavelength* wavelen
         return ToDisplayText(error);
     if (radiation != nullptr)
         *radiation = pattern.radiation;
-    input = PatternInput{};
-    input.twoTheta = std::move(pattern.x);
-    input.counts = std::move(pattern.y);
-    input.wavelength1 = pattern.radiation.alpha1;
-    input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
-    input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;
+    input = ToPatternInput(std::move(pattern));
     if (wavelength != nullptr)
         ApplyWavelengthOption(*wavelength, input);
     return "";

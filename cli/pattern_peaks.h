@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/anode.h"
+#include "pattern/pattern.h"
 #include "pattern/radiation.h"
 #include "profile/pattern_input.h"
 
@@ -13,6 +14,10 @@ namespace lemvo {
 // .bz2, in any case), so that a .csv or .txt stays a peak table or a peak set
 // file as everywhere else in lemvo-cli.
 bool IsPatternFileName(const std::string& path);
+
+// The peak fits' view of a read pattern: its points and its radiation, the
+// second line only where the radiation is a Kα pair.
+PatternInput ToPatternInput(Pattern pattern);
 
 // Reads scan 1 of a pattern file for the peak fits, with the file's radiation,
 // or `wavelength`'s where given. Returns "" or the reader's one-line reason.

@@ -9,6 +9,7 @@
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/pattern_command.h"
+#include "cli/pattern_peaks.h"
 #include "files/peak_file.h"
 #include "model/order_tables.h"
 #include "pattern/pattern_reader.h"
@@ -61,13 +62,8 @@ int ReadPeaksPattern(const PeaksRequest& request, PatternInput& input, std::stri
     if (!ReadPatternFile(request.path, options, pattern, error)) {
         return ReportError(err, ToDisplayText(error), kExitFailure);
     }
-    input = PatternInput{};
-    input.twoTheta = std::move(pattern.x);
-    input.counts = std::move(pattern.y);
-    input.wavelength1 = pattern.radiation.alpha1;
-    input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
-    input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;
     source = std::string(WavelengthSourceText(pattern.radiation.source));
+    input = ToPatternInput(std::move(pattern));
     if (request.wavelength) {
         ApplyWavelengthOption(*request.wavelength, input);
         source = std::string(WavelengthSourceText(WavelengthSource::kOption));

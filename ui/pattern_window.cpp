@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cli/pattern_peaks.h"
 #include "files/atomic_write.h"
 #include "files/instrument_file.h"
 #include "files/text_reader.h"
@@ -420,13 +421,7 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
 }
 
 PatternInput TPatternWindow::Input() const {
-    PatternInput input;
-    input.twoTheta = pattern_.x;
-    input.counts = pattern_.y;
-    input.wavelength1 = pattern_.radiation.alpha1;
-    input.wavelength2 = pattern_.radiation.IsDoublet() ? pattern_.radiation.alpha2 : 0.0;
-    input.ratio2 = pattern_.radiation.IsDoublet() ? pattern_.radiation.ratio : 0.0;
-    return input;
+    return ToPatternInput(pattern_);
 }
 
 void TPatternWindow::SetAllPeaks(bool all) {
