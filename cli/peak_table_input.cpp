@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/display_text.h"
+#include "cli/pattern_peaks.h"
 #include "files/peak_file.h"
 #include "files/peak_table.h"
 #include "files/stream_number.h"
@@ -73,8 +74,15 @@ int LoadPeakTableInput(const Arguments& args, PeakInput& input,
         return ReportReadFailure(err, "peak table", input.path, reader);
     const PeakTableResult table = ReadPeakTable(reader);
     if (!table.ok) {
-        return ReportError(err, "cannot read peak table " + Quoted(input.path) + ": " + table.error,
-                           kExitFailure);
+        // A measured pattern read as a table fails on its counts, which says
+        // nothing of what to do instead.
+        const std::string hint = IsPatternFileName(input.path)
+                                     ? " (a measured pattern? 'peaks' fits its basal peaks and "
+                                       "'batch' analyses it)"
+                                     : "";
+        return ReportError(
+            err, "cannot read peak table " + Quoted(input.path) + ": " + table.error + hint,
+            kExitFailure);
     }
     const PeakAssignment assignment =
         AssignPeakOrders(table.table, input.pair.D1, input.pair.D2, wavelength.value);

@@ -60,6 +60,7 @@ TEST_F(PeakTableInputTest, FaultsSayWhatIsWrong) {
     WriteBytes("bad.csv", "2theta,FWHM\n6.22,0.40\n12.46,x\n");
     WriteBytes("good.csv", "order,2theta,FWHM\n1,6.22,0.40\n2,12.46,0.55\n");
     WriteBytes("twice.csv", "order,2theta,FWHM\n1,6.22,0.40\n1,12.46,0.55\n");
+    WriteBytes("scan.xy", "2.00 1373\n2.02 1370\n2.04 1366\n");
     struct Case {
         std::vector<std::string> words;
         int status;
@@ -76,6 +77,10 @@ TEST_F(PeakTableInputTest, FaultsSayWhatIsWrong) {
         {{"fit", "twice.csv", "--d1", "14.2", "--d2", "10"},
          1,
          "lemvo-cli: peak table 'twice.csv': line 3: order 1 given twice (also line 2)\n"},
+        {{"fit", "scan.xy", "--d1", "14.2", "--d2", "10"},
+         1,
+         "lemvo-cli: cannot read peak table 'scan.xy': line 1: breadth 1373 °2θ is not above 0 and "
+         "below 180 (a measured pattern? 'peaks' fits its basal peaks and 'batch' analyses it)\n"},
         {{"fit", "good.csv", "--d1", "14.2", "--d2", "10", "--weighted"},
          2,
          "lemvo-cli: option '--weighted' needs a breadth standard error above 0 for every used "
