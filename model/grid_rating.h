@@ -47,6 +47,12 @@ std::uint64_t RateGridBlockSse2(const GridRatingInput& in, int first, float best
 std::uint64_t RateGridBlockAvx2(const GridRatingInput& in, int first, float best, float* r);
 std::uint64_t RateGridBlockAvx512(const GridRatingInput& in, int first, float best, float* r);
 
+enum class InstructionSet;
+
+// The rater of `set`, whether or not this processor runs it (see
+// InstructionSetAvailable).
+GridRater GridRaterFor(InstructionSet set);
+
 // Whether each of them was built for its instruction set; where not, it rates
 // one point at a time.
 extern const bool kGridRatingSse2Built;

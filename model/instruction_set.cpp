@@ -54,4 +54,18 @@ std::string_view InstructionSetName(InstructionSet set) {
     return "?";
 }
 
+GridRater GridRaterFor(InstructionSet set) {
+    switch (set) {
+        case InstructionSet::kSse2:
+            return RateGridBlockSse2;
+        case InstructionSet::kAvx2:
+            return RateGridBlockAvx2;
+        case InstructionSet::kAvx512:
+            return RateGridBlockAvx512;
+        case InstructionSet::kScalar:
+            break;
+    }
+    return RateGridBlockScalar;
+}
+
 }  // namespace lemvo

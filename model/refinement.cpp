@@ -156,16 +156,7 @@ bool GridFitsVectorRating(const GridRatingInput& grid) {
 GridRater ChooseRater(InstructionSet set, const GridRatingInput& grid) {
     if (set != InstructionSet::kScalar && InstructionSetAvailable(set) &&
         GridFitsVectorRating(grid)) {
-        switch (set) {
-            case InstructionSet::kSse2:
-                return RateGridBlockSse2;
-            case InstructionSet::kAvx2:
-                return RateGridBlockAvx2;
-            case InstructionSet::kAvx512:
-                return RateGridBlockAvx512;
-            case InstructionSet::kScalar:
-                break;
-        }
+        return GridRaterFor(set);
     }
     return RateGridBlockScalar;
 }

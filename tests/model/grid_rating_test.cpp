@@ -15,20 +15,6 @@
 namespace lemvo {
 namespace {
 
-GridRater RaterOf(InstructionSet set) {
-    switch (set) {
-        case InstructionSet::kSse2:
-            return RateGridBlockSse2;
-        case InstructionSet::kAvx2:
-            return RateGridBlockAvx2;
-        case InstructionSet::kAvx512:
-            return RateGridBlockAvx512;
-        case InstructionSet::kScalar:
-            break;
-    }
-    return RateGridBlockScalar;
-}
-
 // A grid and fit inputs for the raters; the vectors own the coordinates.
 struct Grid {
     GridRatingInput in;
@@ -53,7 +39,7 @@ void ExpectSameRatings(InstructionSet set, Grid& grid, const std::vector<float>&
                 valid == kGridBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
             const std::uint64_t expectedMask =
                 RateGridBlockScalar(grid.in, first, best, expected) & validMask;
-            const std::uint64_t mask = RaterOf(set)(grid.in, first, best, rated) & validMask;
+            const std::uint64_t mask = GridRaterFor(set)(grid.in, first, best, rated) & validMask;
             ASSERT_EQ(mask, expectedMask) << "block from " << first << ", best " << best;
             for (int p = 0; p < valid; ++p) {
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(rated[p]),
