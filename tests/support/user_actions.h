@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <Qt>
@@ -40,6 +41,10 @@ bool DropDownAndClose(TDialog& dialog, int id);
 bool FocusControl(TDialog& dialog, int id);
 // A key press and release sent to `widget` (the window's focus widget when
 // given a window).
+// Drops the file `path` onto `target` as a file manager drags one: its URL,
+// and its name as text beside it. False if the target refused the drag.
+bool DropFile(QWidget* target, const std::string& path);
+
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void PressKey(TWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The id of the dialog's control that has the keyboard focus, -1 when none.

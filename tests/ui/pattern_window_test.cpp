@@ -68,19 +68,6 @@ void Click(QWidget* window, const QString& text) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void DropFile(QWidget* target, const std::string& path) {
-    QMimeData data;
-    // As a file manager drags a file: its URL, and its name as text beside it.
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    data.setText(QString::fromStdString(path));
-    const QPoint where = target->rect().center();
-    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
-
 template <typename Widget>
 Widget* Named(QWidget* window, const QString& name) {
     for (Widget* widget : window->findChildren<Widget*>()) {
@@ -146,7 +133,7 @@ class PatternWindowTest : public ::testing::Test {
 
     // Drops the sample pattern onto the dialog and returns the window it opens.
     TPatternWindow* DropSample(TAnalysisDialog& dialog) {
-        DropFile(dialog.Widget(), kSample);
+        EXPECT_TRUE(DropFile(dialog.Widget(), kSample));
         return dialog.PatternWindow();
     }
 
@@ -186,7 +173,7 @@ TEST_F(PatternWindowTest, ADroppedPatternOpensWithTheOrdersFound) {
 TEST_F(PatternWindowTest, AFileDroppedOntoAFieldOpensThePattern) {
     WithDialog([&](TAnalysisDialog& dialog) {
         const std::string before = dialog.GetDlgItemText(ids::PositionEdit(1), 100);
-        DropFile(dialog.Control(ids::PositionEdit(1)), kSample);
+        ASSERT_TRUE(DropFile(dialog.Control(ids::PositionEdit(1)), kSample));
         ASSERT_NE(dialog.PatternWindow(), nullptr);
         EXPECT_EQ(dialog.PatternWindow()->CurrentPattern().x.size(), 2901u);
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(1), 100), before);
@@ -425,7 +412,7 @@ TEST_F(PatternWindowTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
     WithDialog([&](TAnalysisDialog& dialog) {
         TPatternWindow* window = DropSample(dialog);
         ASSERT_NE(window, nullptr);
-        DropFile(dialog.Widget(), Path("short.xy"));
+        ASSERT_TRUE(DropFile(dialog.Widget(), Path("short.xy")));
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].text,
                   Path("short.xy") + ": 2 points; a pattern needs at least 10");
@@ -436,7 +423,7 @@ TEST_F(PatternWindowTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
 TEST_F(PatternWindowTest, AScanOfSeveralIsChosenInTheWindow) {
     { std::ofstream(Path("two.xrdml")) << testing::XrdmlFile({{2.0, 0.02, 30}, {10.0, 0.05, 40}}); }
     WithDialog([&](TAnalysisDialog& dialog) {
-        DropFile(dialog.Widget(), Path("two.xrdml"));
+        ASSERT_TRUE(DropFile(dialog.Widget(), Path("two.xrdml")));
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
         QComboBox* scan = nullptr;
@@ -676,7 +663,7 @@ TEST_F(PatternWindowTest, UseInAnalysisHandsOverBreadthErrorsAndProposesTheFiles
     gDSpacingPair.D2 = static_cast<float>(10.0 * scale);
     const QString proposal = QStringLiteral("From the pattern: Co Kα 1.79026 Å");
     WithDialog([&](TAnalysisDialog& dialog) {
-        DropFile(dialog.Widget(), Path("co.uxd"));
+        ASSERT_TRUE(DropFile(dialog.Widget(), Path("co.uxd")));
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
         Click(window, QStringLiteral("Use in analysis"));
@@ -710,7 +697,7 @@ TEST_F(PatternWindowTest, UseInAnalysisHandsOverBreadthErrorsAndProposesTheFiles
         // A file that names no radiation proposes nothing; the wavelength the
         // user picked stays, now under its anode's name.
         dialog.SetDSpacingFields("17", "10");
-        DropFile(dialog.Widget(), kSample);
+        ASSERT_TRUE(DropFile(dialog.Widget(), kSample));
         Click(window, QStringLiteral("Use in analysis"));
         EXPECT_EQ(choice->count(), static_cast<int>(kAnodes.size()) + 1);
         EXPECT_EQ(choice->findText(proposal), -1);

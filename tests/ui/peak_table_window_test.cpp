@@ -39,18 +39,6 @@ namespace {
 
 namespace ids = analysis_dialog_ids;
 
-void DropFile(QWidget* target, const std::string& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    data.setText(QString::fromStdString(path));
-    const QPoint where = target->rect().center();
-    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
-
 class PeakTableWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -113,7 +101,7 @@ TEST_F(PeakTableWindowTest, DroppedTableFillsTheDialog) {
         const std::string path = Write(t.name, t.bytes);
         ASSERT_TRUE(IsDroppedPeakTable(path)) << t.name;
         InAnalysis([&](TAnalysisDialog& dialog) {
-            DropFile(dialog.Control(ids::PositionEdit(5)), path);
+            ASSERT_TRUE(DropFile(dialog.Control(ids::PositionEdit(5)), path));
             EXPECT_TRUE(boxes_.shown.empty()) << t.name << ": " << boxes_.shown.front().detail;
             EXPECT_EQ(Field(dialog, ids::PositionEdit(1)), "6.22") << t.name;
             EXPECT_EQ(Field(dialog, ids::BreadthEdit(2)), "0.55") << t.name;
@@ -133,7 +121,7 @@ TEST_F(PeakTableWindowTest, TableErrorsOfferTheWeightedFitInTheDetails) {
                                    "2theta,fwhm,fwhm_esd\n6.22,0.40,0.02\n12.46,0.55,0.03\n"
                                    "18.75,0.25,0.01\n25.08,0.33,0.02\n");
     InAnalysis([&](TAnalysisDialog& dialog) {
-        DropFile(dialog.Widget(), path);
+        ASSERT_TRUE(DropFile(dialog.Widget(), path));
         ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().detail;
         ASSERT_NE(dialog.PlotWindow, nullptr);
         TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
@@ -194,7 +182,7 @@ TEST_F(PeakTableWindowTest, UnreadableTableIsReportedWithItsLine) {
     ASSERT_TRUE(IsDroppedPeakTable(path));
     InAnalysis([&](TAnalysisDialog& dialog) {
         const std::string before = Field(dialog, ids::PositionEdit(1));
-        DropFile(dialog.Widget(), path);
+        ASSERT_TRUE(DropFile(dialog.Widget(), path));
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_NE(boxes_.shown[0].text.find("bad.csv"), std::string::npos);
         EXPECT_NE(boxes_.shown[0].detail.find("line 3"), std::string::npos)
