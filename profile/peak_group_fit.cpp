@@ -50,6 +50,7 @@ class GroupModel {
         }
     }
 
+    int Peaks() const { return peaks_; }
     int PerPeak() const { return split_ ? 5 : 4; }
     int BackgroundOffset() const { return peaks_ * PerPeak(); }
     int inputs() const { return BackgroundOffset() + degree_ + 1; }
@@ -254,59 +255,45 @@ void StartBackground(const PatternInput& pattern, std::size_t first, std::size_t
     b0 = (sy - b1 * su) / count;
 }
 
-}  // namespace
-
-double EvaluateBackground(const GroupFit& fit, double twoTheta) {
-    const double u = (twoTheta - fit.centre) / fit.halfWidth;
-    double value = 0.0;
-    double power = 1.0;
-    for (const double b : fit.background) {
-        value += b * power;
-        power *= u;
-    }
-    return value;
-}
-
-GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
-                      const std::vector<PeakCandidate>& seeds, const GroupFitSettings& settings) {
-    GroupFit fit;
+// Fills the window's points, ends, centre and half width; false (with the
+// reason) when there is nothing to fit.
+bool PrepareWindow(const PatternInput& pattern, std::size_t first, std::size_t last,
+                   const std::vector<PeakCandidate>& seeds, GroupFit& fit) {
     fit.first = first;
     fit.last = last;
-    const int peaks = static_cast<int>(seeds.size());
-    const bool automatic = settings.backgroundDegree == kAutomaticDegree;
-    const int startDegree = automatic ? 1 : std::clamp(settings.backgroundDegree, 0, 3);
-    const int n = last >= first ? static_cast<int>(last - first + 1) : 0;
-    fit.points = n;
-    if (peaks == 0 || n == 0 || last >= pattern.twoTheta.size()) {
+    fit.points = last >= first ? static_cast<int>(last - first + 1) : 0;
+    if (seeds.empty() || fit.points == 0 || last >= pattern.twoTheta.size()) {
         fit.reason = "nothing to fit";
-        return fit;
+        return false;
     }
-    const double xFirst = pattern.twoTheta[first];
-    const double xLast = pattern.twoTheta[last];
-    fit.low = xFirst;
-    fit.high = xLast;
-    fit.centre = 0.5 * (xFirst + xLast);
-    fit.halfWidth = std::max(0.5 * (xLast - xFirst), 1e-9);
+    fit.low = pattern.twoTheta[first];
+    fit.high = pattern.twoTheta[last];
+    fit.centre = 0.5 * (fit.low + fit.high);
+    fit.halfWidth = std::max(0.5 * (fit.high - fit.low), 1e-9);
+    return true;
+}
 
-    const GroupModel symmetric(pattern, first, last, peaks, false, startDegree, fit.centre,
-                               fit.halfWidth);
-    // Enough points beyond the parameters that χ² has something to say.
-    if (n < symmetric.inputs() + 5) {
-        fit.reason = "too few points in the fit window (" + std::to_string(n) + ")";
-        return fit;
-    }
+double WindowStep(const GroupFit& fit) {
+    return (fit.high - fit.low) / std::max(fit.points - 1, 1);
+}
 
+// The symmetric model's starting parameters: a straight background through
+// the window's ends and each seed's height and width, the overlapping part of
+// its Kα2 taken off.
+Eigen::VectorXd StartParameters(const PatternInput& pattern, const GroupFit& fit,
+                                const GroupModel& symmetric,
+                                const std::vector<PeakCandidate>& seeds) {
     Eigen::VectorXd start(symmetric.inputs());
     double b0 = 0.0, b1 = 0.0;
-    StartBackground(pattern, first, last, fit.centre, fit.halfWidth, b0, b1);
+    StartBackground(pattern, fit.first, fit.last, fit.centre, fit.halfWidth, b0, b1);
     start.setZero();
     start[symmetric.BackgroundOffset()] = b0;
-    if (startDegree >= 1) {
+    if (symmetric.inputs() - symmetric.BackgroundOffset() >= 2) {
         start[symmetric.BackgroundOffset() + 1] = b1;
     }
-    const double step = (xLast - xFirst) / std::max(n - 1, 1);
-    for (int j = 0; j < peaks; ++j) {
-        const PeakCandidate& seed = seeds[static_cast<std::size_t>(j)];
+    const double step = WindowStep(fit);
+    for (std::size_t j = 0; j < seeds.size(); ++j) {
+        const PeakCandidate& seed = seeds[j];
         double fwhm = std::max(seed.fwhm, 2.0 * step);
         double height = seed.top - (b0 + b1 * (seed.position - fit.centre) / fit.halfWidth);
         if (HasKalpha2(pattern)) {
@@ -322,103 +309,113 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
             }
         }
         height = std::max(height, std::max(seed.prominence * 0.5, 1e-12));
-        const int o = j * symmetric.PerPeak();
+        const int o = static_cast<int>(j) * symmetric.PerPeak();
         start[o] = seed.position;
         start[o + 1] = std::log(height);
         start[o + 2] = std::log(fwhm);
         start[o + 3] = 0.0;  // η = 0.5
     }
+    return start;
+}
 
-    RunResult best = Minimise(symmetric, start, settings.maxEvaluations);
-    GroupModel used = symmetric;
-    int degree = startDegree;
-    if (automatic) {
-        // A higher background degree is kept only where it lowers χ² clearly
-        // (the F-test at the 1 % level): each added coefficient correlates with
-        // the tails and costs the breadth precision, but a curved background
-        // taken for a straight one biases it.
-        while (best.converged && degree < kMaxBackgroundDegree) {
-            const GroupModel higher(pattern, first, last, peaks, false, degree + 1, fit.centre,
-                                    fit.halfWidth);
-            const int freedom = n - higher.inputs();
-            if (freedom < 10) {
-                break;
-            }
-            // From the search's start, not from the lower degree's minimum:
-            // a background fitted too straight has pushed the profile's tails
-            // and η where the higher degree would only refine them into a
-            // local minimum.
-            Eigen::VectorXd higherStart = Eigen::VectorXd::Zero(higher.inputs());
-            higherStart.head(start.size()) = start;
-            const RunResult trial = Minimise(higher, higherStart, settings.maxEvaluations);
-            if (!trial.converged || !(trial.chiSquare < best.chiSquare) ||
-                (best.chiSquare - trial.chiSquare) / (trial.chiSquare / freedom) <=
-                    kBackgroundCriticalValue) {
-                break;
-            }
-            best = trial;
-            used = higher;
-            ++degree;
+// The model kept so far, its minimum and its background degree.
+struct ModelChoice {
+    RunResult run;
+    GroupModel model;
+    int degree = 1;
+};
+
+// A higher background degree is kept only where it lowers χ² clearly (the
+// F-test at the 1 % level): each added coefficient correlates with the tails
+// and costs the breadth precision, but a curved background taken for a
+// straight one biases it.
+void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
+                           const Eigen::VectorXd& start, const GroupFitSettings& settings,
+                           ModelChoice& choice) {
+    const int peaks = choice.model.Peaks();
+    while (choice.run.converged && choice.degree < kMaxBackgroundDegree) {
+        const GroupModel higher(pattern, fit.first, fit.last, peaks, false, choice.degree + 1,
+                                fit.centre, fit.halfWidth);
+        const int freedom = fit.points - higher.inputs();
+        if (freedom < 10) {
+            break;
         }
-    }
-    if (best.converged && settings.allowAsymmetric) {
-        const GroupModel symmetricUsed = used;
-        const GroupModel split(pattern, first, last, peaks, true, degree, fit.centre,
-                               fit.halfWidth);
-        const int residualFreedom = n - split.inputs();
-        if (residualFreedom >= 30) {
-            Eigen::VectorXd splitStart(split.inputs());
-            for (int j = 0; j < peaks; ++j) {
-                for (int k = 0; k < 4; ++k) {
-                    splitStart[j * 5 + k] = best.p[j * 4 + k];
-                }
-                splitStart[j * 5 + 4] = 0.0;  // asymmetry 0.5
-            }
-            for (int k = 0; k <= degree; ++k) {
-                splitStart[split.BackgroundOffset() + k] =
-                    best.p[symmetricUsed.BackgroundOffset() + k];
-            }
-            const RunResult trial = Minimise(split, splitStart, settings.maxEvaluations);
-            if (trial.converged && trial.chiSquare < best.chiSquare) {
-                const double f = (best.chiSquare - trial.chiSquare) / peaks /
-                                 (trial.chiSquare / residualFreedom);
-                if (f > SplitCriticalValue(peaks)) {
-                    best = trial;
-                    used = split;
-                    fit.asymmetric = true;
-                }
-            }
+        // From the search's start, not from the lower degree's minimum: a
+        // background fitted too straight has pushed the profile's tails and η
+        // where the higher degree would only refine them into a local minimum.
+        Eigen::VectorXd higherStart = Eigen::VectorXd::Zero(higher.inputs());
+        higherStart.head(start.size()) = start;
+        const RunResult trial = Minimise(higher, higherStart, settings.maxEvaluations);
+        if (!trial.converged || !(trial.chiSquare < choice.run.chiSquare) ||
+            (choice.run.chiSquare - trial.chiSquare) / (trial.chiSquare / freedom) <=
+                kBackgroundCriticalValue) {
+            break;
         }
+        choice.run = trial;
+        choice.model = higher;
+        ++choice.degree;
     }
-    fit.parameters = used.inputs();
-    fit.chiSquare = best.chiSquare;
-    fit.background.assign(best.p.data() + used.BackgroundOffset(),
-                          best.p.data() + used.BackgroundOffset() + degree + 1);
+}
+
+// Split profiles replace the symmetric ones only where the F-test finds them
+// clearly better.
+void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFitSettings& settings,
+                      ModelChoice& choice) {
+    const int peaks = choice.model.Peaks();
+    const GroupModel split(pattern, fit.first, fit.last, peaks, true, choice.degree, fit.centre,
+                           fit.halfWidth);
+    const int residualFreedom = fit.points - split.inputs();
+    if (residualFreedom < 30) {
+        return;
+    }
+    Eigen::VectorXd splitStart(split.inputs());
     for (int j = 0; j < peaks; ++j) {
-        fit.shapes.push_back(used.Shape(best.p, j));
-    }
-    if (!best.converged) {
-        fit.reason = best.reason;
-        return fit;
-    }
-    for (const PeakShape& shape : fit.shapes) {
-        if (shape.position < xFirst || shape.position > xLast) {
-            fit.reason = "the peak left its fit window";
-            return fit;
+        for (int k = 0; k < 4; ++k) {
+            splitStart[j * 5 + k] = choice.run.p[j * 4 + k];
         }
-        if (shape.fwhm > xLast - xFirst) {
-            fit.reason = "the fitted width exceeds the fit window";
-            return fit;
+        splitStart[j * 5 + 4] = 0.0;  // asymmetry 0.5
+    }
+    for (int k = 0; k <= choice.degree; ++k) {
+        splitStart[split.BackgroundOffset() + k] =
+            choice.run.p[choice.model.BackgroundOffset() + k];
+    }
+    const RunResult trial = Minimise(split, splitStart, settings.maxEvaluations);
+    if (trial.converged && trial.chiSquare < choice.run.chiSquare) {
+        const double f =
+            (choice.run.chiSquare - trial.chiSquare) / peaks / (trial.chiSquare / residualFreedom);
+        if (f > SplitCriticalValue(peaks)) {
+            choice.run = trial;
+            choice.model = split;
+            fit.asymmetric = true;
+        }
+    }
+}
+
+// Why a converged fit's shapes cannot be believed; empty when they can.
+std::string ImplausibleShape(const GroupFit& fit) {
+    const double step = WindowStep(fit);
+    for (const PeakShape& shape : fit.shapes) {
+        if (shape.position < fit.low || shape.position > fit.high) {
+            return "the peak left its fit window";
+        }
+        if (shape.fwhm > fit.high - fit.low) {
+            return "the fitted width exceeds the fit window";
         }
         if (shape.fwhm < 0.5 * step) {
-            fit.reason = "the fitted width is below the step of the pattern";
-            return fit;
+            return "the fitted width is below the step of the pattern";
         }
     }
+    return {};
+}
 
-    // Covariance of the parameters, scaled by the reduced χ².
+// Standard errors of each shape from the covariance (JᵀWJ)⁻¹ at the minimum,
+// scaled by the reduced χ² and carried through the reparametrisation; NaN
+// where the normal matrix is singular.
+std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choice) {
+    const GroupModel& used = choice.model;
+    const int n = fit.points;
     Eigen::MatrixXd jacobian(n, used.inputs());
-    used.df(best.p, jacobian);
+    used.df(choice.run.p, jacobian);
     const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
     const Eigen::LDLT<Eigen::MatrixXd> ldlt(normal);
     Eigen::MatrixXd covariance;
@@ -429,11 +426,12 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
         haveCovariance = covariance.allFinite();
     }
     const double kappaGap = std::numbers::pi / 2.0 - BreadthFactor(0.0);
-    for (int j = 0; j < peaks; ++j) {
-        const PeakShape& shape = fit.shapes[static_cast<std::size_t>(j)];
+    std::vector<ShapeSigma> sigmas;
+    for (std::size_t j = 0; j < fit.shapes.size(); ++j) {
+        const PeakShape& shape = fit.shapes[j];
         ShapeSigma sigma{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
         if (haveCovariance) {
-            const int o = j * used.PerPeak();
+            const int o = static_cast<int>(j) * used.PerPeak();
             const double breadth = shape.fwhm * BreadthFactor(shape.eta);
             const double area = shape.height * breadth;
             const double dEtaDp = shape.eta * (1.0 - shape.eta);
@@ -454,8 +452,64 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
             sigma.area =
                 spread({{1, area}, {2, area}, {3, shape.height * shape.fwhm * kappaGap * dEtaDp}});
         }
-        fit.sigmas.push_back(sigma);
+        sigmas.push_back(sigma);
     }
+    return sigmas;
+}
+
+}  // namespace
+
+double EvaluateBackground(const GroupFit& fit, double twoTheta) {
+    const double u = (twoTheta - fit.centre) / fit.halfWidth;
+    double value = 0.0;
+    double power = 1.0;
+    for (const double b : fit.background) {
+        value += b * power;
+        power *= u;
+    }
+    return value;
+}
+
+GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
+                      const std::vector<PeakCandidate>& seeds, const GroupFitSettings& settings) {
+    GroupFit fit;
+    if (!PrepareWindow(pattern, first, last, seeds, fit)) {
+        return fit;
+    }
+    const bool automatic = settings.backgroundDegree == kAutomaticDegree;
+    const int startDegree = automatic ? 1 : std::clamp(settings.backgroundDegree, 0, 3);
+    const int peaks = static_cast<int>(seeds.size());
+    const GroupModel symmetric(pattern, first, last, peaks, false, startDegree, fit.centre,
+                               fit.halfWidth);
+    // Enough points beyond the parameters that χ² has something to say.
+    if (fit.points < symmetric.inputs() + 5) {
+        fit.reason = "too few points in the fit window (" + std::to_string(fit.points) + ")";
+        return fit;
+    }
+    const Eigen::VectorXd start = StartParameters(pattern, fit, symmetric, seeds);
+    ModelChoice choice{Minimise(symmetric, start, settings.maxEvaluations), symmetric, startDegree};
+    if (automatic) {
+        RaiseBackgroundDegree(pattern, fit, start, settings, choice);
+    }
+    if (choice.run.converged && settings.allowAsymmetric) {
+        TrySplitProfiles(pattern, fit, settings, choice);
+    }
+    fit.parameters = choice.model.inputs();
+    fit.chiSquare = choice.run.chiSquare;
+    const int bg = choice.model.BackgroundOffset();
+    fit.background.assign(choice.run.p.data() + bg, choice.run.p.data() + bg + choice.degree + 1);
+    for (int j = 0; j < peaks; ++j) {
+        fit.shapes.push_back(choice.model.Shape(choice.run.p, j));
+    }
+    if (!choice.run.converged) {
+        fit.reason = choice.run.reason;
+        return fit;
+    }
+    if (const std::string why = ImplausibleShape(fit); !why.empty()) {
+        fit.reason = why;
+        return fit;
+    }
+    fit.sigmas = ShapeSigmas(fit, choice);
     fit.converged = true;
     return fit;
 }
