@@ -114,75 +114,52 @@ TPatternWindow::TPatternWindow(AnalysisLink* link, QWidget* parent)
 }
 
 void TPatternWindow::BuildControls() {
-    auto* layout = new QVBoxLayout(this);
+    CreateControls();
+    CreateActions();
+    CreateLayout();
+    FillTable();
+}
 
-    auto* top = new QHBoxLayout;
-    auto* open = new QPushButton(QStringLiteral("&Open…"), this);
-    open->setAccessibleName(QStringLiteral("Open a pattern file"));
-    connect(open, &QPushButton::clicked, this, [this] { AskAndOpen(); });
-    top->addWidget(open);
+// The widgets, made in the order the keyboard focus visits them.
+void TPatternWindow::CreateControls() {
+    open_ = new QPushButton(QStringLiteral("&Open…"), this);
+    open_->setAccessibleName(QStringLiteral("Open a pattern file"));
     file_ = new QLabel(QStringLiteral("No pattern"), this);
     file_->setAccessibleName(QStringLiteral("Pattern file"));
     file_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    top->addWidget(file_, 1);
-    auto* scanLabel = new QLabel(QStringLiteral("&Scan:"), this);
+    scanLabel_ = new QLabel(QStringLiteral("&Scan:"), this);
     scan_ = new QComboBox(this);
     scan_->setAccessibleName(QStringLiteral("Scan"));
-    scanLabel->setBuddy(scan_);
-    connect(scan_, &QComboBox::activated, this, [this](int index) {
-        if (!pattern_.file.empty() && index + 1 != pattern_.block) {
-            OpenPattern(pattern_.file, index + 1);
-        }
-    });
-    top->addWidget(scanLabel);
-    top->addWidget(scan_);
-    layout->addLayout(top);
+    scanLabel_->setBuddy(scan_);
 
-    auto* options = new QHBoxLayout;
-    auto* d1Label = new QLabel(QStringLiteral("D&1 (Å):"), this);
+    d1Label_ = new QLabel(QStringLiteral("D&1 (Å):"), this);
     d1_ = new QLineEdit(this);
     d1_->setAccessibleName(QStringLiteral("D1 in Å"));
-    d1Label->setBuddy(d1_);
-    auto* d2Label = new QLabel(QStringLiteral("D&2 (Å):"), this);
+    d1Label_->setBuddy(d1_);
+    d2Label_ = new QLabel(QStringLiteral("D&2 (Å):"), this);
     d2_ = new QLineEdit(this);
     d2_->setAccessibleName(QStringLiteral("D2 in Å"));
-    d2Label->setBuddy(d2_);
+    d2Label_->setBuddy(d2_);
     for (QLineEdit* edit : {d1_, d2_}) {
         edit->setMaximumWidth(80);
-        connect(edit, &QLineEdit::editingFinished, this,
-                [this] { plot_->SetComponents(FieldNumber(d1_), FieldNumber(d2_)); });
     }
-    auto* find = new QPushButton(QStringLiteral("&Find peaks"), this);
-    find->setAccessibleName(QStringLiteral("Find and fit the basal peaks"));
-    connect(find, &QPushButton::clicked, this, [this] { FindPeaks(); });
+    find_ = new QPushButton(QStringLiteral("&Find peaks"), this);
+    find_->setAccessibleName(QStringLiteral("Find and fit the basal peaks"));
     allBox_ = new QCheckBox(QStringLiteral("&All peaks"), this);
     allBox_->setToolTip(QStringLiteral("Every peak above the noise, without orders"));
-    connect(allBox_, &QCheckBox::toggled, this, [this](bool on) { SetAllPeaks(on); });
-    auto* scaleLabel = new QLabel(QStringLiteral("&Intensity:"), this);
+    scaleLabel_ = new QLabel(QStringLiteral("&Intensity:"), this);
     scale_ = new QComboBox(this);
     scale_->addItems(
         {QStringLiteral("Linear"), QStringLiteral("Square root"), QStringLiteral("Log")});
     scale_->setAccessibleName(QStringLiteral("Intensity scale"));
-    scaleLabel->setBuddy(scale_);
-    connect(scale_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { plot_->SetScale(static_cast<IntensityScale>(index)); });
+    scaleLabel_->setBuddy(scale_);
     dAxis_ = new QCheckBox(QStringLiteral("&d-spacing scale"), this);
-    connect(dAxis_, &QCheckBox::toggled, this, [this](bool on) { plot_->SetDSpacingAxis(on); });
-    auto* reset = new QPushButton(QStringLiteral("&Reset view"), this);
-    connect(reset, &QPushButton::clicked, this, [this] { plot_->ResetView(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{d1Label, d1_, d2Label, d2_, find, allBox_,
-                                                      scaleLabel, scale_, dAxis_, reset}) {
-        options->addWidget(w);
-    }
-    options->addStretch(1);
-    layout->addLayout(options);
+    reset_ = new QPushButton(QStringLiteral("&Reset view"), this);
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    plot_ = new PatternPlot(splitter);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    plot_ = new PatternPlot(splitter_);
     plot_->SetPeaks(&peaks_, &used_);
-    connect(plot_, &PatternPlot::markerMoved, this,
-            [this](int order, double twoTheta) { MoveStart(order, twoTheta); });
-    table_ = new QTableWidget(kOrderCount, kColumnCount, splitter);
+    table_ = new QTableWidget(kOrderCount, kColumnCount, splitter_);
     table_->setAccessibleName(QStringLiteral("Basal orders"));
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("Use"), QStringLiteral("Order"), QStringLiteral("Start (°2θ)"),
@@ -194,34 +171,68 @@ void TPatternWindow::BuildControls() {
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
-    connect(table_, &QTableWidget::cellChanged, this,
-            [this](int row, int column) { TableChanged(row, column); });
-    splitter->addWidget(plot_);
-    splitter->addWidget(table_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter, 1);
 
-    auto* instrument = new QHBoxLayout;
-    auto* instrumentLabel = new QLabel(QStringLiteral("I&nstrument:"), this);
+    instrumentLabel_ = new QLabel(QStringLiteral("I&nstrument:"), this);
     instrumentBox_ = new QComboBox(this);
     instrumentBox_->addItems({QStringLiteral("None"), QStringLiteral("Instrument file"),
                               QStringLiteral("Constant breadth")});
     instrumentBox_->setAccessibleName(QStringLiteral("Instrument correction"));
     instrumentBox_->setToolTip(
         QStringLiteral("Remove the diffractometer's own breadth from the chosen breadth"));
-    instrumentLabel->setBuddy(instrumentBox_);
-    connect(instrumentBox_, &QComboBox::activated, this,
-            [this](int) { ApplyInstrumentChoice(true); });
-    auto* instrumentFile = new QPushButton(QStringLiteral("Instrument &file…"), this);
-    instrumentFile->setAccessibleName(QStringLiteral("Choose an instrument file"));
-    connect(instrumentFile, &QPushButton::clicked, this, [this] { AskInstrumentFile(); });
-    auto* breadthFieldLabel = new QLabel(QStringLiteral("Instrument F&WHM (°2θ):"), this);
+    instrumentLabel_->setBuddy(instrumentBox_);
+    instrumentFile_ = new QPushButton(QStringLiteral("Instrument &file…"), this);
+    instrumentFile_->setAccessibleName(QStringLiteral("Choose an instrument file"));
+    breadthFieldLabel_ = new QLabel(QStringLiteral("Instrument F&WHM (°2θ):"), this);
     instrumentBreadth_ = new QLineEdit(this);
     instrumentBreadth_->setAccessibleName(QStringLiteral("Constant instrument FWHM in °2θ"));
     instrumentBreadth_->setPlaceholderText(QStringLiteral("e.g. 0.08"));
     instrumentBreadth_->setMaximumWidth(80);
-    breadthFieldLabel->setBuddy(instrumentBreadth_);
+    breadthFieldLabel_->setBuddy(instrumentBreadth_);
+    instrumentNote_ = new QLabel(QStringLiteral("No instrument correction"), this);
+    instrumentNote_->setAccessibleName(QStringLiteral("Instrument correction in use"));
+    instrumentNote_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                             Qt::TextSelectableByKeyboard);
+    instrumentNote_->setWordWrap(true);
+
+    breadthLabel_ = new QLabel(QStringLiteral("&Breadth to use:"), this);
+    breadthBox_ = new QComboBox(this);
+    breadthBox_->addItems({QStringLiteral("Integral breadth"), QStringLiteral("FWHM")});
+    breadthBox_->setAccessibleName(QStringLiteral("Breadth to use"));
+    breadthLabel_->setBuddy(breadthBox_);
+    use_ = new QPushButton(QStringLiteral("&Use in analysis"), this);
+    use_->setEnabled(link_ != nullptr);
+    picture_ = new QPushButton(QStringLiteral("Export &picture…"), this);
+    csv_ = new QPushButton(QStringLiteral("Export &table…"), this);
+    close_ = new QPushButton(QStringLiteral("&Close"), this);
+}
+
+// What each control does.
+void TPatternWindow::CreateActions() {
+    connect(open_, &QPushButton::clicked, this, [this] { AskAndOpen(); });
+    connect(scan_, &QComboBox::activated, this, [this](int index) {
+        if (!pattern_.file.empty() && index + 1 != pattern_.block) {
+            OpenPattern(pattern_.file, index + 1);
+        }
+    });
+    for (QLineEdit* edit : {d1_, d2_}) {
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this] { plot_->SetComponents(FieldNumber(d1_), FieldNumber(d2_)); });
+    }
+    connect(find_, &QPushButton::clicked, this, [this] { FindPeaks(); });
+    connect(allBox_, &QCheckBox::toggled, this, [this](bool on) { SetAllPeaks(on); });
+    connect(scale_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { plot_->SetScale(static_cast<IntensityScale>(index)); });
+    connect(dAxis_, &QCheckBox::toggled, this, [this](bool on) { plot_->SetDSpacingAxis(on); });
+    connect(reset_, &QPushButton::clicked, this, [this] { plot_->ResetView(); });
+
+    connect(plot_, &PatternPlot::markerMoved, this,
+            [this](int order, double twoTheta) { MoveStart(order, twoTheta); });
+    connect(table_, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { TableChanged(row, column); });
+
+    connect(instrumentBox_, &QComboBox::activated, this,
+            [this](int) { ApplyInstrumentChoice(true); });
+    connect(instrumentFile_, &QPushButton::clicked, this, [this] { AskInstrumentFile(); });
     connect(instrumentBreadth_, &QLineEdit::editingFinished, this, [this] {
         if (instrumentBreadth_->text().trimmed().isEmpty() &&
             instrumentBox_->currentIndex() != static_cast<int>(InstrumentChoice::kConstant)) {
@@ -230,55 +241,68 @@ void TPatternWindow::BuildControls() {
         instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kConstant));
         ApplyInstrumentChoice(false);
     });
-    instrumentNote_ = new QLabel(QStringLiteral("No instrument correction"), this);
-    instrumentNote_->setAccessibleName(QStringLiteral("Instrument correction in use"));
-    instrumentNote_->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                             Qt::TextSelectableByKeyboard);
-    instrumentNote_->setWordWrap(true);
+
+    connect(breadthBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        breadth_ = index == 1 ? BreadthChoice::kFwhm : BreadthChoice::kIntegral;
+        FillTable();  // the corrected column follows the chosen breadth
+    });
+    connect(use_, &QPushButton::clicked, this, [this] { UseInAnalysis(); });
+    connect(picture_, &QPushButton::clicked, this, [this] {
+        if (const auto path = CurrentEnvironment().AskPictureFileName(this, "pattern.svg")) {
+            ExportPicture(*path);
+        }
+    });
+    connect(csv_, &QPushButton::clicked, this, [this] {
+        if (const auto path = CurrentEnvironment().AskSaveAsName(this, "peaks.csv")) {
+            ExportTable(*path);
+        }
+    });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// Five rows: the file, the options, plot over table, the instrument, the buttons.
+void TPatternWindow::CreateLayout() {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(open_);
+    top->addWidget(file_, 1);
+    top->addWidget(scanLabel_);
+    top->addWidget(scan_);
+    layout->addLayout(top);
+
+    auto* options = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{d1Label_, d1_, d2Label_, d2_, find_, allBox_,
+                                                      scaleLabel_, scale_, dAxis_, reset_}) {
+        options->addWidget(w);
+    }
+    options->addStretch(1);
+    layout->addLayout(options);
+
+    splitter_->addWidget(plot_);
+    splitter_->addWidget(table_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    layout->addWidget(splitter_, 1);
+
+    auto* instrument = new QHBoxLayout;
     for (QWidget* w :
-         std::initializer_list<QWidget*>{instrumentLabel, instrumentBox_, instrumentFile,
-                                         breadthFieldLabel, instrumentBreadth_}) {
+         std::initializer_list<QWidget*>{instrumentLabel_, instrumentBox_, instrumentFile_,
+                                         breadthFieldLabel_, instrumentBreadth_}) {
         instrument->addWidget(w);
     }
     instrument->addWidget(instrumentNote_, 1);
     layout->addLayout(instrument);
 
     auto* bottom = new QHBoxLayout;
-    auto* breadthLabel = new QLabel(QStringLiteral("&Breadth to use:"), this);
-    breadthBox_ = new QComboBox(this);
-    breadthBox_->addItems({QStringLiteral("Integral breadth"), QStringLiteral("FWHM")});
-    breadthBox_->setAccessibleName(QStringLiteral("Breadth to use"));
-    breadthLabel->setBuddy(breadthBox_);
-    connect(breadthBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        breadth_ = index == 1 ? BreadthChoice::kFwhm : BreadthChoice::kIntegral;
-        FillTable();  // the corrected column follows the chosen breadth
-    });
-    use_ = new QPushButton(QStringLiteral("&Use in analysis"), this);
-    use_->setEnabled(link_ != nullptr);
-    connect(use_, &QPushButton::clicked, this, [this] { UseInAnalysis(); });
-    auto* picture = new QPushButton(QStringLiteral("Export &picture…"), this);
-    connect(picture, &QPushButton::clicked, this, [this] {
-        if (const auto path = CurrentEnvironment().AskPictureFileName(this, "pattern.svg")) {
-            ExportPicture(*path);
-        }
-    });
-    auto* csv = new QPushButton(QStringLiteral("Export &table…"), this);
-    connect(csv, &QPushButton::clicked, this, [this] {
-        if (const auto path = CurrentEnvironment().AskSaveAsName(this, "peaks.csv")) {
-            ExportTable(*path);
-        }
-    });
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    for (QWidget* w : std::initializer_list<QWidget*>{breadthLabel, breadthBox_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{breadthLabel_, breadthBox_}) {
         bottom->addWidget(w);
     }
     bottom->addStretch(1);
-    for (QWidget* w : std::initializer_list<QWidget*>{use_, picture, csv, close}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{use_, picture_, csv_, close_}) {
         bottom->addWidget(w);
     }
     layout->addLayout(bottom);
-    FillTable();
 }
 
 void TPatternWindow::SetBreadthChoice(BreadthChoice choice) {

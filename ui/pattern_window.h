@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 namespace lemvo {
@@ -108,7 +109,11 @@ class TPatternWindow : public QWidget {
     };
 
   private:
+    // The window's construction: its controls, what they do, where they sit.
     void BuildControls();
+    void CreateControls();
+    void CreateActions();
+    void CreateLayout();
     void FillTable();
     void TableChanged(int row, int column);
     void ShowError(const std::string& text);
@@ -145,6 +150,21 @@ class TPatternWindow : public QWidget {
     PatternPlot* plot_ = nullptr;
     QTableWidget* table_ = nullptr;
     QPushButton* use_ = nullptr;
+    QPushButton* open_ = nullptr;
+    QPushButton* find_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QPushButton* instrumentFile_ = nullptr;
+    QPushButton* picture_ = nullptr;
+    QPushButton* csv_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QLabel* scanLabel_ = nullptr;
+    QLabel* d1Label_ = nullptr;
+    QLabel* d2Label_ = nullptr;
+    QLabel* scaleLabel_ = nullptr;
+    QLabel* instrumentLabel_ = nullptr;
+    QLabel* breadthFieldLabel_ = nullptr;
+    QLabel* breadthLabel_ = nullptr;
+    QSplitter* splitter_ = nullptr;
 };
 
 }  // namespace lemvo
