@@ -309,6 +309,48 @@ void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
         json.Member("corrects", std::string("fwhm"));
         json.EndObject();
     }
+    json.Key("composition");
+    if (report.allPeaks) {
+        json.Null();
+    } else {
+        const Composition composition = FitComposition(report.fit.peaks, report.d1, report.d2);
+        json.BeginObject();
+        json.Key("fraction");
+        Number(json, composition.fraction);
+        json.Key("sigma");
+        Number(json, composition.sigma);
+        json.Key("spread");
+        Number(json, composition.spread);
+        json.Key("note");
+        if (composition.disagree) {
+            json.String(kOrdersDisagreeText);
+        } else {
+            json.Null();
+        }
+        json.Key("orders");
+        json.BeginArray();
+        for (const OrderComposition& order : composition.orders) {
+            json.BeginObject();
+            json.Member("order", order.order);
+            json.Key("fraction");
+            Number(json, order.fraction);
+            json.Key("sigma");
+            Number(json, order.sigma);
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+}
+
+Composition FitComposition(const std::vector<FittedPeak>& rows, double d1, double d2) {
+    std::vector<CompositionInput> reflections;
+    for (const FittedPeak& row : rows) {
+        if (row.status == PeakStatus::kFitted && row.order >= 1) {
+            reflections.push_back({row.order, row.d, row.sigma.d});
+        }
+    }
+    return ComputeComposition(reflections, d1, d2);
 }
 
 PeakFieldTexts PeakFieldsFromFit(const PeaksReport& report) {

@@ -8,6 +8,7 @@
 #include "cli/json_writer.h"
 #include "files/peak_file.h"
 #include "profile/basal_peaks.h"
+#include "statistics/composition.h"
 #include "statistics/instrument_profile.h"
 
 namespace lemvo {
@@ -50,9 +51,13 @@ double ChosenBreadth(const FittedPeak& row, BreadthChoice choice);
 // decimal point under any locale.
 void WritePeaksTable(std::ostream& out, const PeaksReport& report);
 
-// The members file, d1, d2, wavelength, breadth, peaks of the current JSON
-// object.
+// The members file, d1, d2, wavelength, breadth, peaks (instrument) and
+// composition of the current JSON object.
 void WritePeaksMembers(JsonWriter& json, const PeaksReport& report);
+
+// The composition by the interpolation between the two components' orders
+// from the fitted rows of the orders (the others are left out).
+Composition FitComposition(const std::vector<FittedPeak>& rows, double d1, double d2);
 
 // The 16 field texts of a peak set with the fitted positions and the chosen
 // breadths, "%.4f" so that they read back within 0.0001°; orders without a fit

@@ -243,6 +243,44 @@ TEST_F(PeaksCommandTest, SamplePatternGivesItsTruths) {
     EXPECT_NE(fit.out.find("17.000"), std::string::npos) << fit.out;
 }
 
+// The sample is 30 % illite (D2 = 10 Å) in smectite (D1 = 17 Å), its
+// reflections placed by the interpolation between the two components' orders:
+// every fitted order gives that fraction back within its σ, and the wrong pair
+// 14.2 / 10 is told by the orders' disagreement.
+TEST_F(PeaksCommandTest, CompositionOfTheSampleIsItsIlliteFraction) {
+    const CliRun run = RunCli({"peaks", kSample, "--d1", "17", "--d2", "10", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+    ASSERT_TRUE(json) << run.out;
+    const JsonValue& composition = (*json)["composition"];
+    const double sigma = Number(composition["sigma"]);
+    EXPECT_GT(sigma, 0.0);
+    EXPECT_NEAR(Number(composition["fraction"]), 0.3, 3.0 * sigma);
+    EXPECT_LT(Number(composition["spread"]), 0.01);
+    EXPECT_EQ(composition["note"].kind, Kind::kNull);
+    const JsonValue& orders = composition["orders"];
+    ASSERT_EQ(orders.items.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) {
+        const JsonValue& order = orders[k];
+        EXPECT_EQ(Number(order["order"]), static_cast<double>(k + 1));
+        EXPECT_NEAR(Number(order["fraction"]), 0.3, 4.0 * Number(order["sigma"]) + 1e-3)
+            << "order " << k + 1;
+    }
+
+    const CliRun wrong = RunCli({"peaks", kSample, "--d1", "14.2", "--d2", "10", "--json"});
+    ASSERT_EQ(wrong.status, 0) << wrong.err;
+    const std::optional<JsonValue> wrongJson = JsonReader(wrong.out).ReadDocument();
+    ASSERT_TRUE(wrongJson);
+    EXPECT_EQ((*wrongJson)["composition"]["note"].text,
+              "orders disagree: the stack may be ordered or hold a third component");
+
+    const CliRun all = RunCli({"peaks", kSample, "--all", "--json"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::optional<JsonValue> allJson = JsonReader(all.out).ReadDocument();
+    ASSERT_TRUE(allJson);
+    EXPECT_EQ((*allJson)["composition"].kind, Kind::kNull);
+}
+
 TEST_F(PeaksCommandTest, FileFaultsAreOneLineFailures) {
     struct Case {
         std::vector<std::string> words;
