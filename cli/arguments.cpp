@@ -104,6 +104,45 @@ bool ParseArguments(std::span<const std::string> words, std::span<const OptionDe
     return true;
 }
 
+std::string OptionHelpText(std::span<const OptionDefinition> options) {
+    // The help texts start in this column; a longer name has its help on the
+    // next line. Lines break between words before kWidth.
+    constexpr std::size_t kColumn = 32;
+    constexpr std::size_t kWidth = 79;
+    std::string text;
+    for (const OptionDefinition& option : options) {
+        std::string line = "  " + std::string(option.name);
+        if (option.takesValue) {
+            line += ' ';
+            line += option.value.empty() ? std::string_view("VALUE") : option.value;
+        }
+        if (line.size() + 2 > kColumn) {
+            text += line + '\n';
+            line.clear();
+        }
+        line.resize(kColumn, ' ');
+        std::string_view rest = option.help;
+        std::size_t used = kColumn;
+        while (!rest.empty()) {
+            const std::size_t space = rest.find(' ');
+            const std::string_view word = rest.substr(0, space);
+            if (used > kColumn && used + 1 + word.size() > kWidth) {
+                text += line + '\n';
+                line.assign(kColumn, ' ');
+                used = kColumn;
+            } else if (used > kColumn) {
+                line += ' ';
+                ++used;
+            }
+            line += word;
+            used += word.size();
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+        }
+        text += line + '\n';
+    }
+    return text;
+}
+
 bool StartsWithNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) {

@@ -12,11 +12,19 @@
 namespace lemvo {
 
 // One option a subcommand accepts: "--json" (a switch) or "--d1 X" (with a value,
-// also written "--d1=X").
+// also written "--d1=X"). The same entry gives the parser the name and the
+// command's --help its line: `value` names the value ("X", "FILE") and `help`
+// says what the option does, so the help cannot miss an option the parser takes.
 struct OptionDefinition {
     std::string_view name;
     bool takesValue = false;
+    std::string_view value = {};
+    std::string_view help = {};
 };
+
+// The options' part of a command's --help: one line "  NAME VALUE  help" per
+// option, in the table's order, the help texts aligned.
+std::string OptionHelpText(std::span<const OptionDefinition> options);
 
 // The command line of one subcommand after parsing: its operands in order and
 // the options given, each at most once.

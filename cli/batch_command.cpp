@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/analysis_report.h"
+#include "cli/common_options.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/pattern_peaks.h"
@@ -26,16 +27,18 @@ namespace lemvo {
 namespace {
 
 constexpr std::array<OptionDefinition, 10> kBatchOptions{{
-    {"--d1", true},
-    {"--d2", true},
-    {"--orders", true},
-    {"--refine", false},
-    {"--wavelength", true},
-    {"--instrument", true},
-    {"--instrument-breadth", true},
-    {"--csv", false},
-    {"--json", false},
-    {"--weighted", false},
+    {"--d1", true, "X", "D1 in Å (instead of a peak set's; a pattern needs it)"},
+    {"--d2", true, "Y", "D2 in Å (instead of a peak set's; a pattern needs it)"},
+    kOrdersOption,
+    {"--refine", false, {}, "also refine D1 and D2 of each file (best_d1_A,best_d2_A,best_R)"},
+    {"--wavelength", true, "L|Cu|Co|Fe|Cr|Mo",
+     "wavelength of the mean sizes in Å or an anode's K-alpha mean (default: a pattern's own, "
+     "else Cu 1.541838)"},
+    kInstrumentOption,
+    kInstrumentBreadthOption,
+    {"--csv", false, {}, "print CSV rows instead of the table"},
+    {"--json", false, {}, "print one JSON object instead of the table"},
+    kWeightedOption,
 }};
 
 // The batch reads at most this many files; a shell glob rarely gives more.

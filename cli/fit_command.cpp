@@ -14,7 +14,8 @@ namespace lemvo {
 
 namespace {
 
-constexpr auto kFitOptions = WithPeakOptions(std::array<OptionDefinition, 1>{{{"--report", true}}});
+constexpr auto kFitOptions = WithPeakOptions(std::array<OptionDefinition, 1>{
+    {{"--report", true, "OUT.html|pdf", "write a one-page report (HTML or PDF)"}}});
 
 bool EndsWithIgnoringCase(const std::string& text, std::string_view tail) {
     if (text.size() < tail.size())

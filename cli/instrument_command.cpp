@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/analysis_report.h"
+#include "cli/common_options.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/pattern_peaks.h"
@@ -21,7 +22,9 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 2> kInstrumentOptions{{{"-o", true}, {"--json", false}}};
+constexpr std::array<OptionDefinition, 2> kInstrumentOptions{
+    {{"-o", true, "OUT.instrument", "write the profile as the file --instrument reads"},
+     kJsonOption}};
 
 const char* FormText(InstrumentProfile::Form form) {
     switch (form) {

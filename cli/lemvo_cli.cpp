@@ -19,6 +19,11 @@ namespace lemvo {
 
 namespace {
 
+// Every command takes these besides its own table (AsksForHelp).
+constexpr std::array<OptionDefinition, 1> kHelpOptions{{
+    {"-h, --help", false, {}, "print this help"},
+}};
+
 const CommandDefinition* FindCommand(std::string_view name) {
     for (const CommandDefinition* command : Commands()) {
         if (command->name == name) {
@@ -97,7 +102,22 @@ std::string UsageText() {
         "\n"
         "Exit status: 0 done, 1 unreadable file, failed write or refused refinement,\n"
         "2 wrong command line.\n";
+    for (const CommandDefinition* command : Commands()) {
+        text += "\nOptions of ";
+        text += command->name;
+        text += ":\n";
+        text += CommandOptionsText(*command);
+    }
     return text;
+}
+
+std::string CommandOptionsText(const CommandDefinition& command) {
+    return OptionHelpText(command.options) + OptionHelpText(kHelpOptions);
+}
+
+std::string CommandHelpText(const CommandDefinition& command) {
+    return "Usage: " + std::string(kProgramName) + ' ' + std::string(command.synopsis) +
+           "\n\nOptions:\n" + CommandOptionsText(command);
 }
 
 int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostream& err,
@@ -121,7 +141,7 @@ int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostr
     }
     const std::span<const std::string> rest = words.subspan(1);
     if (AsksForHelp(rest)) {
-        out << "Usage: " << kProgramName << ' ' << command->synopsis << '\n';
+        out << CommandHelpText(*command);
         return kExitOk;
     }
     Arguments args;

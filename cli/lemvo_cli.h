@@ -12,8 +12,15 @@ namespace lemvo {
 // Every subcommand of lemvo-cli, in the order the usage text lists them.
 std::span<const CommandDefinition* const> Commands();
 
-// The full usage text, for --help.
+// The full usage text, for --help: every command's usage line, then the
+// options of each command.
 std::string UsageText();
+
+// The help lines of every option `command` takes, as OptionHelpText writes them.
+std::string CommandOptionsText(const CommandDefinition& command);
+
+// A command's --help: its usage line and every option it takes.
+std::string CommandHelpText(const CommandDefinition& command);
 
 // Runs a command line that draws a picture (CommandDefinition::drawsPicture):
 // the command, the whole command line with its name first, and its parsed

@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/common_options.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/text_table.h"
@@ -15,7 +16,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 1> kMineralsOptions{{{"--json", false}}};
+constexpr std::array<OptionDefinition, 1> kMineralsOptions{{kJsonOption}};
 
 }  // namespace
 

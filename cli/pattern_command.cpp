@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/common_options.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "model/number_text.h"
@@ -15,7 +16,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 2> kPatternOptions{{{"--block", true}, {"--json", false}}};
+constexpr std::array<OptionDefinition, 2> kPatternOptions{{kBlockOption, kJsonOption}};
 
 // "%.9g" with a decimal point whatever the locale.
 std::string Number(double value) {

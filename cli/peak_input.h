@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command.h"
+#include "cli/common_options.h"
 #include "files/peak_file.h"
 #include "model/dspacing_pair.h"
 #include "model/peak_set.h"
@@ -15,17 +16,17 @@ namespace lemvo {
 
 // The options that fit and refine share.
 inline constexpr std::array<OptionDefinition, 10> kPeakOptions{{
-    {"--orders", true},
-    {"--d1", true},
-    {"--d2", true},
-    {"-o", true},
-    {"--json", false},
+    kOrdersOption,
+    kD1Option,
+    kD2Option,
+    {"-o", true, "OUT.pks", "write the peak set with the resulting D1 and D2"},
+    kJsonOption,
     // Beside the windows' analysis (cli/analysis_report.h).
-    {"--wavelength", true},
-    {"--weighted", false},
-    {"--table", true},
-    {"--instrument", true},
-    {"--instrument-breadth", true},
+    kWavelengthOption,
+    kWeightedOption,
+    kTableOption,
+    kInstrumentOption,
+    kInstrumentBreadthOption,
 }};
 
 // kPeakOptions and the options one command adds.

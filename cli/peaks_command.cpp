@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/analysis_report.h"
+#include "cli/common_options.h"
 #include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/pattern_command.h"
@@ -19,18 +20,21 @@ namespace lemvo {
 namespace {
 
 constexpr std::array<OptionDefinition, 12> kPeaksOptions{{
-    {"--d1", true},
-    {"--d2", true},
-    {"--all", false},
-    {"--orders", true},
-    {"--breadth", true},
-    {"--wavelength", true},
-    {"--block", true},
-    {"-o", true},
-    {"--plot", true},
-    {"--json", false},
-    {"--instrument", true},
-    {"--instrument-breadth", true},
+    {"--d1", true, "X", "D1 in Å, which with D2 predicts where each order lies"},
+    {"--d2", true, "Y", "D2 in Å"},
+    {"--all", false, {}, "fit every peak above the noise, without orders"},
+    kOrdersOption,
+    {"--breadth", true, "integral|fwhm", "the breadth -o writes (default integral)"},
+    {"--wavelength", true, "L|Cu|Co|Fe|Cr|Mo",
+     "replace the file's radiation (a number is one line, an anode its K-alpha pair)"},
+    kBlockOption,
+    {"-o", true, "OUT.pks", "write the fitted positions and breadths as a peak set"},
+    {"--plot", true, "OUT.svg|png|pdf", "draw the pattern with the fits"},
+    kJsonOption,
+    {"--instrument", true, "FILE.instrument",
+     "correct the FWHM for the instrument profile in FILE with each peak's own eta"},
+    {"--instrument-breadth", true, "B",
+     "correct the FWHM for a constant instrument breadth B (°2θ)"},
 }};
 
 bool DrawsPicture(const Arguments& args) {

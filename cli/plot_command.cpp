@@ -2,16 +2,18 @@
 
 #include <array>
 
+#include "cli/common_options.h"
+
 namespace lemvo {
 
 namespace {
 
 constexpr std::array<OptionDefinition, 5> kPlotOptions{{
-    {"--orders", true},
-    {"--d1", true},
-    {"--d2", true},
-    {"-o", true},
-    {"--width", true},
+    kOrdersOption,
+    kD1Option,
+    kD2Option,
+    {"-o", true, "OUT.svg|png|pdf", "the picture to draw (SVG, PNG or PDF by the extension)"},
+    {"--width", true, "N", "the picture's width in pixels (default 500)"},
 }};
 
 bool AlwaysDraws(const Arguments& /*args*/) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <ostream>
 
+#include "cli/common_options.h"
 #include "cli/fit_report.h"
 #include "cli/json_writer.h"
 #include "model/order_q.h"
@@ -11,7 +12,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 1> kQOptions{{{"--json", false}}};
+constexpr std::array<OptionDefinition, 1> kQOptions{{kJsonOption}};
 
 }  // namespace
 

@@ -29,8 +29,8 @@ void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
     table.Write(out);
 }
 
-constexpr auto kRefineOptions =
-    WithPeakOptions(std::array<OptionDefinition, 1>{{{"--surface", true}}});
+constexpr auto kRefineOptions = WithPeakOptions(std::array<OptionDefinition, 1>{
+    {{"--surface", true, "OUT.csv", "write R over the searched grid (d1_A,d2_A,R)"}}});
 
 // The searched grid as CSV, one line per grid point in the search's order.
 std::string ComposeSurfaceCsv(const RefinementSurface& surface) {

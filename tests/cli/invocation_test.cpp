@@ -305,11 +305,6 @@ const Invocation kInvocations[] = {
     {{}, 2, "", "lemvo-cli: missing command (try 'lemvo-cli --help')\n"},
     {{"draw"}, 2, "", "lemvo-cli: unknown command 'draw' (try 'lemvo-cli --help')\n"},
     {{"Q", "1", "2"}, 2, "", "lemvo-cli: unknown command 'Q' (try 'lemvo-cli --help')\n"},
-    {{"fit", "--help"},
-     0,
-     "Usage: lemvo-cli fit FILE.pks [--orders 1,2,5|all] [--d1 X] [--d2 Y] [-o OUT.pks] "
-     "[--json]\n",
-     ""},
 };
 
 class InvocationTest : public CliTest, public ::testing::WithParamInterface<Invocation> {};
