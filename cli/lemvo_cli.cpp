@@ -1,12 +1,15 @@
 #include "cli/lemvo_cli.h"
 
 #include <array>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/batch_command.h"
 #include "cli/fit_command.h"
 #include "cli/instrument_command.h"
 #include "cli/minerals_command.h"
+#include "cli/output_check.h"
 #include "cli/pattern_command.h"
 #include "cli/peaks_command.h"
 #include "cli/q_command.h"
@@ -153,6 +156,9 @@ int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostr
                                " (usage: " + std::string(kProgramName) + " " +
                                std::string(command->synopsis) + ")",
                            kExitUsage);
+    }
+    if (const std::optional<std::string> clash = FindOutputClash(command->name, args)) {
+        return ReportError(err, std::string(command->name) + ": " + *clash, kExitUsage);
     }
     if (command->drawsPicture != nullptr && command->drawsPicture(args)) {
         return pictures(*command, words, args, out, err);

@@ -110,20 +110,14 @@ void SyncDirectory(const std::string& dir) {
     }
 }
 
-// The file a save of `path` replaces, with the symbolic links `path` ends in
-// followed as open() would follow them. The save renames onto the name found
-// here, which the kernel never sees as a link to follow, so its protection of
-// sticky, world-writable directories is applied here: a link there is
-// followed only when this process or the directory's owner owns it. Links in
-// the directories on the way are left to the kernel, which resolves them at
-// the rename with its own rules.
-struct Target {
-    std::string path;
-    bool exists = false;
-    struct stat info {};
-};
+}  // namespace
 
-std::optional<WriteResult> ResolveTarget(const std::string& path, Target& target) {
+// The save renames onto the name found here, which the kernel never sees as a
+// link to follow, so its protection of sticky, world-writable directories is
+// applied here: a link there is followed only when this process or the
+// directory's owner owns it. Links in the directories on the way are left to
+// the kernel, which resolves them at the rename with its own rules.
+std::optional<WriteResult> ResolveSaveTarget(const std::string& path, SaveTarget& target) {
     target.path = path;
     for (int hops = 0;; ++hops) {
         if (::lstat(target.path.c_str(), &target.info) != 0) {
@@ -165,6 +159,8 @@ std::optional<WriteResult> ResolveTarget(const std::string& path, Target& target
         target.path = !text.empty() && text[0] == '/' ? text : JoinPath(dir, text);
     }
 }
+
+namespace {
 
 // The process id in a temporary name of this writer (".<name>.<pid>-<n>.tmp").
 std::optional<pid_t> TemporaryNamePid(std::string_view name) {
@@ -223,7 +219,7 @@ void RemoveStaleTemporaries(const std::string& dir) {
 
 // Gives the new file the old one's owner where this process may (only a
 // privileged writer can change it) and always its permission bits.
-std::optional<WriteResult> CopyOwnerAndMode(int fd, const Target& target) {
+std::optional<WriteResult> CopyOwnerAndMode(int fd, const SaveTarget& target) {
     if (!target.exists) {
         return std::nullopt;
     }
@@ -268,7 +264,7 @@ class TemporaryNames {
 // the file system (or a missing /proc) does not allow it; `failure` is set
 // when the content itself could not be written.
 std::optional<std::string> WriteUnnamed(const std::string& dir, TemporaryNames& names,
-                                        const Target& target, std::string_view bytes,
+                                        const SaveTarget& target, std::string_view bytes,
                                         std::optional<WriteResult>& failure) {
     const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -300,7 +296,7 @@ std::optional<std::string> WriteUnnamed(const std::string& dir, TemporaryNames& 
 // Today's way where no unnamed file can be had: a new name beside the target,
 // created exclusively so that no other file is ever overwritten.
 std::optional<std::string> WriteNamed(const std::string& dir, TemporaryNames& names,
-                                      const Target& target, std::string_view bytes,
+                                      const SaveTarget& target, std::string_view bytes,
                                       std::optional<WriteResult>& failure) {
     std::string temporary;
     int fd = -1;
@@ -337,8 +333,8 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes)
     if (path.empty()) {
         return Failure("no file name given");
     }
-    Target target;
-    if (std::optional<WriteResult> refused = ResolveTarget(path, target)) {
+    SaveTarget target;
+    if (std::optional<WriteResult> refused = ResolveSaveTarget(path, target)) {
         return *refused;
     }
     if (target.exists && !S_ISREG(target.info.st_mode)) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +37,16 @@ struct WriteResult {
 // the write fails. Such files of this user whose process has gone, in the
 // directory saved into, are removed by the next save there.
 WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The file a save of `path` replaces, with the symbolic links `path` ends in
+// followed as the save follows them (see above): its path and, when it
+// exists, what lstat gives for it. Gives the refusal instead when the save
+// would refuse to follow a link or cannot look at one.
+struct SaveTarget {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+};
+std::optional<WriteResult> ResolveSaveTarget(const std::string& path, SaveTarget& target);
 
 }  // namespace lemvo
