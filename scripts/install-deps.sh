@@ -12,6 +12,8 @@ packages=(
     clang libclang-rt-14-dev llvm-14
     # the profile fits: Eigen, header-only, with its unsupported Levenberg–Marquardt
     libeigen3-dev
+    # sessions: JSON (header-only) and the SHA-256 of their pattern files
+    nlohmann-json3-dev libssl-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # reading measured patterns: xylib (LGPL, linked dynamically; its run-time library

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tests/files/comma_locale.h"
 
 namespace lemvo {
 namespace {
@@ -85,13 +86,11 @@ TEST(ResultWarnings, EachCaseSaysWhatTheReaderMustKnow) {
 TEST(ResultWarnings, PValueKeepsTheDecimalPointUnderACommaLocale) {
     const LineStatistics loose = Statistics({0.005, 0.006, 0.007, 0.008}, {0.30, 0.10, 0.32, 0.15});
     const std::string expected = LoosePValueText();
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old != nullptr ? old : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no de_DE.UTF-8";
+    const testing::CommaLocale comma;
+    if (!comma.active()) {
+        GTEST_SKIP() << testing::CommaLocale::MissingMessage();
     }
     const std::vector<std::string> warnings = ResultWarnings({loose, false, {}, false});
-    std::setlocale(LC_ALL, saved.c_str());
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[1].find("p = " + expected), std::string::npos) << warnings[1];
 }

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/atomic_write.h"
+#include "model/order_tables.h"
+
+namespace lemvo {
+
+// A session: one sample's series of patterns with every choice made on them,
+// the one D1/D2 pair, the analysis window's fields and its last refinement, so
+// that opening it again restores the windows and every number exactly. It is
+// stored as a `.lemvo` file, a JSON object of the layout docs/help.md gives;
+// numbers are written with as many digits as read back to the same value
+// (a 32-bit value as the double it widens to) and keep the decimal point under
+// any locale; a value that is not defined is null.
+inline constexpr int kSessionVersion = 1;
+inline constexpr std::string_view kSessionFormat = "lemvo-session";
+inline constexpr std::string_view kSessionExtension = ".lemvo";
+
+// One order of a pattern: whether it takes part, and where the user moved its
+// start to (nullopt: where the search found it).
+struct SessionOrder {
+    bool used = true;
+    std::optional<double> start;
+};
+
+// The fit of one order as it was when the session was saved; undefined values
+// are NaN.
+struct SessionFit {
+    int order = 0;
+    std::string status;  // as the table shows it: "fitted", "not found", ...
+    double position = 0.0;
+    double positionSigma = 0.0;
+    double d = 0.0;
+    double dSigma = 0.0;
+    double height = 0.0;
+    double area = 0.0;
+    double fwhm = 0.0;
+    double fwhmSigma = 0.0;
+    double integralBreadth = 0.0;
+    double integralBreadthSigma = 0.0;
+    double eta = 0.0;
+};
+
+// A wavelength the user chose in place of the file's.
+struct SessionWavelength {
+    double kalpha1 = 0.0;  // Å
+    double kalpha2 = 0.0;  // 0 for one line
+    double ratio = 0.0;
+};
+
+// The instrument correction of a pattern's breadths.
+struct SessionInstrument {
+    std::string kind = "none";  // "none", "file" or "constant"
+    std::string file;           // the instrument file, for "file"
+    double fwhm = 0.0;          // °2θ, for "constant"
+};
+
+struct SessionPattern {
+    std::string path;                  // absolute, as opened
+    std::string relativePath;          // to the session file's folder, for a moved folder
+    std::string sha256;                // of the file's bytes when the session was saved
+    std::uint64_t size = 0;            // bytes
+    std::string treatment;             // "AD", "EG", "550 °C", or what the user typed
+    int block = 1;                     // the scan, from 1
+    std::string breadth = "integral";  // "integral" or "fwhm"
+    bool allPeaks = false;
+    bool shown = true;  // drawn in the overlay
+    std::optional<SessionWavelength> wavelength;
+    SessionInstrument instrument;
+    std::array<SessionOrder, kOrderCount> orders{};  // index 0 is order 1
+    std::vector<SessionFit> fits;
+};
+
+// How the series is drawn.
+struct SessionDisplay {
+    double offset = 0.0;     // vertical offset between patterns, share of the tallest
+    bool normalise = false;  // each pattern scaled to its own maximum
+    bool dScale = false;     // the d scale instead of 2θ
+};
+
+// The analysis window's fields as they stood (texts, possibly typed and not
+// applied), and the model they last applied.
+struct SessionAnalysis {
+    std::array<std::string, kOrderCount> positionTexts;
+    std::array<std::string, kOrderCount> breadthTexts;
+    std::array<bool, kOrderCount> checked{};  // the order buttons
+    std::string d1Text;
+    std::string d2Text;
+    std::string peakFileName;  // the file label
+    OrderFloats position{};
+    OrderFloats breadth{};
+    OrderFlags selected{};
+    float d1 = 0.0f;  // the model's pair
+    float d2 = 0.0f;
+};
+
+// The last refinement: where it started, the best pair and its log lines.
+struct SessionRefinement {
+    float startD1 = 0.0f;
+    float startD2 = 0.0f;
+    float startR = 0.0f;
+    float bestD1 = 0.0f;
+    float bestD2 = 0.0f;
+    int improvements = 0;
+    bool refused = false;
+    std::vector<std::string> lines;  // in log order
+};
+
+struct Session {
+    int version = kSessionVersion;
+    std::string program;  // "lemvo 1.0.0"
+    std::string saved;    // UTC, ISO 8601
+    std::string sample;   // the sample's name, as the user gave it
+    float d1 = 0.0f;      // the one pair of the series and the analysis
+    float d2 = 0.0f;
+    int analysed = -1;  // index into patterns; −1 without one
+    SessionDisplay display;
+    std::vector<SessionPattern> patterns;
+    std::optional<SessionAnalysis> analysis;
+    std::optional<SessionRefinement> refinement;
+};
+
+// The session as the JSON text of a `.lemvo` file.
+std::string SessionText(const Session& session);
+
+// Reads a session's JSON text. On failure false, and `error` says why: not
+// JSON (with the line), not a session, a version this program does not know,
+// a member missing or of the wrong kind (by its name).
+bool ParseSessionText(std::string_view text, Session& session, std::string& error);
+
+// Writes the session atomically (WriteFileAtomically), with every pattern's
+// path also relative to the session file's folder.
+WriteResult WriteSessionFile(const std::string& path, Session session);
+
+// Reads a session file; false and why on failure. A file above 64 MiB is no
+// session.
+bool ReadSessionFile(const std::string& path, Session& session, std::string& error);
+
+// What became of a session's pattern since it was saved.
+struct PatternProblem {
+    std::size_t index = 0;
+    std::string name;  // the file's name, without its folders
+    std::string text;  // "S1_EG.xy: not found (/data/S1_EG.xy)", "... changed since ..."
+};
+
+// Finds each pattern of a session read from `sessionPath`: beside the session
+// by its relative path (a folder moved with its session), else at its
+// absolute path, and takes the path found. A pattern found nowhere, or whose
+// bytes no longer have the saved checksum, is named in the result and keeps
+// its stored fits; it must not be refitted without the user's word.
+std::vector<PatternProblem> LocateSessionPatterns(Session& session, const std::string& sessionPath);
+
+}  // namespace lemvo
