@@ -4,17 +4,13 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "ui/main_dialog_handle.h"
 
 namespace lemvo {
 
 // The notification gate of the main dialog: 1 lets HandleCommand act on the
 // next notification; any other value makes it ignore that one notification.
 extern std::int16_t Ready;
-// The main dialog's window; editor windows send their reload request to it.
-extern HWND MainDialogHandle;
-
-// The request to reload the mineral list (both parameters 0).
-inline constexpr UINT kReloadMessage = WM_USER + 1;
 
 // The program's main window: the two component lists with their d-spacing
 // edits, the Q value of each order and the orders ranked from maximum to

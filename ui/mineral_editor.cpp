@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "resources/file_window_menu_ids.h"
-#include "ui/main_dialog.h"
+#include "ui/main_dialog_handle.h"
 
 namespace lemvo {
 
