@@ -1,4 +1,4 @@
-#include "cli/fit_report_document.h"
+#include "analysis/fit_report_document.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "cli/display_text.h"
+#include "files/display_text.h"
 #include "model/number_text.h"
 
 namespace lemvo {
@@ -167,7 +167,7 @@ std::string ComposeFitSvg(const FitReportContent& content, int width, int height
 
 std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& plotImage) {
     const LineStatistics& s = c.analysis.statistics;
-    const AnalysisOptions& options = *c.options;
+    const AnalysisSettings& options = *c.options;
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Breadth–Q analysis of " +

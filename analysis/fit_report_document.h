@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "cli/analysis_report.h"
-#include "cli/peak_input.h"
+#include "analysis/fit_analysis.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 
@@ -18,7 +17,7 @@ struct FitReportContent {
     BreadthQFit fit{};  // the 32-bit fit the windows show
     FitAnalysis analysis;
     InstrumentCorrection correction;
-    const AnalysisOptions* options = nullptr;
+    const AnalysisSettings* options = nullptr;
 };
 
 // The time now as "YYYY-MM-DD HH:MM UTC".

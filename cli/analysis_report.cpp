@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "cli/display_text.h"
 #include "cli/text_table.h"
+#include "files/display_text.h"
 #include "files/instrument_file.h"
 #include "files/text_reader.h"
 #include "model/number_text.h"
@@ -33,25 +33,6 @@ void OptionalDouble(JsonWriter& json, const std::optional<double>& value) {
 }
 
 }  // namespace
-
-std::string FormatCsvNumber(double value, int digits) {
-    if (!std::isfinite(value))
-        return "";
-    char buffer[64];
-    // to_chars ignores the locale: the decimal separator is always '.'.
-    const auto result = digits >= 17 ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                     std::chars_format::general, digits);
-    return std::string(buffer, result.ptr);
-}
-
-std::string FormatCsvFloat(double value) {
-    if (!std::isfinite(value))
-        return "";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    return std::string(buffer, result.ptr);
-}
 
 int ParseAnalysisOptions(const Arguments& args, AnalysisOptions& options, std::ostream& err) {
     options = AnalysisOptions{};
@@ -117,37 +98,9 @@ int ParseAnalysisOptions(const Arguments& args, AnalysisOptions& options, std::o
 
 InstrumentCorrection ApplyInstrumentCorrection(PeakInput& input, const AnalysisOptions& options,
                                                std::ostream& err) {
-    InstrumentCorrection correction;
-    if (!options.instrument)
-        return correction;
-    correction.applied = true;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
-        const float position = input.peaks.position[i];
-        const float breadth = input.peaks.breadth[i];
-        CorrectedBreadth& c = correction.orders[i];
-        c.measured = breadth;
-        c.instrument = c.corrected = std::nan("");
-        if (!(position > 0.0f) || !(breadth > 0.0f)) {
-            continue;
-        }
-        c = CorrectBreadth(*options.instrument, position, breadth, input.eta[i]);
-        const bool used = input.peaks.selected[i] == 1;
-        if (std::isfinite(c.corrected)) {
-            input.peaks.breadth[i] = static_cast<float>(c.corrected);
-            if (c.extrapolated && used) {
-                err << kProgramName << ": order " << l << " at " << FormatCsvNumber(position, 6)
-                    << " °2θ lies outside the standard's range "
-                    << FormatCsvNumber(options.instrument->low, 6) << " to "
-                    << FormatCsvNumber(options.instrument->high, 6)
-                    << " °2θ; its instrument breadth is extrapolated\n";
-            }
-        } else if (used) {
-            input.peaks.selected[i] = 0;
-            err << kProgramName << ": order " << l << ": breadth " << FormatCsvNumber(breadth, 6)
-                << " °2θ is not above the instrument's " << TextNumber(c.instrument, 6)
-                << " °2θ; left out of the fit\n";
-        }
+    InstrumentCorrection correction = CorrectForInstrument(input, options);
+    for (const std::string& note : correction.notes) {
+        err << kProgramName << ": " << note << '\n';
     }
     return correction;
 }
@@ -213,40 +166,16 @@ void WriteInstrumentText(std::ostream& out, const InstrumentCorrection& correcti
 }
 
 int CheckWeightsAvailable(const PeakInput& input, std::ostream& err) {
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
-        if (input.peaks.selected[i] != 1)
-            continue;
-        const double e = input.breadthError[i];
-        if (!input.hasBreadthErrors || !std::isfinite(e) || !(e > 0.0)) {
-            return ReportError(err,
-                               "option '--weighted' needs a breadth standard error above 0 for "
-                               "every used order (order " +
-                                   std::to_string(l) +
-                                   " has none); a peak table gives them in a column such as "
-                                   "'breadth_se'",
-                               kExitUsage);
-        }
+    if (const int l = OrderWithoutBreadthError(input); l != 0) {
+        return ReportError(err,
+                           "option '--weighted' needs a breadth standard error above 0 for "
+                           "every used order (order " +
+                               std::to_string(l) +
+                               " has none); a peak table gives them in a column such as "
+                               "'breadth_se'",
+                           kExitUsage);
     }
     return kExitOk;
-}
-
-FitAnalysis AnalyseFit(const PeakInput& input, const OrderQTable& table, const BreadthQFit& fit,
-                       const AnalysisOptions& options) {
-    std::vector<double> errors;
-    if (options.weighted) {
-        for (int l = 1; l <= kOrderCount; ++l) {
-            const auto i = static_cast<std::size_t>(l);
-            if (input.peaks.selected[i] == 1) {
-                errors.push_back(
-                    BetaCosThetaStandardError(input.peaks.position[i], input.breadthError[i]));
-            }
-        }
-    }
-    FitAnalysis analysis;
-    analysis.statistics = ComputeFitStatistics(fit, options.wavelength.value, errors);
-    analysis.rows = BuildOrderTable(input.peaks, table, analysis.statistics);
-    return analysis;
 }
 
 void WriteAnalysisMembers(JsonWriter& json, const FitAnalysis& analysis,

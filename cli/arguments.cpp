@@ -1,6 +1,6 @@
 #include "cli/arguments.h"
 
-#include "cli/display_text.h"
+#include "files/display_text.h"
 #include "model/read_number.h"
 
 namespace lemvo {

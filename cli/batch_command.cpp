@@ -9,14 +9,15 @@
 #include <sstream>
 #include <vector>
 
+#include "analysis/file_kind.h"
+#include "analysis/pattern_for_fit.h"
 #include "cli/analysis_report.h"
 #include "cli/common_options.h"
-#include "cli/display_text.h"
 #include "cli/json_writer.h"
-#include "cli/pattern_peaks.h"
 #include "cli/peak_input.h"
 #include "cli/peaks_report.h"
 #include "cli/text_table.h"
+#include "files/display_text.h"
 #include "model/breadth_q_fit.h"
 #include "model/number_text.h"
 #include "model/refinement.h"

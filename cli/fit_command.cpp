@@ -2,12 +2,12 @@
 
 #include <ostream>
 
+#include "analysis/fit_report_document.h"
 #include "cli/analysis_report.h"
-#include "cli/display_text.h"
 #include "cli/fit_report.h"
-#include "cli/fit_report_document.h"
 #include "cli/json_writer.h"
 #include "cli/peak_input.h"
+#include "files/display_text.h"
 #include "model/breadth_q_fit.h"
 
 namespace lemvo {

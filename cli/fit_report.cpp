@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/display_text.h"
 #include "cli/text_table.h"
+#include "files/display_text.h"
 #include "files/peak_file.h"
 #include "model/number_text.h"
 #include "statistics/line_statistics.h"

@@ -4,13 +4,14 @@
 #include <ostream>
 #include <vector>
 
+#include "analysis/file_kind.h"
+#include "analysis/pattern_for_fit.h"
 #include "cli/analysis_report.h"
 #include "cli/common_options.h"
-#include "cli/display_text.h"
 #include "cli/json_writer.h"
-#include "cli/pattern_peaks.h"
 #include "cli/peak_table_input.h"
 #include "cli/text_table.h"
+#include "files/display_text.h"
 #include "files/instrument_file.h"
 #include "files/peak_file.h"
 #include "files/peak_table.h"

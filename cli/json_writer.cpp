@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "cli/display_text.h"
+#include "files/display_text.h"
 #include "model/number_text.h"
 
 namespace lemvo {

@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "cli/common_options.h"
-#include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/text_table.h"
+#include "files/display_text.h"
 #include "files/mineral_file.h"
 #include "files/text_reader.h"
 #include "model/read_number.h"

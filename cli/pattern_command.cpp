@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "cli/common_options.h"
-#include "cli/display_text.h"
 #include "cli/json_writer.h"
+#include "files/display_text.h"
 #include "model/number_text.h"
 #include "pattern/pattern_reader.h"
 

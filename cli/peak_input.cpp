@@ -2,8 +2,9 @@
 
 #include <ostream>
 
-#include "cli/display_text.h"
+#include "analysis/file_kind.h"
 #include "cli/peak_table_input.h"
+#include "files/display_text.h"
 #include "files/text_reader.h"
 
 namespace lemvo {

@@ -2,15 +2,11 @@
 
 #include <array>
 #include <iosfwd>
-#include <limits>
-#include <string>
 
+#include "analysis/peak_input.h"
 #include "cli/arguments.h"
 #include "cli/command.h"
 #include "cli/common_options.h"
-#include "files/peak_file.h"
-#include "model/dspacing_pair.h"
-#include "model/peak_set.h"
 
 namespace lemvo {
 
@@ -40,29 +36,6 @@ constexpr std::array<OptionDefinition, kPeakOptions.size() + N> WithPeakOptions(
         all[kPeakOptions.size() + i] = more[i];
     return all;
 }
-
-// A peak set file read as the analysis dialog reads a picked file, with the
-// command line's replacements applied.
-struct PeakInput {
-    std::string path;
-    PeakFileLines lines{};
-    PeakSet peaks{};
-    DSpacingPair pair{};
-    // Standard errors of the breadths (°2θ), where the input gives them (a peak
-    // table's error column); the weighted fit needs them.
-    bool hasBreadthErrors = false;
-    std::array<double, kOrderCount + 1> breadthError{};
-    // The Lorentzian fraction of each order's peak where a pattern fit gives
-    // it; not-a-number elsewhere, where the instrument correction takes the
-    // instrument's.
-    std::array<double, kOrderCount + 1> eta = NotMeasuredEta();
-
-    static constexpr std::array<double, kOrderCount + 1> NotMeasuredEta() {
-        std::array<double, kOrderCount + 1> values{};
-        values.fill(std::numeric_limits<double>::quiet_NaN());
-        return values;
-    }
-};
 
 // Reads operand 1 (FILE.pks) into `input`: the 18 line texts, the values by the
 // number reader, the selection derived from them; then --orders replaces the

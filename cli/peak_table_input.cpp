@@ -2,11 +2,10 @@
 
 #include <charconv>
 #include <ostream>
-#include <vector>
 
+#include "analysis/file_kind.h"
 #include "cli/command.h"
-#include "cli/display_text.h"
-#include "cli/pattern_peaks.h"
+#include "files/display_text.h"
 #include "files/peak_file.h"
 #include "files/peak_table.h"
 #include "files/stream_number.h"
@@ -17,17 +16,6 @@ namespace lemvo {
 
 namespace {
 
-bool EndsWithPks(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return tail == ".pks";
-}
-
 std::string ShortestText(float value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -35,21 +23,6 @@ std::string ShortestText(float value) {
 }
 
 }  // namespace
-
-bool IsPeakTableFile(const std::string& path) {
-    if (EndsWithPks(path))
-        return false;
-    TextReader reader = TextReader::OpenFile(path);
-    if (!reader.opened())
-        return false;
-    // Enough lines to pass a block of comments; a peak set file decides on its
-    // first line already.
-    std::vector<std::string> lines;
-    for (int i = 0; i < 64 && !reader.AtEnd(); ++i) {
-        lines.push_back(reader.ReadLine(kPeakTableLineLimit));
-    }
-    return LooksLikePeakTable(lines);
-}
 
 int LoadPeakTableInput(const Arguments& args, PeakInput& input,
                        const std::optional<OrderFlags>& orders, std::ostream& err) {

@@ -4,16 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "analysis/peak_input.h"
 #include "cli/arguments.h"
-#include "cli/peak_input.h"
+#include "model/order_tables.h"
 
 namespace lemvo {
-
-// Whether `path` names a peak table rather than a peak set file: a name that
-// does not end in ".pks" (any case) whose first line that is not empty or a
-// comment has two fields or more. A file that cannot be opened is not a table
-// (the peak set reader then reports why).
-bool IsPeakTableFile(const std::string& path);
 
 // Reads the peak table `input.path` into `input`: positions and breadths of the
 // orders its rows are assigned to (their texts the shortest that read back

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <ostream>
 
+#include "analysis/pattern_for_fit.h"
 #include "cli/analysis_report.h"
 #include "cli/common_options.h"
-#include "cli/display_text.h"
 #include "cli/json_writer.h"
 #include "cli/pattern_command.h"
-#include "cli/pattern_peaks.h"
+#include "files/display_text.h"
 #include "files/peak_file.h"
 #include "model/order_tables.h"
 #include "pattern/pattern_reader.h"
@@ -185,18 +185,6 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
         request.instrumentSource = options.instrumentSource;
     }
     return kExitOk;
-}
-
-void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern) {
-    if (wavelength.anode != nullptr) {
-        pattern.wavelength1 = wavelength.anode->kalpha1;
-        pattern.wavelength2 = wavelength.anode->kalpha2;
-        pattern.ratio2 = wavelength.anode->ratio;
-    } else {
-        pattern.wavelength1 = wavelength.value;
-        pattern.wavelength2 = 0.0;
-        pattern.ratio2 = 0.0;
-    }
 }
 
 int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,

@@ -55,10 +55,6 @@ struct PeaksRequest {
 // writing the one-line message to `err`.
 int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream& err);
 
-// The radiation the --wavelength option names: an anode's Kα1 and Kα2 lines
-// with their ratio, or a typed value as a single line.
-void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern);
-
 // Searches and fits `pattern` as `request` asks, writes the -o peak set and the
 // table or JSON. `report` receives what was reported (the picture draws it).
 // Returns the exit code.

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <vector>
 
-#include "cli/display_text.h"
 #include "cli/text_table.h"
+#include "files/display_text.h"
 #include "model/number_text.h"
 #include "model/order_tables.h"
 
@@ -63,22 +63,6 @@ std::string FormatFixedPoint(double value, int decimals) {
 
 std::string_view BreadthChoiceText(BreadthChoice choice) {
     return choice == BreadthChoice::kFwhm ? "fwhm" : "integral";
-}
-
-double ChosenBreadth(const FittedPeak& row, BreadthChoice choice) {
-    return choice == BreadthChoice::kFwhm ? row.fwhm : row.integralBreadth;
-}
-
-CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedPeak& row,
-                                      BreadthChoice choice) {
-    const double nan = std::nan("");
-    if (row.status != PeakStatus::kFitted) {
-        CorrectedBreadth none;
-        none.measured = none.instrument = none.corrected = nan;
-        return none;
-    }
-    return CorrectFittedBreadth(
-        profile, FittedBreadths{row.position, row.fwhm, row.integralBreadth, row.eta}, choice);
 }
 
 void CorrectReportBreadths(PeaksReport& report) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/fitted_breadth.h"
 #include "cli/json_writer.h"
 #include "files/peak_file.h"
 #include "profile/basal_peaks.h"
@@ -31,20 +32,11 @@ struct PeaksReport {
     std::vector<CorrectedBreadth> corrections;
 };
 
-// The instrument's share taken from the chosen breadth of a fitted row, as
-// CorrectFittedBreadth of the statistics corrects a fitted peak; a row without
-// a fit is "not measured".
-CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedPeak& row,
-                                      BreadthChoice choice);
-
 // Fills `report.corrections` when the report has an instrument.
 void CorrectReportBreadths(PeaksReport& report);
 
 // "integral" or "fwhm", as the option names them.
 std::string_view BreadthChoiceText(BreadthChoice choice);
-
-// The chosen breadth of a row.
-double ChosenBreadth(const FittedPeak& row, BreadthChoice choice);
 
 // The table: the pattern's settings, then one row per order (or peak) with its
 // fitted values, their standard errors and its status. Numbers keep the

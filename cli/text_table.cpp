@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "cli/display_text.h"
+#include "files/display_text.h"
 
 namespace lemvo {
 

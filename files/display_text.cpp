@@ -1,4 +1,4 @@
-#include "cli/display_text.h"
+#include "files/display_text.h"
 
 namespace lemvo {
 

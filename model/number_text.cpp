@@ -74,4 +74,23 @@ std::string FormatOrderLabel(int order) {
     return "00" + std::to_string(order);
 }
 
+std::string FormatCsvNumber(double value, int digits) {
+    if (!std::isfinite(value))
+        return "";
+    char buffer[64];
+    // to_chars ignores the locale: the decimal separator is always '.'.
+    const auto result = digits >= 17 ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                     std::chars_format::general, digits);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatCsvFloat(double value) {
+    if (!std::isfinite(value))
+        return "";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return std::string(buffer, result.ptr);
+}
+
 }  // namespace lemvo

@@ -26,4 +26,12 @@ std::size_t FormatDecimalTo(char* out, std::size_t size, double value, char form
                             int width = 0);
 std::string FormatDecimal(double value, char form, int precision, int width = 0);
 
+// A number in the shortest form that reads back as the same double with at
+// most `digits` significant digits, with a decimal point under any locale;
+// "" for a value that is not finite.
+std::string FormatCsvNumber(double value, int digits = 17);
+// The shortest text that reads back as the same 32-bit float (of a value that
+// is one); "" for a value that is not finite.
+std::string FormatCsvFloat(double value);
+
 }  // namespace lemvo

@@ -3,11 +3,11 @@
 #include <ostream>
 #include <string>
 
-#include "cli/display_text.h"
 #include "cli/peaks_command.h"
 #include "drawing/metafile.h"
-#include "plot/pattern_picture.h"
+#include "files/display_text.h"
 #include "platform/picture_export.h"
+#include "plot/pattern_picture.h"
 
 namespace lemvo {
 

@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string>
 
-#include "cli/display_text.h"
 #include "cli/peak_input.h"
 #include "cli/plot_command.h"
 #include "drawing/draw_plot.h"
 #include "drawing/metafile.h"
+#include "files/display_text.h"
 #include "model/breadth_q_fit.h"
 #include "platform/picture_export.h"
 

@@ -3,11 +3,12 @@
 #include <iosfwd>
 #include <string>
 
-#include "cli/arguments.h"
-#include "cli/fit_report_document.h"
+#include "analysis/fit_report_document.h"
 #include "files/atomic_write.h"
 
 namespace lemvo {
+
+struct Arguments;
 
 // The fit report on one A4 page as PDF, with Qt's own PDF writer: the HTML of
 // ComposeFitReportHtml laid out by the toolkit's text document, the plot drawn

@@ -22,7 +22,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "cli/pattern_peaks.h"
+#include "analysis/fitted_breadth.h"
+#include "analysis/pattern_for_fit.h"
 #include "files/atomic_write.h"
 #include "files/instrument_file.h"
 #include "files/text_reader.h"
@@ -386,14 +387,12 @@ void TPatternWindow::ApplyInstrumentChoice(bool ask) {
 }
 
 CorrectedBreadth TPatternWindow::Correction(const FittedPeak& peak) const {
-    if (!instrument_ || peak.status != PeakStatus::kFitted) {
+    if (!instrument_) {
         CorrectedBreadth none;
         none.measured = none.instrument = none.corrected = NAN;
         return none;
     }
-    return CorrectFittedBreadth(
-        *instrument_, FittedBreadths{peak.position, peak.fwhm, peak.integralBreadth, peak.eta},
-        breadth_);
+    return CorrectFittedBreadth(*instrument_, peak, breadth_);
 }
 
 void TPatternWindow::ShowError(const std::string& text) {

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "cli/analysis_report.h"
-#include "cli/fit_report_document.h"
+#include "analysis/fit_analysis.h"
+#include "analysis/fit_report_document.h"
 #include "files/peak_file.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
@@ -34,7 +34,7 @@ WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wave
     if (!pdf && !html) {
         return WriteResult{false, kReportExtensionError};
     }
-    AnalysisOptions options;
+    AnalysisSettings options;
     options.wavelength = wavelength;
     FitReportContent content;
     content.file = CurrentPeakFileName;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/pattern_peaks.h"
+#include "analysis/pattern_for_fit.h"
 #include "model/breadth_q_fit.h"
 #include "model/refinement.h"
 #include "statistics/line_statistics.h"

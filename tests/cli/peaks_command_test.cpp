@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/pattern_for_fit.h"
 #include "files/peak_file.h"
 #include "profile/peak_shape.h"
 #include "statistics/instrument_profile.h"

@@ -1,0 +1,44 @@
+#include "analysis/pattern_for_fit.h"
+
+#include "files/display_text.h"
+#include "pattern/pattern_reader.h"
+
+namespace lemvo {
+
+PatternInput ToPatternInput(Pattern pattern) {
+    PatternInput input;
+    input.twoTheta = std::move(pattern.x);
+    input.counts = std::move(pattern.y);
+    input.wavelength1 = pattern.radiation.alpha1;
+    input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
+    input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;
+    return input;
+}
+
+void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern) {
+    if (wavelength.anode != nullptr) {
+        pattern.wavelength1 = wavelength.anode->kalpha1;
+        pattern.wavelength2 = wavelength.anode->kalpha2;
+        pattern.ratio2 = wavelength.anode->ratio;
+    } else {
+        pattern.wavelength1 = wavelength.value;
+        pattern.wavelength2 = 0.0;
+        pattern.ratio2 = 0.0;
+    }
+}
+
+std::string ReadPatternForFit(const std::string& path, const Wavelength* wavelength,
+                              PatternInput& input, Radiation* radiation) {
+    Pattern pattern;
+    std::string error;
+    if (!ReadPatternFile(path, PatternOptions{}, pattern, error))
+        return ToDisplayText(error);
+    if (radiation != nullptr)
+        *radiation = pattern.radiation;
+    input = ToPatternInput(std::move(pattern));
+    if (wavelength != nullptr)
+        ApplyWavelengthOption(*wavelength, input);
+    return "";
+}
+
+}  // namespace lemvo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <limits>
+#include <string>
+
+#include "files/peak_file.h"
+#include "model/dspacing_pair.h"
+#include "model/peak_set.h"
+
+namespace lemvo {
+
+// The analysis' input: a peak set as the analysis dialog holds it, read from a
+// peak set file, a peak table or the basal peaks of a measured pattern.
+struct PeakInput {
+    std::string path;
+    PeakFileLines lines{};
+    PeakSet peaks{};
+    DSpacingPair pair{};
+    // Standard errors of the breadths (°2θ), where the input gives them (a peak
+    // table's error column); the weighted fit needs them.
+    bool hasBreadthErrors = false;
+    std::array<double, kOrderCount + 1> breadthError{};
+    // The Lorentzian fraction of each order's peak where a pattern fit gives
+    // it; not-a-number elsewhere, where the instrument correction takes the
+    // instrument's.
+    std::array<double, kOrderCount + 1> eta = NotMeasuredEta();
+
+    static constexpr std::array<double, kOrderCount + 1> NotMeasuredEta() {
+        std::array<double, kOrderCount + 1> values{};
+        values.fill(std::numeric_limits<double>::quiet_NaN());
+        return values;
+    }
+};
+
+}  // namespace lemvo
