@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/display_text.h"
+#include "files/display_text.h"
 #include "files/file_identity.h"
 
 namespace lemvo {
