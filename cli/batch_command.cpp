@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "analysis/file_kind.h"
@@ -14,6 +17,7 @@
 #include "cli/analysis_report.h"
 #include "cli/common_options.h"
 #include "cli/json_writer.h"
+#include "cli/ordered_jobs.h"
 #include "cli/peak_input.h"
 #include "cli/peaks_report.h"
 #include "cli/text_table.h"
@@ -27,7 +31,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 10> kBatchOptions{{
+constexpr std::array<OptionDefinition, 11> kBatchOptions{{
     {"--d1", true, "X", "D1 in Å (instead of a peak set's; a pattern needs it)"},
     {"--d2", true, "Y", "D2 in Å (instead of a peak set's; a pattern needs it)"},
     kOrdersOption,
@@ -40,6 +44,7 @@ constexpr std::array<OptionDefinition, 10> kBatchOptions{{
     {"--csv", false, {}, "print CSV rows instead of the table"},
     {"--json", false, {}, "print one JSON object instead of the table"},
     kWeightedOption,
+    {"--jobs", true, "N", "fit this many files at once (default: the number of cores)"},
 }};
 
 // The batch reads at most this many files; a shell glob rarely gives more.
@@ -61,6 +66,9 @@ struct BatchRow {
     // The wavelength of the mean size: the command's, or a pattern's own.
     Wavelength wavelength;
     bool fileWavelength = false;
+    // The lines this file adds to standard error (left-out peaks, corrections),
+    // written beside its row so that they keep the order of the files.
+    std::string notes;
 };
 
 // The basal peaks of a measured pattern as a peak set: every order the
@@ -132,8 +140,10 @@ std::string Reason(const std::string& message) {
     return reason.empty() ? "failed" : reason;
 }
 
+// The row of one file. Runs on several threads at once: it reads only its
+// arguments and keeps every result in the row.
 BatchRow AnalyseFile(const std::string& file, const Arguments& args,
-                     const AnalysisOptions& commandOptions, std::ostream& err) {
+                     const AnalysisOptions& commandOptions) {
     BatchRow row;
     row.file = file;
     row.wavelength = commandOptions.wavelength;
@@ -165,10 +175,11 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     // Notes about left-out peaks and corrections go on, named by the file.
     std::ostringstream notes;
     ApplyInstrumentCorrection(input, options, notes);
-    err << messages.str();  // these name the file already
+    row.notes = messages.str();  // these name the file already
     std::istringstream noteLines(notes.str());
     for (std::string line; std::getline(noteLines, line);) {
-        err << kProgramName << ": " << ToDisplayText(file) << ": " << Reason(line) << '\n';
+        row.notes +=
+            std::string(kProgramName) + ": " + ToDisplayText(file) + ": " + Reason(line) + '\n';
     }
     if (options.weighted) {
         std::ostringstream why;
@@ -281,19 +292,118 @@ void OptionalValue(JsonWriter& json, const std::optional<double>& value) {
     }
 }
 
+// What the help says beside the options.
+constexpr std::string_view kBatchNotes =
+    "The files are fitted on --jobs threads (default: one per core); the CSV rows\n"
+    "are written in the order of the command line as each is ready, each row in\n"
+    "one write, so a batch that is stopped keeps its finished rows and several\n"
+    "batches appending to one file never split a row. The table and the JSON are\n"
+    "written when every file is done. The output is the same for any --jobs.\n"
+    "\n"
+    "A large archive on several machines: task K of a job array of M tasks (K from\n"
+    "0) takes every M-th file,\n"
+    "  ls archive/*.xy | awk -v k=$K -v m=$M 'NR % m == k' |\n"
+    "    xargs lemvo-cli batch --d1 17 --d2 10 --csv > part-$K.csv\n"
+    "and one merge keeps the first header line; every row names its file, so no\n"
+    "sort is needed:\n"
+    "  awk -F, 'NR == 1 || !($1 == \"file\" && $2 == \"status\")' part-*.csv > all.csv\n"
+    "Give every task the same options (with --wavelength, or with no file naming\n"
+    "a radiation of its own, every part has the same columns).\n";
+
+constexpr unsigned kMaxJobs = 1024;
+
+// --jobs N: a whole number 1 ... kMaxJobs; by default one thread per core.
+std::optional<unsigned> ParseJobs(const Arguments& args) {
+    const std::optional<std::string> text = args.Value("--jobs");
+    if (!text) {
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+    unsigned value = 0;
+    const auto result = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (text->empty() || result.ec != std::errc() || result.ptr != text->data() + text->size() ||
+        value < 1 || value > kMaxJobs) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Writes `text` whole: on the process's standard output with one write(2)
+// (repeated only for what a signal or a full pipe left over), so that a row
+// is never split between batches that append to one file or share a pipe;
+// on any other stream as a flushed piece. False when it could not be written.
+bool WriteWhole(std::ostream& out, const std::string& text) {
+    if (&out != &std::cout) {
+        out << text << std::flush;
+        return static_cast<bool>(out);
+    }
+    std::cout.flush();
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::cout.setstate(std::ios::badbit);  // the program reports it
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Whether a CSV of these files needs the wavelength columns: some pattern
+// among them names a radiation of its own other than the default, and
+// --wavelength does not stand above it. Decided before the first row, so
+// that the rows can be written as they come; reads the patterns' radiation
+// only, in parallel, and stops at the first that names one.
+bool NeedsWavelengthColumns(const Arguments& args, unsigned jobs) {
+    if (args.Has("--wavelength"))
+        return false;
+    std::vector<std::size_t> patterns;
+    for (std::size_t k = 0; k < args.operands.size(); ++k) {
+        if (IsPatternFileName(args.operands[k]))
+            patterns.push_back(k);
+    }
+    bool found = false;
+    RunOrdered<bool>(
+        patterns.size(), jobs,
+        [&](std::size_t i) {
+            PatternInput data;
+            Radiation radiation;
+            if (!ReadPatternForFit(args.operands[patterns[i]], nullptr, data, &radiation).empty())
+                return false;
+            const std::optional<Wavelength> own = PatternWavelength(radiation);
+            return own.has_value() && !IsDefaultWavelength(*own);
+        },
+        [&](std::size_t, bool own) {
+            found = found || own;
+            return !found;
+        });
+    return found;
+}
+
 }  // namespace
 
 const CommandDefinition kBatchCommand{
     "batch",
-    "batch FILE... [--d1 X --d2 Y] [--refine] [--instrument FILE] [--csv | --json]",
+    "batch FILE... [--d1 X --d2 Y] [--refine] [--instrument FILE] [--jobs N] [--csv | --json]",
     1,
     kMaxFiles,
     kBatchOptions,
-    RunBatchCommand};
+    RunBatchCommand,
+    nullptr,
+    kBatchNotes};
 
 int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.Has("--csv") && args.Has("--json")) {
         return ReportError(err, "options '--csv' and '--json' exclude each other", kExitUsage);
+    }
+    const std::optional<unsigned> jobs = ParseJobs(args);
+    if (!jobs) {
+        return ReportError(err,
+                           "option '--jobs' needs a whole number from 1 to " +
+                               std::to_string(kMaxJobs) + ", not " + Quoted(*args.Value("--jobs")),
+                           kExitUsage);
     }
     AnalysisOptions options;
     if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
@@ -314,26 +424,63 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
             kExitUsage);
     }
     const bool refine = args.Has("--refine");
+    const bool csv = args.Has("--csv");
+    const std::size_t count = args.operands.size();
     // Progress only for a person watching: standard error a terminal.
-    const bool progress =
-        &err == &std::cerr && isatty(STDERR_FILENO) == 1 && args.operands.size() > 1;
+    const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1 && count > 1;
+    const std::size_t columns = refine ? 15 : 12;
 
-    std::vector<BatchRow> rows;
-    rows.reserve(args.operands.size());
-    bool anyFailed = false;
-    for (std::size_t k = 0; k < args.operands.size(); ++k) {
-        if (progress) {
-            err << "\rbatch: " << (k + 1) << '/' << args.operands.size() << ' '
-                << ToDisplayText(args.operands[k]).substr(0, 60) << "\x1b[K" << std::flush;
-        }
-        rows.push_back(AnalyseFile(args.operands[k], args, options, err));
-        anyFailed = anyFailed || !rows.back().ok;
+    // A pattern's own wavelength adds two columns, so that every row says
+    // which wavelength its mean size used; without one the CSV is as ever.
+    const bool ownWavelengths = csv && NeedsWavelengthColumns(args, *jobs);
+    const std::string commandSource = args.Has("--wavelength") ? "option" : "default";
+    if (csv) {
+        std::string header;
+        for (std::size_t c = 0; c < columns; ++c)
+            header += std::string(c ? "," : "") + kColumns[c];
+        if (ownWavelengths)
+            header += ",wavelength_A,wavelength_source";
+        if (!WriteWhole(out, header + '\n'))
+            return kExitFailure;
     }
+
+    // The CSV writes each row as it comes; the table and the JSON keep them.
+    std::vector<BatchRow> rows;
+    bool anyFailed = false;
+    const bool written = RunOrdered<BatchRow>(
+        count, *jobs, [&](std::size_t k) { return AnalyseFile(args.operands[k], args, options); },
+        [&](std::size_t k, BatchRow&& row) {
+            if (progress)
+                err << "\r\x1b[K";
+            err << row.notes;
+            if (progress) {
+                err << "\rbatch: " << (k + 1) << '/' << count << ' '
+                    << ToDisplayText(args.operands[k]).substr(0, 60) << "\x1b[K";
+            }
+            err << std::flush;
+            anyFailed = anyFailed || !row.ok;
+            if (!csv) {
+                rows.push_back(std::move(row));
+                return true;
+            }
+            const std::vector<std::string> fields = RowFields(row, refine);
+            std::string line;
+            for (std::size_t c = 0; c < columns; ++c)
+                line += (c ? "," : "") + CsvField(fields[c]);
+            if (ownWavelengths) {
+                line += ',' + FormatCsvNumber(row.wavelength.value) + ',' +
+                        (row.fileWavelength ? "file" : commandSource);
+            }
+            return WriteWhole(out, line + '\n');
+        });
     if (progress)
         err << "\r\x1b[K" << std::flush;
+    if (!written)
+        return kExitFailure;
 
-    const std::size_t columns = refine ? 15 : 12;
-    if (args.Has("--json")) {
+    if (csv) {
+        // Every row is written.
+    } else if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();
         json.Member("wavelength", options.wavelength.value);
@@ -383,27 +530,6 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
                                                    [](const BatchRow& r) { return !r.ok; })));
         json.EndObject();
         out << '\n';
-    } else if (args.Has("--csv")) {
-        // A pattern's own wavelength adds two columns, so that every row says
-        // which wavelength its mean size used; without one the CSV is as ever.
-        const bool ownWavelengths = std::any_of(rows.begin(), rows.end(),
-                                                [](const BatchRow& r) { return r.fileWavelength; });
-        const std::string commandSource = args.Has("--wavelength") ? "option" : "default";
-        for (std::size_t c = 0; c < columns; ++c)
-            out << (c ? "," : "") << kColumns[c];
-        if (ownWavelengths)
-            out << ",wavelength_A,wavelength_source";
-        out << '\n';
-        for (const BatchRow& row : rows) {
-            const std::vector<std::string> fields = RowFields(row, refine);
-            for (std::size_t c = 0; c < columns; ++c)
-                out << (c ? "," : "") << CsvField(fields[c]);
-            if (ownWavelengths) {
-                out << ',' << FormatCsvNumber(row.wavelength.value) << ','
-                    << (row.fileWavelength ? "file" : commandSource);
-            }
-            out << '\n';
-        }
     } else {
         TextTable table;
         for (std::size_t c = 0; c < columns; ++c) {

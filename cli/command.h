@@ -33,6 +33,7 @@ struct CommandDefinition {
     std::span<const OptionDefinition> options;
     CommandFunction run = nullptr;       // what lemvo-cli runs; unused when drawsPicture says so
     PictureTest drawsPicture = nullptr;  // nullptr: the command never draws
+    std::string_view notes = {};         // what its --help says after the options
 };
 
 // The program name that prefixes every message.

@@ -115,7 +115,12 @@ std::string UsageText() {
 }
 
 std::string CommandOptionsText(const CommandDefinition& command) {
-    return OptionHelpText(command.options) + OptionHelpText(kHelpOptions);
+    std::string text = OptionHelpText(command.options) + OptionHelpText(kHelpOptions);
+    if (!command.notes.empty()) {
+        text += '\n';
+        text += command.notes;
+    }
+    return text;
 }
 
 std::string CommandHelpText(const CommandDefinition& command) {
