@@ -102,6 +102,9 @@ std::string UsageText() {
         "corrected breadths, and an order with nothing left stays empty.\n"
         "batch takes a pattern's mean size at the file's own wavelength where it names\n"
         "one and --wavelength is not given.\n"
+        "A wavelength must lie within 0.1 to 3 Å: X-ray tubes give 0.56 (Ag) to\n"
+        "2.29 Å (Cr), synchrotrons reach 0.1 Å, and air absorbs beyond 3 Å, so any\n"
+        "other value is a slip or a wrong unit (1.54e-10 m, 154 pm) and is refused.\n"
         "\n"
         "Exit status: 0 done, 1 unreadable file, failed write or refused refinement,\n"
         "2 wrong command line.\n";

@@ -33,6 +33,18 @@ const Anode* FindAnode(std::string_view name) {
     return nullptr;
 }
 
+bool IsDiffractionWavelength(double value) {
+    return std::isfinite(value) && value >= kMinWavelength && value <= kMaxWavelength;
+}
+
+std::string WavelengthRangeText() {
+    char low[32];
+    char high[32];
+    const auto lowEnd = std::to_chars(low, low + sizeof low, kMinWavelength).ptr;
+    const auto highEnd = std::to_chars(high, high + sizeof high, kMaxWavelength).ptr;
+    return std::string(low, lowEnd) + "–" + std::string(high, highEnd) + " Å";
+}
+
 bool IsDefaultWavelength(const Wavelength& w) {
     return w.value == kDefaultAnode.mean;
 }
@@ -77,6 +89,11 @@ std::optional<Wavelength> ParseWavelength(std::string_view text, std::string& er
     }
     if (parsed.ec == std::errc::result_out_of_range || !std::isfinite(value) || value <= 0.0) {
         error = "wavelength '" + std::string(text) + "' must be a positive number of Å";
+        return std::nullopt;
+    }
+    if (!IsDiffractionWavelength(value)) {
+        error = "wavelength '" + std::string(text) + "' is outside " + WavelengthRangeText() +
+                ", the X-rays of diffraction (a wrong unit?)";
         return std::nullopt;
     }
     return Wavelength{value, nullptr};

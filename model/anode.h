@@ -44,6 +44,20 @@ struct Wavelength {
     const Anode* anode = &kDefaultAnode;  // nullptr for a typed value
 };
 
+// The X-ray wavelengths of diffraction, in Å: laboratory tubes give Kα lines
+// from 0.56 Å (silver) to 2.29 Å (chromium), synchrotron beams go down to about
+// 0.1 Å, and beyond 3 Å air and sample absorb the beam. A value outside is a
+// slip or a wrong unit (0.154 nm typed as 1.54e-10 m or 154 pm) and would scale
+// every size and d by as much, so it is refused wherever a wavelength is read.
+inline constexpr double kMinWavelength = 0.1;
+inline constexpr double kMaxWavelength = 3.0;
+
+// Whether `value` (Å) lies in [kMinWavelength, kMaxWavelength].
+bool IsDiffractionWavelength(double value);
+
+// "0.1–3 Å", the range as messages and the help give it.
+std::string WavelengthRangeText();
+
 // Whether `w` is the wavelength the analysis uses when none is chosen: a
 // different one has to be named in every output.
 bool IsDefaultWavelength(const Wavelength& w);
@@ -53,10 +67,10 @@ bool IsDefaultWavelength(const Wavelength& w);
 std::string DescribeWavelength(const Wavelength& w);
 
 // Reads a wavelength option: an anode symbol (any case) or a positive finite
-// number in Å, decimal point only, optionally followed by "Å" or "A" (blanks
-// around allowed). Unlike the edit fields' reading, the whole text must be the
-// number: "1,54" would otherwise silently read as 1 Å. On failure returns
-// nullopt with a one-line `error` saying why.
+// number in Å within the plausible range above, decimal point only, optionally
+// followed by "Å" or "A" (blanks around allowed). Unlike the edit fields' reading, the whole text
+// must be the number: "1,54" would otherwise silently read as 1 Å. On failure returns nullopt with
+// a one-line `error` saying why.
 std::optional<Wavelength> ParseWavelength(std::string_view text, std::string& error);
 
 }  // namespace lemvo

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +202,38 @@ TEST_F(AnalysisOutputTest, WrongAnalysisOptionsAreUsageFaults) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+// A wavelength outside the X-rays of diffraction scaled every size by as much
+// (fit --wavelength 1e30 gave 4.4e32 Å); every command refuses it now, with
+// the value and the range, before it writes anything.
+TEST_F(AnalysisOutputTest, WavelengthsOutsideDiffractionAreRefusedByEveryCommand) {
+    std::filesystem::copy_file(std::filesystem::path(LEMVO_DATA_DIR) / "illite_smectite.xy",
+                               "m.xy");
+    struct Case {
+        std::vector<std::string> words;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {{"fit", "standard.pks", "--wavelength", "1e30", "-o", "out.pks"}, "1e30"},
+        {{"refine", "standard.pks", "--wavelength", "1.54e-10", "--surface", "out.csv"},
+         "1.54e-10"},
+        {{"peaks", "m.xy", "--d1", "14", "--d2", "10", "--wavelength", "0.01", "-o", "out.pks"},
+         "0.01"},
+        {{"batch", "m.xy", "standard.pks", "--d1", "14", "--d2", "10", "--wavelength", "154"},
+         "154"},
+        {{"fit", "standard.pks", "--wavelength", "3.5 Å", "--report", "out.html"}, "3.5 Å"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.value);
+        const CliRun run = RunCli(c.words);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "lemvo-cli: option '--wavelength': wavelength '" + c.value +
+                               "' is outside 0.1–3 Å, the X-rays of diffraction (a wrong unit?)\n");
+        for (const char* name : {"out.pks", "out.csv", "out.html"})
+            EXPECT_FALSE(std::filesystem::exists(name)) << name;
     }
 }
 

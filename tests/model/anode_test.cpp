@@ -77,6 +77,14 @@ TEST(Anode, WavelengthOptionTakesASymbolOrAWholePositiveNumber) {
         {"1e999", false, 0, nullptr, "positive"},
         {"inf", false, 0, nullptr, "positive"},
         {"nan", false, 0, nullptr, "positive"},
+        // Only the X-rays of diffraction: anything else is a slip or a wrong unit.
+        {"0.1", true, 0.1, nullptr, ""},
+        {"3 Å", true, 3.0, nullptr, ""},
+        {"0.0999", false, 0, nullptr, "wavelength '0.0999' is outside 0.1–3 Å"},
+        {"3.001", false, 0, nullptr, "wavelength '3.001' is outside 0.1–3 Å"},
+        {"1.54e-10", false, 0, nullptr, "wavelength '1.54e-10' is outside 0.1–3 Å"},
+        {"154", false, 0, nullptr, "wavelength '154' is outside 0.1–3 Å"},
+        {"1e30", false, 0, nullptr, "wavelength '1e30' is outside 0.1–3 Å"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
