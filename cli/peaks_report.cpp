@@ -26,11 +26,12 @@ void Number(JsonWriter& json, double value) {
 }
 
 std::string StatusText(const FittedPeak& row) {
-    std::string text(PeakStatusText(row.status));
-    if (row.status == PeakStatus::kNotConverged && !row.reason.empty()) {
-        text += " (" + row.reason + ")";
+    if (row.status == PeakStatus::kFitted && row.asymmetric) {
+        FittedPeak shown = row;
+        shown.notes.insert(shown.notes.begin(), "asymmetric");
+        return PeakStatusLine(shown);
     }
-    return text;
+    return PeakStatusLine(row);
 }
 
 std::string RangeText(const FittedPeak& row) {
@@ -159,11 +160,7 @@ void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
                 text += ", extrapolated";
             cells.push_back(text);
         }
-        std::string status = StatusText(row);
-        if (row.status == PeakStatus::kFitted && row.asymmetric) {
-            status += ", asymmetric";
-        }
-        cells.push_back(status);
+        cells.push_back(StatusText(row));
         table.AddRow(std::move(cells));
     }
     table.Write(out);
@@ -250,11 +247,17 @@ void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
         json.EndObject();
         json.Member("status", PeakStatusText(row.status));
         json.Key("reason");
-        if (row.status == PeakStatus::kNotConverged) {
+        if (row.status == PeakStatus::kNotConverged || row.status == PeakStatus::kRejected) {
             json.String(row.reason);
         } else {
             json.Null();
         }
+        json.Key("notes");
+        json.BeginArray();
+        for (const std::string& note : row.notes) {
+            json.String(note);
+        }
+        json.EndArray();
         if (corrected) {
             const CorrectedBreadth& c = report.corrections[k];
             json.Key("instrument");

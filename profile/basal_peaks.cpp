@@ -1,6 +1,7 @@
 #include "profile/basal_peaks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -120,21 +121,101 @@ Group BuildGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& 
     return group;
 }
 
-GroupFit FitGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
-                  const Group& group, const PeakFitOptions& options) {
+GroupFit FitSeeds(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                  const std::vector<std::size_t>& members, std::size_t first, std::size_t last,
+                  const PeakFitOptions& options, double noiseScale) {
     std::vector<PeakCandidate> seeds;
-    for (const std::size_t m : group.members) {
+    for (const std::size_t m : members) {
         seeds.push_back(candidates[m]);
     }
     GroupFitSettings settings;
     settings.backgroundDegree = options.backgroundDegree;
     settings.allowAsymmetric = options.allowAsymmetric;
-    return FitPeakGroup(pattern, group.first, group.last, seeds, settings);
+    settings.noiseScale = noiseScale;
+    return FitPeakGroup(pattern, first, last, seeds, settings);
 }
 
-// The row of member `member` (its place in the group) of a group fit.
+// The fit each member of a group ends with: fit number and place in it.
+struct MemberFits {
+    std::vector<GroupFit> fits;
+    std::vector<std::pair<std::size_t, std::size_t>> of;  // per member of the group
+};
+
+// Fits a group. Members whose fitted shape cannot be believed are left out
+// and the others fitted again without them (their nonsense would bend the
+// background and the neighbours); a group whose fit fails is split, each
+// member fitted in a window of its own, before anything is called "not
+// converged".
+MemberFits FitGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                    const Group& group, const PeakFitOptions& options, double noiseScale) {
+    MemberFits result;
+    const std::size_t size = group.members.size();
+    result.fits.push_back(
+        FitSeeds(pattern, candidates, group.members, group.first, group.last, options, noiseScale));
+    for (std::size_t m = 0; m < size; ++m) {
+        result.of.emplace_back(0, m);
+    }
+    if (!result.fits[0].converged) {
+        if (size == 1) {
+            return result;
+        }
+        for (std::size_t m = 0; m < size; ++m) {
+            PeakFitOptions alone = options;
+            alone.groupLimit = 1;
+            const Group own = BuildGroup(pattern, candidates, group.members[m], alone);
+            result.fits.push_back(FitSeeds(pattern, candidates, own.members, own.first, own.last,
+                                           options, noiseScale));
+            result.of[m] = {result.fits.size() - 1, 0};
+        }
+        return result;
+    }
+    // Up to two rounds of leaving out what cannot be believed.
+    for (int round = 0; round < 2; ++round) {
+        const GroupFit& last = result.fits.back();
+        std::vector<std::size_t> kept;  // members of the group
+        for (std::size_t m = 0; m < size; ++m) {
+            if (result.of[m].first == result.fits.size() - 1 &&
+                last.rejections[result.of[m].second].empty()) {
+                kept.push_back(m);
+            }
+        }
+        std::size_t inLast = 0;
+        for (std::size_t m = 0; m < size; ++m) {
+            inLast += result.of[m].first == result.fits.size() - 1 ? 1 : 0;
+        }
+        if (kept.empty() || kept.size() == inLast) {
+            break;
+        }
+        std::vector<std::size_t> members;
+        for (const std::size_t m : kept) {
+            members.push_back(group.members[m]);
+        }
+        GroupFit again =
+            FitSeeds(pattern, candidates, members, group.first, group.last, options, noiseScale);
+        if (!again.converged) {
+            break;
+        }
+        result.fits.push_back(std::move(again));
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            result.of[kept[k]] = {result.fits.size() - 1, k};
+        }
+    }
+    return result;
+}
+
+// Angles for a reason's text, with the decimal point under any locale.
+std::string AngleText(double value) {
+    char text[32];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// The row of member `member` (its place in the fit) of a group fit; a peak
+// that the fit moved out of its interval widened by `tolerance` is rejected.
 FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRange& range,
-                      const PeakCandidate& seed, const GroupFit& fit, std::size_t member) {
+                      double tolerance, const PeakCandidate& seed, const GroupFit& fit,
+                      std::size_t member) {
     FittedPeak row = EmptyRow(order, range, PeakStatus::kNotConverged);
     row.start = seed.position;
     row.group = fit;
@@ -142,8 +223,31 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
         row.reason = fit.reason;
         return row;
     }
-    row.status = PeakStatus::kFitted;
     const PeakShape& shape = fit.shapes[member];
+    if (!fit.rejections[member].empty()) {
+        row.status = PeakStatus::kRejected;
+        row.reason = fit.rejections[member];
+        return row;
+    }
+    if (std::isfinite(range.low) && std::isfinite(range.high) &&
+        (shape.position < range.low - tolerance || shape.position > range.high + tolerance)) {
+        row.status = PeakStatus::kRejected;
+        row.reason = "the fitted peak at " + AngleText(shape.position) +
+                     " °2θ lies outside its interval " + AngleText(range.low - tolerance) + "-" +
+                     AngleText(range.high + tolerance) + " °2θ";
+        return row;
+    }
+    row.status = PeakStatus::kFitted;
+    switch (fit.etaLimits[member]) {
+        case EtaLimit::kLorentzian:
+            row.notes.emplace_back("η at its Lorentzian limit");
+            break;
+        case EtaLimit::kGaussian:
+            row.notes.emplace_back("η at its Gaussian limit");
+            break;
+        case EtaLimit::kFree:
+            break;
+    }
     const ShapeSigma& sigma = fit.sigmas[member];
     row.shape = shape;
     for (std::size_t k = 0; k < fit.shapes.size(); ++k) {
@@ -170,6 +274,11 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
     const double dDdAngle =
         pattern.wavelength1 * std::cos(theta) / (2.0 * sine * sine) * std::numbers::pi / 360.0;
     row.sigma.d = dDdAngle * sigma.position;
+    if (fit.noiseFree) {
+        row.notes.emplace_back("σ unknown: the counts carry no noise");
+    } else if (!std::isfinite(sigma.position) || !std::isfinite(sigma.integralBreadth)) {
+        row.notes.emplace_back("σ unknown: the fit cannot tell its parameters apart");
+    }
     return row;
 }
 
@@ -194,17 +303,18 @@ std::size_t StrongestIn(const std::vector<PeakCandidate>& candidates, double low
 // Group fits already made in one search, by their members and window: orders
 // whose peaks overlap share one fit instead of repeating it.
 struct FitCache {
-    std::vector<std::pair<Group, GroupFit>> fits;
+    double noiseScale = 1.0;
+    std::vector<std::pair<Group, MemberFits>> fits;
 
-    const GroupFit& Fit(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
-                        const Group& group, const PeakFitOptions& options) {
+    const MemberFits& Fit(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                          const Group& group, const PeakFitOptions& options) {
         for (const auto& [known, fit] : fits) {
             if (known.members == group.members && known.first == group.first &&
                 known.last == group.last) {
                 return fit;
             }
         }
-        fits.emplace_back(group, FitGroup(pattern, candidates, group, options));
+        fits.emplace_back(group, FitGroup(pattern, candidates, group, options, noiseScale));
         return fits.back().second;
     }
 };
@@ -222,10 +332,12 @@ FittedPeak FitTarget(const PatternInput& pattern, const PeakSearch& search, int 
         return EmptyRow(order, range, PeakStatus::kNotFound);
     }
     const Group group = BuildGroup(pattern, search.candidates, target, options);
-    const GroupFit& fit = cache.Fit(pattern, search.candidates, group, options);
+    const MemberFits& fits = cache.Fit(pattern, search.candidates, group, options);
     const auto member = static_cast<std::size_t>(
         std::find(group.members.begin(), group.members.end(), target) - group.members.begin());
-    return RowFromFit(pattern, order, range, search.candidates[target], fit, member);
+    const auto [which, place] = fits.of[member];
+    return RowFromFit(pattern, order, range, options.tolerance, search.candidates[target],
+                      fits.fits[which], place);
 }
 
 }  // namespace
@@ -240,8 +352,24 @@ std::string_view PeakStatusText(PeakStatus status) {
             return "outside the pattern";
         case PeakStatus::kNotConverged:
             return "not converged";
+        case PeakStatus::kRejected:
+            return "rejected";
     }
     return "not converged";
+}
+
+std::string PeakStatusLine(const FittedPeak& peak) {
+    std::string text(PeakStatusText(peak.status));
+    if ((peak.status == PeakStatus::kNotConverged || peak.status == PeakStatus::kRejected) &&
+        !peak.reason.empty()) {
+        text += " (" + peak.reason + ")";
+    }
+    if (peak.status == PeakStatus::kFitted) {
+        for (const std::string& note : peak.notes) {
+            text += ", " + note;
+        }
+    }
+    return text;
 }
 
 ExpectedRange ComputeExpectedRange(int order, double d1, double d2, double wavelength) {
@@ -303,6 +431,7 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
         }
     }
     FitCache cache;
+    cache.noiseScale = search.noise.scale;
     for (std::size_t k = 0; k < orders.size(); ++k) {
         const double low = ranges[k].low - options.tolerance;
         const double high = ranges[k].high + options.tolerance;
@@ -339,12 +468,14 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& giv
             continue;
         }
         const Group group = BuildGroup(pattern, candidates, k, options);
-        const GroupFit fit = FitGroup(pattern, candidates, group, options);
+        const MemberFits fits = FitGroup(pattern, candidates, group, options, search.noise.scale);
         for (std::size_t member = 0; member < group.members.size(); ++member) {
             const std::size_t c = group.members[member];
             if (!reported[c]) {
                 reported[c] = true;
-                result.peaks.push_back(RowFromFit(pattern, 0, none, candidates[c], fit, member));
+                const auto [which, place] = fits.of[member];
+                result.peaks.push_back(RowFromFit(pattern, 0, none, options.tolerance,
+                                                  candidates[c], fits.fits[which], place));
             }
         }
     }
@@ -367,6 +498,7 @@ FittedPeak FitPeakInRange(const PatternInput& pattern, double low, double high, 
     }
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
     FitCache cache;
+    cache.noiseScale = search.noise.scale;
     return FitTarget(pattern, search, order, range,
                      StrongestIn(search.candidates, range.low, range.high), options, cache);
 }

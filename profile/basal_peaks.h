@@ -10,9 +10,13 @@
 
 namespace lemvo {
 
-enum class PeakStatus { kFitted, kNotFound, kOutsidePattern, kNotConverged };
+// A row is "fitted" only where the fit can be believed; "rejected" where a fit
+// converged to something a mineralogist would not take (it left its interval,
+// its width or height is implausible, the model misses the counts), with the
+// reason. Neither a rejected nor an unconverged row enters an analysis.
+enum class PeakStatus { kFitted, kNotFound, kOutsidePattern, kNotConverged, kRejected };
 
-// "fitted", "not found", "outside the pattern", "not converged".
+// "fitted", "not found", "outside the pattern", "not converged", "rejected".
 std::string_view PeakStatusText(PeakStatus status);
 
 struct PeakFitOptions {
@@ -44,7 +48,8 @@ struct FittedPeak {
     double expectedLow = 0.0;  // °2θ: the order's interval before the tolerance
     double expectedHigh = 0.0;
     PeakStatus status = PeakStatus::kNotFound;
-    std::string reason;  // for "not converged": why
+    std::string reason;              // for "not converged" and "rejected": why
+    std::vector<std::string> notes;  // what qualifies a fitted row ("η at its Lorentzian limit")
 
     double start = 0.0;            // °2θ where the search found the peak
     double position = 0.0;         // °2θ of the Kα1 maximum
@@ -94,6 +99,10 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& opt
 // start position the user chose; the row's expected interval is low ... high.
 FittedPeak FitPeakInRange(const PatternInput& pattern, double low, double high, int order,
                           const PeakFitOptions& options);
+
+// The status as the table and the window show it: "rejected (why)", "not
+// converged (why)", or "fitted" followed by its notes, each after a comma.
+std::string PeakStatusLine(const FittedPeak& peak);
 
 // Counts of the fitted model at `twoTheta`: background, this peak and its
 // neighbours, inside the fit window; NaN outside it or without a fit.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -22,13 +23,35 @@ double BoundedExp(double p) {
     return std::exp(std::clamp(p, -700.0, 700.0));
 }
 
+// A number for a reason's text, with the decimal point under any locale.
+std::string FormatFixed(double value, int decimals) {
+    char text[32];
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// η from its parameter by reflection at 0 and 1: a triangle wave whose slope
+// is ±1 everywhere, so a trial step beyond a limit comes back inside instead
+// of sticking where a clamp's derivative would vanish.
+double ReflectedEta(double p) {
+    const double t = p - 2.0 * std::floor(0.5 * p);  // 0 ... 2
+    return t <= 1.0 ? t : 2.0 - t;
+}
+
+double ReflectedEtaSlope(double p) {
+    const double t = p - 2.0 * std::floor(0.5 * p);
+    return t <= 1.0 ? 1.0 : -1.0;
+}
+
 double Logistic(double p) {
     return 1.0 / (1.0 + std::exp(-p));
 }
 
 // The model over the window. Parameters per peak: position, ln height, ln FWHM,
-// logit η and, for split profiles, logit asymmetry; then the background
-// coefficients. Values are the weighted residuals (model − y) / σ.
+// η (reflected into 0 ... 1, so that its derivative never vanishes) and,
+// for split profiles, logit asymmetry; then the background coefficients. Values are the weighted
+// residuals (model − y) / σ.
 class GroupModel {
   public:
     GroupModel(const PatternInput& pattern, std::size_t first, std::size_t last, int peaks,
@@ -70,7 +93,7 @@ class GroupModel {
         shape.position = p[o];
         shape.height = BoundedExp(p[o + 1]);
         shape.fwhm = BoundedExp(p[o + 2]);
-        shape.eta = Logistic(p[o + 3]);
+        shape.eta = ReflectedEta(p[o + 3]);
         shape.asymmetry = split_ ? Logistic(p[o + 4]) : 0.5;
         if (doublet_) {
             shape.position2 = Kalpha2Angle(shape.position, ratioK_);
@@ -87,8 +110,10 @@ class GroupModel {
         const int bg = BackgroundOffset();
         std::vector<PeakShape> shapes(static_cast<std::size_t>(peaks_));
         std::vector<double> slope2(static_cast<std::size_t>(peaks_), 0.0);
+        std::vector<double> etaSlope(static_cast<std::size_t>(peaks_), 0.0);
         for (int j = 0; j < peaks_; ++j) {
             shapes[j] = Shape(p, j);
+            etaSlope[j] = ReflectedEtaSlope(p[j * PerPeak() + 3]);
             if (shapes[j].height2 > 0.0) {
                 // d(2θ₂)/d(2θ₁) from Bragg's law.
                 const double half = shapes[j].position * std::numbers::pi / 360.0;
@@ -135,7 +160,7 @@ class GroupModel {
                     (*jacobian)(i, o) = dCentre * w;
                     (*jacobian)(i, o + 1) = dHeight * w;
                     (*jacobian)(i, o + 2) = dFwhm * shape.fwhm * w;
-                    (*jacobian)(i, o + 3) = dEta * shape.eta * (1.0 - shape.eta) * w;
+                    (*jacobian)(i, o + 3) = dEta * etaSlope[j] * w;
                     if (split_) {
                         (*jacobian)(i, o + 4) =
                             dAsymmetry * shape.asymmetry * (1.0 - shape.asymmetry) * w;
@@ -174,9 +199,60 @@ struct RunResult {
     double chiSquare = kNaN;
 };
 
-RunResult Minimise(const GroupModel& model, Eigen::VectorXd start, int maxEvaluations) {
-    GroupModel functor = model;
-    Eigen::LevenbergMarquardt<GroupModel> lm(functor);
+// The model with some parameters held at given values: the minimiser and the
+// covariance see only the free ones.
+class ReducedModel {
+  public:
+    ReducedModel(const GroupModel& full, Eigen::VectorXd held, const std::vector<bool>& fixed)
+        : full_(full), held_(std::move(held)) {
+        for (int k = 0; k < full_.inputs(); ++k) {
+            if (!fixed[static_cast<std::size_t>(k)]) {
+                free_.push_back(k);
+            }
+        }
+    }
+
+    int inputs() const { return static_cast<int>(free_.size()); }
+    int values() const { return full_.values(); }
+
+    Eigen::VectorXd Expand(const Eigen::VectorXd& q) const {
+        Eigen::VectorXd p = held_;
+        for (std::size_t k = 0; k < free_.size(); ++k) {
+            p[free_[k]] = q[static_cast<Eigen::Index>(k)];
+        }
+        return p;
+    }
+    Eigen::VectorXd Reduce(const Eigen::VectorXd& p) const {
+        Eigen::VectorXd q(inputs());
+        for (std::size_t k = 0; k < free_.size(); ++k) {
+            q[static_cast<Eigen::Index>(k)] = p[free_[k]];
+        }
+        return q;
+    }
+    const std::vector<int>& Free() const { return free_; }
+
+    int operator()(const Eigen::VectorXd& q, Eigen::VectorXd& f) const {
+        return full_(Expand(q), f);
+    }
+    int df(const Eigen::VectorXd& q, Eigen::MatrixXd& jacobian) const {
+        Eigen::MatrixXd whole(full_.values(), full_.inputs());
+        const int status = full_.df(Expand(q), whole);
+        for (std::size_t k = 0; k < free_.size(); ++k) {
+            jacobian.col(static_cast<Eigen::Index>(k)) = whole.col(free_[k]);
+        }
+        return status;
+    }
+
+  private:
+    GroupModel full_;
+    Eigen::VectorXd held_;
+    std::vector<int> free_;
+};
+
+template <class Model>
+RunResult Minimise(const Model& model, Eigen::VectorXd start, int maxEvaluations) {
+    Model functor = model;
+    Eigen::LevenbergMarquardt<Model> lm(functor);
     lm.parameters.maxfev = maxEvaluations;
     const Eigen::LevenbergMarquardtSpace::Status status = lm.minimize(start);
     RunResult run;
@@ -313,17 +389,40 @@ Eigen::VectorXd StartParameters(const PatternInput& pattern, const GroupFit& fit
         start[o] = seed.position;
         start[o + 1] = std::log(height);
         start[o + 2] = std::log(fwhm);
-        start[o + 3] = 0.0;  // η = 0.5
+        start[o + 3] = 0.5;  // η
     }
     return start;
 }
 
-// The model kept so far, its minimum and its background degree.
+// The model kept so far, its minimum, its background degree and the
+// parameters held fixed (none unless an η reached a limit).
 struct ModelChoice {
     RunResult run;
     GroupModel model;
     int degree = 1;
+    std::vector<bool> fixed;
 };
+
+// A minimum of the choice's model from `start`, with its held parameters at
+// their values in `start`.
+RunResult MinimiseChoice(const ModelChoice& choice, const Eigen::VectorXd& start,
+                         int maxEvaluations) {
+    if (std::find(choice.fixed.begin(), choice.fixed.end(), true) == choice.fixed.end()) {
+        return Minimise(choice.model, start, maxEvaluations);
+    }
+    const ReducedModel reduced(choice.model, start, choice.fixed);
+    RunResult run = Minimise(reduced, reduced.Reduce(start), maxEvaluations);
+    run.p = reduced.Expand(run.p);
+    return run;
+}
+
+// The residual variance an F-test divides by: that of the better model, but
+// never below a floor far under any counting noise, so that in counts without
+// noise a change in the last digits is not taken for a better fit.
+double ResidualVariance(double chiSquare, int freedom) {
+    constexpr double kFloor = 1e-4;
+    return std::max(chiSquare / freedom, kFloor);
+}
 
 // A higher background degree is kept only where it lowers χ² clearly (the
 // F-test at the 1 % level): each added coefficient correlates with the tails
@@ -347,12 +446,13 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
         higherStart.head(start.size()) = start;
         const RunResult trial = Minimise(higher, higherStart, settings.maxEvaluations);
         if (!trial.converged || !(trial.chiSquare < choice.run.chiSquare) ||
-            (choice.run.chiSquare - trial.chiSquare) / (trial.chiSquare / freedom) <=
+            (choice.run.chiSquare - trial.chiSquare) / ResidualVariance(trial.chiSquare, freedom) <=
                 kBackgroundCriticalValue) {
             break;
         }
         choice.run = trial;
         choice.model = higher;
+        choice.fixed.assign(static_cast<std::size_t>(higher.inputs()), false);
         ++choice.degree;
     }
 }
@@ -381,49 +481,84 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
     }
     const RunResult trial = Minimise(split, splitStart, settings.maxEvaluations);
     if (trial.converged && trial.chiSquare < choice.run.chiSquare) {
-        const double f =
-            (choice.run.chiSquare - trial.chiSquare) / peaks / (trial.chiSquare / residualFreedom);
-        if (f > SplitCriticalValue(peaks)) {
+        const double f = (choice.run.chiSquare - trial.chiSquare) / peaks /
+                         ResidualVariance(trial.chiSquare, residualFreedom);
+        // A side narrowed to nothing is no profile a reflection has.
+        bool plausible = true;
+        for (int j = 0; j < peaks; ++j) {
+            const double a = split.Shape(trial.p, j).asymmetry;
+            plausible = plausible && a > 0.05 && a < 0.95;
+        }
+        if (plausible && f > SplitCriticalValue(peaks)) {
             choice.run = trial;
             choice.model = split;
+            choice.fixed.assign(static_cast<std::size_t>(split.inputs()), false);
             fit.asymmetric = true;
         }
     }
 }
 
-// Why a converged fit's shapes cannot be believed; empty when they can.
-std::string ImplausibleShape(const GroupFit& fit) {
-    const double step = WindowStep(fit);
-    for (const PeakShape& shape : fit.shapes) {
-        if (shape.position < fit.low || shape.position > fit.high) {
-            return "the peak left its fit window";
+// η values this close to a limit (well within what any fit can tell) are at it: the fit is repeated
+// with η held there, one parameter fewer, instead of a covariance that the limit distorts.
+constexpr double kEtaAtLimit = 0.01;
+
+// Holds every η that the minimum put at or beyond a limit there and fits the
+// rest again, until no free η is left at a limit.
+void HoldEtaAtLimits(GroupFit& fit, const GroupFitSettings& settings, ModelChoice& choice) {
+    const int peaks = choice.model.Peaks();
+    fit.etaLimits.assign(static_cast<std::size_t>(peaks), EtaLimit::kFree);
+    for (int round = 0; round < peaks && choice.run.converged; ++round) {
+        Eigen::VectorXd start = choice.run.p;
+        bool held = false;
+        for (int j = 0; j < peaks; ++j) {
+            const int o = j * choice.model.PerPeak() + 3;
+            if (choice.fixed[static_cast<std::size_t>(o)]) {
+                continue;
+            }
+            const double eta = ReflectedEta(start[o]);
+            if (eta < kEtaAtLimit || eta > 1.0 - kEtaAtLimit) {
+                const bool lorentzian = eta > 0.5;
+                start[o] = lorentzian ? 1.0 : 0.0;
+                choice.fixed[static_cast<std::size_t>(o)] = true;
+                fit.etaLimits[static_cast<std::size_t>(j)] =
+                    lorentzian ? EtaLimit::kLorentzian : EtaLimit::kGaussian;
+                held = true;
+            }
         }
-        if (shape.fwhm > fit.high - fit.low) {
-            return "the fitted width exceeds the fit window";
+        if (!held) {
+            break;
         }
-        if (shape.fwhm < 0.5 * step) {
-            return "the fitted width is below the step of the pattern";
-        }
+        choice.run = MinimiseChoice(choice, start, settings.maxEvaluations);
     }
-    return {};
 }
 
-// Standard errors of each shape from the covariance (JᵀWJ)⁻¹ at the minimum,
-// scaled by the reduced χ² and carried through the reparametrisation; NaN
-// where the normal matrix is singular.
+// Standard errors of each shape from the covariance (JᵀWJ)⁻¹ of the free
+// parameters at the minimum, scaled by the reduced χ² and carried through the
+// reparametrisation; a held η has none. NaN where the normal matrix is
+// singular or the counts carry no noise.
 std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choice) {
     const GroupModel& used = choice.model;
     const int n = fit.points;
-    Eigen::MatrixXd jacobian(n, used.inputs());
-    used.df(choice.run.p, jacobian);
+    const int all = used.inputs();
+    const ReducedModel reduced(used, choice.run.p, choice.fixed);
+    const int free = reduced.inputs();
+    Eigen::MatrixXd jacobian(n, free);
+    reduced.df(reduced.Reduce(choice.run.p), jacobian);
     const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
     const Eigen::LDLT<Eigen::MatrixXd> ldlt(normal);
-    Eigen::MatrixXd covariance;
-    bool haveCovariance = ldlt.info() == Eigen::Success && (ldlt.vectorD().array() > 0.0).all();
+    Eigen::MatrixXd covariance = Eigen::MatrixXd::Zero(all, all);
+    bool haveCovariance = !fit.noiseFree && ldlt.info() == Eigen::Success &&
+                          (ldlt.vectorD().array() > 0.0).all() && n > free;
     if (haveCovariance) {
-        covariance = ldlt.solve(Eigen::MatrixXd::Identity(used.inputs(), used.inputs()));
-        covariance *= fit.chiSquare / (n - used.inputs());
-        haveCovariance = covariance.allFinite();
+        Eigen::MatrixXd inverse = ldlt.solve(Eigen::MatrixXd::Identity(free, free));
+        inverse *= fit.chiSquare / (n - free);
+        haveCovariance = inverse.allFinite();
+        const std::vector<int>& index = reduced.Free();
+        for (int a = 0; a < free; ++a) {
+            for (int b = 0; b < free; ++b) {
+                covariance(index[a], index[b]) = inverse(a, b);
+            }
+        }
     }
     const double kappaGap = std::numbers::pi / 2.0 - BreadthFactor(0.0);
     std::vector<ShapeSigma> sigmas;
@@ -434,7 +569,7 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
             const int o = static_cast<int>(j) * used.PerPeak();
             const double breadth = shape.fwhm * BreadthFactor(shape.eta);
             const double area = shape.height * breadth;
-            const double dEtaDp = shape.eta * (1.0 - shape.eta);
+            const double dEtaDp = ReflectedEtaSlope(choice.run.p[o + 3]);
             auto spread = [&](std::initializer_list<std::pair<int, double>> gradient) {
                 double variance = 0.0;
                 for (const auto& [a, ga] : gradient) {
@@ -457,6 +592,67 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
     return sigmas;
 }
 
+// How far (in noise σ, as an RMS) the model may miss the counts across a
+// peak's core, and by what share of its height, before the fit is not
+// believed: a misfit that both exceeds the noise many times and is a visible
+// part of the peak.
+constexpr double kResidualLimit = 5.0;
+constexpr double kResidualShare = 0.1;
+
+// Why each converged shape cannot be believed; empty for those that can.
+std::vector<std::string> ShapeRejections(const PatternInput& pattern, const GroupFit& fit,
+                                         const GroupFitSettings& settings) {
+    const double step = WindowStep(fit);
+    std::vector<std::string> why(fit.shapes.size());
+    for (std::size_t j = 0; j < fit.shapes.size(); ++j) {
+        const PeakShape& shape = fit.shapes[j];
+        const ShapeSigma& sigma = fit.sigmas[j];
+        if (shape.position < fit.low || shape.position > fit.high) {
+            why[j] = "the peak left its fit window";
+        } else if (shape.fwhm > 0.5 * (fit.high - fit.low)) {
+            why[j] = "the fitted FWHM of " + FormatFixed(shape.fwhm, 3) +
+                     " °2θ is more than half its fit window";
+        } else if (shape.fwhm < step) {
+            why[j] = "the fitted FWHM of " + FormatFixed(shape.fwhm, 3) +
+                     " °2θ is below the step of the pattern";
+        } else if (std::isfinite(sigma.height) && !(shape.height > 3.0 * sigma.height)) {
+            why[j] = "the fitted height is less than three times its error";
+        }
+        if (!why[j].empty() || fit.noiseFree) {
+            continue;
+        }
+        // The model against the counts across the peak's core.
+        double sumSquares = 0.0;
+        double sumWeighted = 0.0;
+        int count = 0;
+        for (std::size_t i = fit.first; i <= fit.last; ++i) {
+            const double x = pattern.twoTheta[i];
+            if (std::abs(x - shape.position) > shape.fwhm) {
+                continue;
+            }
+            double model = EvaluateBackground(fit, x);
+            for (const PeakShape& other : fit.shapes) {
+                model += EvaluatePeakShape(other, x);
+            }
+            const double r = pattern.counts[i] - model;
+            sumSquares += r * r;
+            sumWeighted += r * r / std::max(pattern.counts[i], 1.0);
+            ++count;
+        }
+        if (count == 0) {
+            continue;
+        }
+        const double noise = std::max(settings.noiseScale, kNoiseFreeScale);
+        const double misfit = std::sqrt(sumWeighted / count) / noise;
+        if (misfit > kResidualLimit &&
+            std::sqrt(sumSquares / count) > kResidualShare * shape.height) {
+            why[j] = "the model misses the counts across the peak by " + FormatFixed(misfit, 1) +
+                     " σ of the noise";
+        }
+    }
+    return why;
+}
+
 }  // namespace
 
 double EvaluateBackground(const GroupFit& fit, double twoTheta) {
@@ -476,6 +672,7 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     if (!PrepareWindow(pattern, first, last, seeds, fit)) {
         return fit;
     }
+    fit.noiseFree = !(settings.noiseScale >= kNoiseFreeScale);
     const bool automatic = settings.backgroundDegree == kAutomaticDegree;
     const int startDegree = automatic ? 1 : std::clamp(settings.backgroundDegree, 0, 3);
     const int peaks = static_cast<int>(seeds.size());
@@ -487,14 +684,16 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
         return fit;
     }
     const Eigen::VectorXd start = StartParameters(pattern, fit, symmetric, seeds);
-    ModelChoice choice{Minimise(symmetric, start, settings.maxEvaluations), symmetric, startDegree};
+    ModelChoice choice{Minimise(symmetric, start, settings.maxEvaluations), symmetric, startDegree,
+                       std::vector<bool>(symmetric.inputs(), false)};
     if (automatic) {
         RaiseBackgroundDegree(pattern, fit, start, settings, choice);
     }
     if (choice.run.converged && settings.allowAsymmetric) {
         TrySplitProfiles(pattern, fit, settings, choice);
     }
-    fit.parameters = choice.model.inputs();
+    HoldEtaAtLimits(fit, settings, choice);
+    fit.parameters = static_cast<int>(std::count(choice.fixed.begin(), choice.fixed.end(), false));
     fit.chiSquare = choice.run.chiSquare;
     const int bg = choice.model.BackgroundOffset();
     fit.background.assign(choice.run.p.data() + bg, choice.run.p.data() + bg + choice.degree + 1);
@@ -505,11 +704,8 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
         fit.reason = choice.run.reason;
         return fit;
     }
-    if (const std::string why = ImplausibleShape(fit); !why.empty()) {
-        fit.reason = why;
-        return fit;
-    }
     fit.sigmas = ShapeSigmas(fit, choice);
+    fit.rejections = ShapeRejections(pattern, fit, settings);
     fit.converged = true;
     return fit;
 }

@@ -19,7 +19,16 @@ struct GroupFitSettings {
     int backgroundDegree = kAutomaticDegree;
     bool allowAsymmetric = true;  // try split profiles and keep them where clearly better
     int maxEvaluations = 400;     // of the model, per Levenberg–Marquardt run
+    // The pattern's noise relative to Poisson counts (NoiseModel::scale); below
+    // kNoiseFreeScale the counts carry no noise and no σ can be given.
+    double noiseScale = 1.0;
 };
+
+inline constexpr double kNoiseFreeScale = 0.01;
+
+// Where a shape's η was held for the final fit: free, or fixed at a limit
+// that the data pushed it to (the fit then has one parameter fewer).
+enum class EtaLimit { kFree, kGaussian, kLorentzian };
 
 // Standard errors of one fitted shape; NaN where the fit could not give one.
 struct ShapeSigma {
@@ -45,18 +54,26 @@ struct GroupFit {
     std::vector<double> background;  // b_0 ... b_degree
     std::vector<PeakShape> shapes;   // in the order of the seeds
     std::vector<ShapeSigma> sigmas;
-    bool asymmetric = false;  // split profiles were kept
-    double chiSquare = 0.0;   // Σ ((y − model) / σ)², σ² = max(y, 1)
+    // Per shape: why the fitted shape cannot be believed (it left the window,
+    // its width or height is implausible, the model misses the data); empty
+    // when it can.
+    std::vector<std::string> rejections;
+    std::vector<EtaLimit> etaLimits;  // per shape
+    bool noiseFree = false;           // the counts carry no noise: σ unknown
+    bool asymmetric = false;          // split profiles were kept
+    double chiSquare = 0.0;           // Σ ((y − model) / σ)², σ² = max(y, 1)
     int points = 0;
     int parameters = 0;
 };
 
 // Fits one pseudo-Voigt per seed (a Kα doublet where the pattern has Kα2) and
 // a polynomial background to the points first ... last by Levenberg–Marquardt.
-// Positions are free, heights and FWHM positive through exponentials, η and
-// the asymmetry within 0 ... 1 through logistics; the counts weight each point
-// as Poisson counts. Errors come from the covariance (JᵀWJ)⁻¹ scaled by the
-// reduced χ², carried through the reparametrisation.
+// Positions are free, heights and FWHM positive through exponentials, η is
+// a parameter reflected into 0 ... 1 (an η that the data push to a limit is
+// fixed there and the fit repeated without it), the asymmetry within 0 ... 1
+// through a logistic; the counts weight each point as Poisson counts. Errors
+// come from the covariance (JᵀWJ)⁻¹ of the parameters left free, scaled by the
+// reduced χ² and carried through the reparametrisation.
 GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
                       const std::vector<PeakCandidate>& seeds, const GroupFitSettings& settings);
 

@@ -575,6 +575,9 @@ void TPatternWindow::FillTable() {
         if (!peak.reason.empty()) {
             status += ": " + peak.reason;
         }
+        for (const std::string& note : peak.notes) {
+            status += ", " + note;
+        }
         cell(kStatusColumn, status);
     }
     filling_ = false;
@@ -671,6 +674,9 @@ std::string TPatternWindow::TableCsv() const {
             all_ || searched_ ? std::string(PeakStatusText(p.status)) : std::string();
         if (!p.reason.empty()) {
             status += ": " + p.reason;
+        }
+        for (const std::string& note : p.notes) {
+            status += ", " + note;
         }
         csv += QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14\n")
                    .arg(all_ ? QString() : QString::number(l))

@@ -244,8 +244,13 @@ TEST(BasalPeaksTest, AsymmetricProfileWhereItFitsClearlyBetter) {
 
         PeakFitOptions symmetricOnly;
         symmetricOnly.allowAsymmetric = false;
+        // Held symmetric, the profile misses the counts across the peak by
+        // far more than their noise: that fit is not believed.
         const FittedPeak forced = FitPeakInRange(pattern, 8.0, 9.5, 1, symmetricOnly);
-        ASSERT_EQ(forced.status, PeakStatus::kFitted);
+        ASSERT_EQ(forced.status, PeakStatus::kRejected);
+        EXPECT_NE(forced.reason.find("the model misses the counts across the peak"),
+                  std::string::npos)
+            << forced.reason;
         EXPECT_FALSE(forced.asymmetric);
         EXPECT_GT(forced.group.chiSquare, 1.5 * row.group.chiSquare);
     }
@@ -320,6 +325,107 @@ TEST(PeakGroupFitTest, TooFewPointsInTheWindow) {
     EXPECT_FALSE(fit.converged);
     EXPECT_EQ(fit.reason, "too few points in the fit window (14)");
     EXPECT_TRUE(fit.sigmas.empty());
+}
+
+}  // namespace
+}  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// Every row that is not simply "fitted" says why: a limit the fit reached, a
+// σ it cannot give, or the reason it is not believed.
+TEST(PeakStatusTest, FitsAtALimitOrNotBelievedSaySo) {
+    struct Case {
+        const char* name;
+        test::TruePeak peak;
+        double step;
+        bool doublet;
+        std::uint64_t seed;  // 0: counts without noise
+        double low, high, tolerance;
+        PeakStatus status;
+        const char* says;  // in the status line
+        bool sigma;        // a σ of the position is given
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Gaussian",               {17.700, 3000.0, 0.40, 0.0, 0.5}, 0.02, true,  1, 17.0, 18.5,  0.5, PeakStatus::kFitted,   "fitted, η at its Gaussian limit", true},
+        {"Lorentzian, no noise",   {17.700, 3000.0, 0.40, 1.0, 0.5}, 0.02, true,  0, 17.0, 18.5,  0.5, PeakStatus::kFitted,   "fitted, η at its Lorentzian limit, σ unknown: the counts carry no noise", false},
+        {"narrower than the step", {20.000, 2000.0, 0.01, 0.5, 0.5}, 0.05, true,  3, 19.5, 20.5,  0.5, PeakStatus::kRejected, "is below the step of the pattern", false},
+        {"fitted past its interval", {8.843, 5000.0, 0.40, 0.5, 0.5}, 0.02, false, 0, 8.80, 8.841, 0.0, PeakStatus::kRejected, "lies outside its interval 8.800-8.841 °2θ", false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SyntheticPattern recipe;
+        // On a grid of whole steps from a whole degree, which need not hold the
+        // peak's own position.
+        recipe.first = std::floor(c.peak.position) - 4.0;
+        recipe.last = recipe.first + 8.0;
+        recipe.step = c.step;
+        recipe.doublet = c.doublet;
+        recipe.seed = c.seed;
+        recipe.peaks = {c.peak};
+        PatternInput pattern = test::MakePattern(recipe);
+        if (!c.doublet) {
+            pattern.wavelength2 = 0.0;
+        }
+        PeakFitOptions options;
+        options.tolerance = c.tolerance;
+        const FittedPeak row = FitPeakInRange(pattern, c.low, c.high, 1, options);
+        EXPECT_EQ(row.status, c.status) << PeakStatusLine(row);
+        EXPECT_NE(PeakStatusLine(row).find(c.says), std::string::npos) << PeakStatusLine(row);
+        EXPECT_EQ(std::isfinite(row.sigma.position), c.sigma);
+        if (row.status == PeakStatus::kFitted) {
+            EXPECT_NEAR(row.position, c.peak.position, 0.005);
+        } else {
+            // Nothing of a rejected fit is handed on as a number.
+            EXPECT_TRUE(std::isnan(row.position));
+            EXPECT_TRUE(std::isnan(row.integralBreadth));
+        }
+    }
+}
+
+// A width the window cannot show is not a peak: the fit of a hump far
+// broader than the seed's window is not believed.
+TEST(PeakGroupFitTest, AWidthBeyondTheWindowIsRejected) {
+    test::SyntheticPattern recipe;
+    recipe.first = 10.0;
+    recipe.last = 30.0;
+    recipe.slope = 0.0;
+    recipe.seed = 3;
+    recipe.peaks = {{20.0, 2000.0, 3.0, 0.5, 0.5}};
+    const PatternInput pattern = test::MakePattern(recipe);
+    PeakCandidate seed;
+    seed.index = 500;
+    seed.position = 20.0;
+    seed.top = 2100.0;
+    seed.prominence = 2000.0;
+    seed.fwhm = 0.2;
+    const GroupFit fit = FitPeakGroup(pattern, 470, 530, {seed}, {});
+    ASSERT_TRUE(fit.converged) << fit.reason;
+    ASSERT_EQ(fit.rejections.size(), 1u);
+    EXPECT_NE(fit.rejections[0].find("is more than half its fit window"), std::string::npos)
+        << fit.rejections[0];
+}
+
+// A pattern without noise (processed data): every order is found and fitted
+// symmetric as it was made, and no σ is pretended.
+TEST(BasalPeaksTest, CountsWithoutNoiseAreFittedWithoutSigma) {
+    const test::SyntheticPattern recipe = test::MixedLayerRecipe(78.0, 0);
+    const PeakFitResult result = FitBasalPeaks(test::MakePattern(recipe), 10.0, 17.0,
+                                               {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
+    ASSERT_EQ(result.peaks.size(), 8u);
+    for (int l = 1; l <= 8; ++l) {
+        const FittedPeak& row = result.peaks[l - 1];
+        SCOPED_TRACE(testing::Message() << "order " << l << ": " << PeakStatusLine(row));
+        ASSERT_EQ(row.status, PeakStatus::kFitted);
+        EXPECT_FALSE(row.asymmetric);
+        EXPECT_NEAR(row.position, recipe.peaks[l - 1].position, 0.002);
+        EXPECT_NE(PeakStatusLine(row).find("σ unknown: the counts carry no noise"),
+                  std::string::npos);
+        EXPECT_TRUE(std::isnan(row.sigma.integralBreadth));
+    }
 }
 
 }  // namespace
