@@ -418,9 +418,9 @@ TEST_F(PeaksCommandTest, UsedUpBreadthsLeaveThePeakSetFile) {
 TEST_F(PeaksCommandTest, HelpNamesEveryStatus) {
     const std::string help = ReadBytes(std::string(LEMVO_DATA_DIR) + "/../docs/help.md");
     ASSERT_FALSE(help.empty());
-    for (const PeakStatus status : {PeakStatus::kFitted, PeakStatus::kNotFound,
-                                    PeakStatus::kOutsidePattern, PeakStatus::kNotConverged,
-                                    PeakStatus::kRejected}) {
+    for (const PeakStatus status :
+         {PeakStatus::kFitted, PeakStatus::kNotFound, PeakStatus::kOutsidePattern,
+          PeakStatus::kNotConverged, PeakStatus::kRejected}) {
         const std::string text = "**" + std::string(PeakStatusText(status)) + "**";
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
