@@ -7,10 +7,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "pattern/decompress.h"
+#include "pattern/pattern_format.h"
 #include "tests/files/temp_dir.h"
 #include "tests/pattern/pattern_samples.h"
 
@@ -396,3 +398,16 @@ TEST(PatternStep, RegularOrIrregular) {
 
 }  // namespace
 }  // namespace lemvo
+
+TEST(PatternFormats, OneEntryPerFormatAndEveryExtensionOffered) {
+    std::set<std::string_view> names;
+    for (const lemvo::PatternFormat& format : lemvo::PatternFormats()) {
+        EXPECT_TRUE(names.insert(format.name).second) << format.name;
+        EXPECT_FALSE(format.description.empty()) << format.name;
+    }
+    const std::string globs = std::string(lemvo::PatternFileGlobs()) + " ";
+    for (const char* glob : {"*.raw", "*.uxd", "*.xrdml", "*.rd", "*.sd", "*.udf", "*.dat", "*.cpi",
+                             "*.csv", "*.tsv", "*.tab", "*.xy", "*.txt", "*.gz", "*.bz2"}) {
+        EXPECT_NE(globs.find(std::string(glob) + " "), std::string::npos) << glob;
+    }
+}

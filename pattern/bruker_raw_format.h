@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pattern/pattern_format.h"
+
+namespace lemvo {
+
+// Siemens/Bruker RAW, versions 1 to 3: binary ranges of counts at even steps.
+bool RecognisesBrukerRaw(std::string_view bytes, const std::string& name);
+bool ReadBrukerRaw(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
+
+}  // namespace lemvo

@@ -1,0 +1,63 @@
+#include "pattern/pattern_format.h"
+
+#include <array>
+
+#include "pattern/bruker_raw_format.h"
+#include "pattern/philips_rd_format.h"
+#include "pattern/text_format.h"
+#include "pattern/xrdml_format.h"
+#include "pattern/xylib_scan.h"
+
+namespace lemvo {
+
+namespace {
+
+// The formats xylib reads as they are, with nothing of ours added.
+template <const std::string_view& Name, const std::string_view& Description>
+bool RecognisesByXylib(std::string_view bytes, const std::string& /*name*/) {
+    return XylibRecognises(Name, bytes);
+}
+
+template <const std::string_view& Name, const std::string_view& Description>
+bool ReadByXylib(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
+    return ReadXylibScan(bytes, Name, Description, block, scan, reason);
+}
+
+constexpr std::string_view kUxd = "uxd";
+constexpr std::string_view kUxdDescription = "Bruker Diffrac-AT UXD";
+constexpr std::string_view kUdf = "philips_udf";
+constexpr std::string_view kUdfDescription = "Philips UDF";
+constexpr std::string_view kDat = "rigaku_dat";
+constexpr std::string_view kDatDescription = "Rigaku DAT";
+constexpr std::string_view kCpi = "cpi";
+constexpr std::string_view kCpiDescription = "Sietronics Sieray CPI";
+
+// Other xylib formats (spectroscopy, gamma spectra) are not patterns of 2θ and
+// stay out.
+constexpr std::array<PatternFormat, 9> kFormats{{
+    {"bruker_raw", "Siemens/Bruker RAW", "*.raw", RecognisesBrukerRaw, ReadBrukerRaw},
+    {"philips_rd", "Philips PC-APD RD/SD", "*.rd *.sd", RecognisesPhilipsRd, ReadPhilipsRd},
+    {"xrdml", "PANalytical XRDML", "*.xrdml", RecognisesXrdml, ReadXrdml},
+    {kUxd, kUxdDescription, "*.uxd", RecognisesByXylib<kUxd, kUxdDescription>,
+     ReadByXylib<kUxd, kUxdDescription>},
+    {kUdf, kUdfDescription, "*.udf", RecognisesByXylib<kUdf, kUdfDescription>,
+     ReadByXylib<kUdf, kUdfDescription>},
+    {kDat, kDatDescription, "*.dat", RecognisesByXylib<kDat, kDatDescription>,
+     ReadByXylib<kDat, kDatDescription>},
+    {kCpi, kCpiDescription, "*.cpi", RecognisesByXylib<kCpi, kCpiDescription>,
+     ReadByXylib<kCpi, kCpiDescription>},
+    {"csv", "CSV or TSV", "*.csv *.tsv *.tab", RecognisesDelimitedText, ReadDelimitedText},
+    {"text", "Text", "*.xy *.txt", RecognisesPlainText, ReadPlainText},
+}};
+
+}  // namespace
+
+std::span<const PatternFormat> PatternFormats() {
+    return kFormats;
+}
+
+std::string CannotReadAs(std::string_view description, const std::string& reason) {
+    return "cannot read it as " + std::string(description) + ": " + reason;
+}
+
+}  // namespace lemvo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pattern/radiation.h"
+
+namespace lemvo {
+
+// What a format's reader hands to the checks every pattern passes: the chosen
+// scan's points as the file holds them (in any order, not yet checked), the
+// metadata that name its radiation (the file's entries before the scan's) and
+// the number of scans the file holds.
+struct ScanRead {
+    int blockCount = 0;
+    std::vector<double> x;  // 2θ, °
+    std::vector<double> y;  // counts
+    MetaEntries meta;
+};
+
+// One format the pattern reader knows.
+struct PatternFormat {
+    std::string_view name;         // short name: "xrdml", "text", ...
+    std::string_view description;  // full name: "PANalytical XRDML", ...
+    std::string_view globs;        // the file names a dialog offers: "*.xrdml"
+    // Whether `bytes` (unpacked) are of this format. The content decides; only the
+    // text formats, which have no signature, look at the extension of `name`.
+    bool (*recognises)(std::string_view bytes, const std::string& name);
+    // Reads scan `block` (from 1) into `scan`. A file holding fewer scans sets
+    // blockCount and returns true without points, so one check names the count.
+    // On failure returns false with the reason that follows "NAME: ".
+    bool (*read)(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
+};
+
+// Every format, in the order they are tried: those that announce themselves in
+// their first bytes, then delimited text by its extension, then plain text.
+std::span<const PatternFormat> PatternFormats();
+
+// "cannot read it as PANalytical XRDML: REASON"
+std::string CannotReadAs(std::string_view description, const std::string& reason);
+
+}  // namespace lemvo

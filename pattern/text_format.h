@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pattern/pattern_format.h"
+
+namespace lemvo {
+
+// Columns of 2θ and counts in text: delimited (CSV, TSV, told by the extension
+// .csv, .tsv or .tab, also under a compression suffix) or separated by blanks.
+bool RecognisesDelimitedText(std::string_view bytes, const std::string& name);
+bool ReadDelimitedText(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
+bool RecognisesPlainText(std::string_view bytes, const std::string& name);
+bool ReadPlainText(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
+
+}  // namespace lemvo

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pattern/pattern_format.h"
+
+namespace lemvo {
+
+// PANalytical XRDML: an XML document of scans, counts against positions.
+bool RecognisesXrdml(std::string_view bytes, const std::string& name);
+bool ReadXrdml(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
+
+}  // namespace lemvo
