@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "pattern/decompress.h"
-#include "pattern/pattern_format.h"
+#include "pattern/pattern_formats.h"
 
 namespace lemvo {
 

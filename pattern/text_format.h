@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "pattern/pattern_format.h"
+#include "pattern/format_reader.h"
 
 namespace lemvo {
 

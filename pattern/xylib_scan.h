@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "pattern/pattern_format.h"
+#include "pattern/format_reader.h"
 #include "pattern/radiation.h"
 
 namespace xylib {

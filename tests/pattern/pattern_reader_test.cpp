@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pattern/decompress.h"
-#include "pattern/pattern_format.h"
+#include "pattern/pattern_formats.h"
 #include "tests/files/temp_dir.h"
 #include "tests/pattern/pattern_samples.h"
 

@@ -1,4 +1,4 @@
-#include "pattern/pattern_format.h"
+#include "pattern/pattern_formats.h"
 
 #include <array>
 
@@ -54,10 +54,6 @@ constexpr std::array<PatternFormat, 9> kFormats{{
 
 std::span<const PatternFormat> PatternFormats() {
     return kFormats;
-}
-
-std::string CannotReadAs(std::string_view description, const std::string& reason) {
-    return "cannot read it as " + std::string(description) + ": " + reason;
 }
 
 }  // namespace lemvo

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +32,6 @@ struct PatternFormat {
     // On failure returns false with the reason that follows "NAME: ".
     bool (*read)(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
 };
-
-// Every format, in the order they are tried: those that announce themselves in
-// their first bytes, then delimited text by its extension, then plain text.
-std::span<const PatternFormat> PatternFormats();
 
 // "cannot read it as PANalytical XRDML: REASON"
 std::string CannotReadAs(std::string_view description, const std::string& reason);
