@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 #include <QString>
 #include <QTransform>
 #include <algorithm>
@@ -137,6 +138,16 @@ struct PainterSurface::Impl {
         painter.setWorldTransform(QTransform::fromScale(sx, sy) * base);
     }
 
+    // Lines joined end to end are drawn as one polyline when something else is
+    // drawn or changed, so a long trace costs one painter call, not one per line.
+    void FlushLines() {
+        if (pending.size() >= 2) {
+            UseShapeTools();
+            painter.drawPolyline(pending);
+        }
+        pending.clear();
+    }
+
     void UseShapeTools() {
         painter.setPen(objects.Selected(DrawingObjectKind::kPen).pen);
         painter.setBrush(objects.Selected(DrawingObjectKind::kBrush).brush);
@@ -153,6 +164,7 @@ struct PainterSurface::Impl {
     unsigned align = TA_LEFT | TA_TOP;
     int bkMode = OPAQUE;
     QPointF current{0, 0};
+    QPolygonF pending;
 };
 
 PainterSurface::PainterSurface(QPainter& painter) {
@@ -161,10 +173,12 @@ PainterSurface::PainterSurface(QPainter& painter) {
 }
 
 PainterSurface::~PainterSurface() {
+    impl_->FlushLines();
     impl_->painter.restore();
 }
 
 int PainterSurface::SetMapMode(int mode) {
+    impl_->FlushLines();
     if (mode != MM_TEXT && mode != MM_ANISOTROPIC) {
         return 0;
     }
@@ -175,6 +189,7 @@ int PainterSurface::SetMapMode(int mode) {
 }
 
 void PainterSurface::SetWindowExt(std::int16_t x, std::int16_t y) {
+    impl_->FlushLines();
     if (x == 0 || y == 0) {
         return;
     }
@@ -184,6 +199,7 @@ void PainterSurface::SetWindowExt(std::int16_t x, std::int16_t y) {
 }
 
 void PainterSurface::SetViewportExt(std::int16_t x, std::int16_t y) {
+    impl_->FlushLines();
     if (x == 0 || y == 0) {
         return;
     }
@@ -244,10 +260,12 @@ HGDIOBJ PainterSurface::CreatePen(int style, int width, Rgb colour) {
 }
 
 HGDIOBJ PainterSurface::SelectObject(HGDIOBJ object) {
+    impl_->FlushLines();
     return impl_->objects.Select(object);
 }
 
 bool PainterSurface::DeleteObject(HGDIOBJ object) {
+    impl_->FlushLines();
     return impl_->objects.Delete(object);
 }
 
@@ -268,6 +286,7 @@ int PainterSurface::SetBkMode(int mode) {
 
 void PainterSurface::Ellipse(std::int16_t left, std::int16_t top, std::int16_t right,
                              std::int16_t bottom) {
+    impl_->FlushLines();
     impl_->UseShapeTools();
     const QRectF box(QPointF(std::min(left, right), std::min(top, bottom)),
                      QPointF(std::max(left, right), std::max(top, bottom)));
@@ -275,17 +294,21 @@ void PainterSurface::Ellipse(std::int16_t left, std::int16_t top, std::int16_t r
 }
 
 void PainterSurface::MoveTo(std::int16_t x, std::int16_t y) {
+    impl_->FlushLines();
     impl_->current = QPointF(x, y);
 }
 
 void PainterSurface::LineTo(std::int16_t x, std::int16_t y) {
-    impl_->UseShapeTools();
     const QPointF end(x, y);
-    impl_->painter.drawLine(impl_->current, end);
+    if (impl_->pending.isEmpty()) {
+        impl_->pending << impl_->current;
+    }
+    impl_->pending << end;
     impl_->current = end;
 }
 
 void PainterSurface::TextOut(std::int16_t x, std::int16_t y, std::string_view bytes) {
+    impl_->FlushLines();
     QPainter& painter = impl_->painter;
     const Impl::Object& font = impl_->objects.Selected(DrawingObjectKind::kFont);
     const QString text = FromSystemText(bytes);

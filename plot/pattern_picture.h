@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "drawing/diffractogram.h"
 #include "drawing/drawing_surface.h"
 #include "profile/basal_peaks.h"
 #include "profile/pattern_input.h"
@@ -15,6 +17,23 @@ inline constexpr int kMinPatternPictureWidth = 300;
 inline constexpr int kMaxPatternPictureWidth = 10000;
 inline constexpr int kDefaultPatternPictureWidth = 1000;
 
+// The height of a saved pattern picture `width` wide: 0.6 · width, rounded.
+constexpr int PatternPictureHeight(int width) {
+    return (3 * width + 2) / 5;
+}
+
+// A fitted peak as the picture shows it: its label (001 ... 008 for an order,
+// #1, #2, ... for one of every peak) and whether it is used (a used fit is
+// drawn bold, another dotted).
+struct PatternPicturePeak {
+    const FittedPeak* peak = nullptr;
+    std::string label;
+    bool used = true;
+};
+
+// The fitted rows of a fit as the picture labels them.
+std::vector<PatternPicturePeak> PicturePeaks(const PeakFitResult& fit);
+
 // What the pattern picture shows besides the counts.
 struct PatternPictureContent {
     std::string title;  // the file's name
@@ -23,13 +42,25 @@ struct PatternPictureContent {
     const PeakFitResult* fit = nullptr;  // the fitted rows, or none
 };
 
-// Draws the measured counts against °2θ (the highest and lowest count of the
-// points in each device column, so a pattern of any length draws in bounded
-// time), each fitted peak's model and background over its fit window, a
-// labelled marker at each fitted order's position, tick marks where the
-// orders of D1 (blue) and D2 (green) fall, and the residual of the fits in a
-// strip below. The picture is `width` by 0.6 · width device units; a width
-// outside kMinPatternPictureWidth ... kMaxPatternPictureWidth draws nothing.
+// The diffractogram of a pattern (its vectors, measured at `wavelength` Å, and
+// the peaks must outlive the result): the
+// counts, each fitted peak's background and model over its fit window, a
+// marker at each fitted peak, the residual of the fits, and where D1/l and
+// D2/m fall when both are above 0.
+Diffractogram PatternDiffractogram(const std::vector<double>& twoTheta,
+                                   const std::vector<double>& counts, double wavelength,
+                                   const std::string& title, double d1, double d2,
+                                   const std::vector<PatternPicturePeak>& peaks);
+
+// The whole pattern on `scale`: its 2θ range and the counts' range.
+DiffractogramView WholePatternView(const std::vector<double>& twoTheta,
+                                   const std::vector<double>& counts,
+                                   IntensityScale scale = IntensityScale::kLinear);
+
+// Draws the whole pattern with its fits, the markers of the fitted orders (or
+// peaks), the order ticks and the residual, `width` by PatternPictureHeight
+// device units; a width outside kMinPatternPictureWidth ...
+// kMaxPatternPictureWidth, or fewer than two points, draws nothing.
 void DrawPatternPicture(DrawingSurface& surface, int width, const PatternInput& pattern,
                         const PatternPictureContent& content);
 

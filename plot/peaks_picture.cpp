@@ -1,5 +1,6 @@
 #include "plot/peaks_picture.h"
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -10,6 +11,17 @@
 #include "plot/pattern_picture.h"
 
 namespace lemvo {
+
+void RecordPeaksPicture(Metafile& picture, const PeaksOutcome& outcome) {
+    PatternPictureContent content;
+    content.title = std::filesystem::path(outcome.report.file).filename().string();
+    if (!outcome.report.allPeaks) {
+        content.d1 = outcome.report.d1;
+        content.d2 = outcome.report.d2;
+    }
+    content.fit = &outcome.report.fit;
+    RecordPatternPicture(picture, kDefaultPatternPictureWidth, outcome.pattern, content);
+}
 
 int RunPeaksPictureCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string path = args.Value("--plot").value_or("");
@@ -24,15 +36,8 @@ int RunPeaksPictureCommand(const Arguments& args, std::ostream& out, std::ostrea
     if (const int status = RunPeaks(args, out, err, outcome); status != kExitOk) {
         return status;
     }
-    PatternPictureContent content;
-    content.title = outcome.report.file;
-    if (!outcome.report.allPeaks) {
-        content.d1 = outcome.report.d1;
-        content.d2 = outcome.report.d2;
-    }
-    content.fit = &outcome.report.fit;
     Metafile picture;
-    RecordPatternPicture(picture, kDefaultPatternPictureWidth, outcome.pattern, content);
+    RecordPeaksPicture(picture, outcome);
     const WriteResult result = SavePicture(picture, path);
     if (!result.ok) {
         return ReportWriteFailure(err, path, result.error);

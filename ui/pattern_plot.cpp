@@ -4,50 +4,24 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "model/number_text.h"
+#include "platform/painter_surface.h"
 
 namespace lemvo {
 
 namespace {
 
-constexpr int kLeftMargin = 64;
-constexpr int kRightMargin = 16;
-constexpr int kTopMargin = 40;
-constexpr int kBottomMargin = 36;
 constexpr int kMarkerReach = 5;  // pixels either side of a marker that pick it up
 
-const QColor kDataColour(40, 40, 40);
-const QColor kFitColour(200, 30, 30);
-const QColor kBackgroundColour(120, 120, 120);
 const QColor kMarkerColour(200, 30, 30);
-const QColor kMainColour(30, 90, 200);    // D1/l
-const QColor kSecondColour(20, 150, 60);  // D2/m
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// A "nice" tick step near span / count: 1, 2 or 5 times a power of ten.
-double TickStep(double span, int count) {
-    const double raw = span / std::max(count, 1);
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (factor * power >= raw) {
-            return factor * power;
-        }
-    }
-    return 10.0 * power;
-}
-
-QString TickText(double value, double step) {
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-    return Text(FormatDecimal(value, 'f', decimals));
 }
 
 }  // namespace
@@ -62,34 +36,24 @@ PatternPlot::PatternPlot(QWidget* parent) : QWidget(parent) {
 
 void PatternPlot::SetPattern(const Pattern* pattern) {
     pattern_ = pattern;
-    ComputeResiduals();
+    BuildScene();
     ResetView();
 }
 
-void PatternPlot::ComputeResiduals() {
-    residualX_.clear();
-    residualY_.clear();
-    residualLargest_ = 1;
+// The picture's content follows the pattern, the fits shown and D1 and D2.
+void PatternPlot::BuildScene() {
+    ++sceneVersion_;
     if (pattern_ == nullptr) {
+        scene_ = Diffractogram();
         return;
     }
-    std::vector<std::pair<double, double>> points;
+    std::vector<PatternPicturePeak> peaks;
     for (const Shown& shown : shown_) {
-        const FittedPeak& peak = *shown.peak;
-        const auto& x = pattern_->x;
-        for (std::size_t i = peak.group.first; i <= peak.group.last && i < x.size(); ++i) {
-            const double model = EvaluateFittedModel(peak, x[i]);
-            if (std::isfinite(model)) {
-                points.emplace_back(x[i], pattern_->y[i] - model);
-            }
-        }
+        peaks.push_back({shown.peak, shown.label, shown.used});
     }
-    std::sort(points.begin(), points.end());
-    for (const auto& [x, r] : points) {
-        residualX_.push_back(x);
-        residualY_.push_back(r);
-        residualLargest_ = std::max(residualLargest_, std::abs(r));
-    }
+    scene_ = PatternDiffractogram(pattern_->x, pattern_->y, pattern_->radiation.alpha1,
+                                  QFileInfo(Text(pattern_->file)).fileName().toStdString(), d1_,
+                                  d2_, peaks);
 }
 
 void PatternPlot::SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
@@ -97,7 +61,7 @@ void PatternPlot::SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
     peaks_ = peaks;
     used_ = used;
     CollectShown();
-    ComputeResiduals();
+    BuildScene();
     UpdateDescription();
     update();
 }
@@ -105,7 +69,7 @@ void PatternPlot::SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
 void PatternPlot::SetAllPeaks(const std::vector<FittedPeak>* peaks) {
     all_ = peaks;
     CollectShown();
-    ComputeResiduals();
+    BuildScene();
     UpdateDescription();
     update();
 }
@@ -115,7 +79,7 @@ void PatternPlot::CollectShown() {
     if (all_ != nullptr) {
         for (std::size_t i = 0; i < all_->size(); ++i) {
             if ((*all_)[i].status == PeakStatus::kFitted) {
-                shown_.push_back({&(*all_)[i], 0, QStringLiteral("#%1").arg(i + 1), true});
+                shown_.push_back({&(*all_)[i], 0, "#" + std::to_string(i + 1), true});
             }
         }
         return;
@@ -126,8 +90,8 @@ void PatternPlot::CollectShown() {
     for (int l = 1; l <= kOrderCount; ++l) {
         const std::size_t i = static_cast<std::size_t>(l - 1);
         if ((*peaks_)[i].status == PeakStatus::kFitted) {
-            shown_.push_back({&(*peaks_)[i], l, QString::fromStdString(FormatOrderLabel(l)),
-                              used_ == nullptr || (*used_)[i]});
+            shown_.push_back(
+                {&(*peaks_)[i], l, FormatOrderLabel(l), used_ == nullptr || (*used_)[i]});
         }
     }
 }
@@ -135,6 +99,7 @@ void PatternPlot::CollectShown() {
 void PatternPlot::SetComponents(double d1, double d2) {
     d1_ = d1;
     d2_ = d2;
+    BuildScene();
     update();
 }
 
@@ -165,16 +130,15 @@ void PatternPlot::ResetView() {
     emit viewChanged();
 }
 
-double PatternPlot::Transform(double counts) const {
-    switch (scale_) {
-        case IntensityScale::kSquareRoot:
-            return std::sqrt(std::max(counts, 0.0));
-        case IntensityScale::kLog:
-            return std::log10(std::max(counts, 1.0));
-        case IntensityScale::kLinear:
-            break;
-    }
-    return counts;
+DiffractogramView PatternPlot::View() const {
+    DiffractogramView view;
+    view.x0 = x0_;
+    view.x1 = x1_;
+    view.y0 = y0_;
+    view.y1 = y1_;
+    view.scale = scale_;
+    view.dAxis = dAxis_;
+    return view;
 }
 
 // The vertical range follows the counts in view unless a box chose it.
@@ -182,41 +146,24 @@ void PatternPlot::FitVertical() {
     if (userY_ || pattern_ == nullptr || pattern_->x.empty()) {
         return;
     }
-    const auto& x = pattern_->x;
-    auto begin = std::lower_bound(x.begin(), x.end(), x0_);
-    auto end = std::upper_bound(begin, x.end(), x1_);
-    double low = INFINITY, high = -INFINITY;
-    for (auto it = begin; it != end; ++it) {
-        const double v = Transform(pattern_->y[static_cast<std::size_t>(it - x.begin())]);
-        low = std::min(low, v);
-        high = std::max(high, v);
-    }
-    if (!(high >= low)) {
-        low = 0;
-        high = 1;
-    }
-    const double pad = std::max((high - low) * 0.05, 1e-9);
-    y0_ = scale_ == IntensityScale::kLinear ? std::min(0.0, low) : low - pad;
-    y1_ = high + pad;
+    DiffractogramView view = View();
+    FitViewToCounts(view, pattern_->x, pattern_->y);
+    y0_ = view.y0;
+    y1_ = view.y1;
 }
 
-PatternPlot::Frame PatternPlot::Layout(int width, int height) const {
-    const int plotHeight = std::max(height - kTopMargin - kBottomMargin, 40);
-    const int residual = std::max(plotHeight / 5, 20);
-    Frame frame;
-    frame.main = QRect(kLeftMargin, kTopMargin, std::max(width - kLeftMargin - kRightMargin, 40),
-                       plotHeight - residual - 6);
-    frame.residual = QRect(kLeftMargin, frame.main.bottom() + 6, frame.main.width(), residual);
-    return frame;
+QRect PatternPlot::MainRect() const {
+    const DiffractogramBox main = DiffractogramLayout(width(), height()).main;
+    return QRect(main.left, main.top, main.width, main.height);
 }
 
 double PatternPlot::PixelOf(double twoTheta) const {
-    const QRect main = Layout(width(), height()).main;
+    const QRect main = MainRect();
     return main.left() + (twoTheta - x0_) / (x1_ - x0_) * main.width();
 }
 
 double PatternPlot::TwoThetaAt(double pixel) const {
-    const QRect main = Layout(width(), height()).main;
+    const QRect main = MainRect();
     return x0_ + (pixel - main.left()) / main.width() * (x1_ - x0_);
 }
 
@@ -230,13 +177,14 @@ std::optional<QPoint> PatternPlot::MarkerPoint(int order) const {
     if (peak.position < x0_ || peak.position > x1_) {
         return std::nullopt;
     }
-    const QRect main = Layout(width(), height()).main;
-    return QPoint(static_cast<int>(std::lround(PixelOf(peak.position))), main.top() + 20);
+    const QRect main = MainRect();
+    return QPoint(static_cast<int>(std::lround(PixelOf(peak.position))),
+                  main.top() + kMarkerLabelDrop);
 }
 
 int PatternPlot::MarkerAt(const QPoint& point) const {
-    const QRect main = Layout(width(), height()).main;
-    if (!main.adjusted(0, -kTopMargin, 0, 0).contains(point)) {
+    const QRect main = MainRect();
+    if (!main.adjusted(0, -main.top(), 0, 0).contains(point)) {
         return 0;
     }
     int best = 0;
@@ -269,7 +217,7 @@ void PatternPlot::UpdateDescription() {
         QStringList found;
         for (const Shown& shown : shown_) {
             found << QStringLiteral("%1 at %2")
-                         .arg(shown.label)
+                         .arg(Text(shown.label))
                          .arg(Text(FormatDecimal(shown.peak->position, 'f', 3)));
         }
         text += found.isEmpty() ? (all_ != nullptr ? QStringLiteral("; no peaks found")
@@ -288,218 +236,47 @@ void PatternPlot::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
         painter.setBrush(QColor(30, 90, 200, 40));
         painter.drawRect(QRect(pressed_, current_).normalized());
+    } else if (drag_ == Drag::kMarker) {
+        DrawDraggedMarker(painter);
     }
 }
 
+// The marker being dragged, at the pointer, over the picture.
+void PatternPlot::DrawDraggedMarker(QPainter& painter) const {
+    const auto shown = std::find_if(shown_.begin(), shown_.end(),
+                                    [this](const Shown& s) { return s.order == dragOrder_; });
+    if (shown == shown_.end()) {
+        return;
+    }
+    const QRect main = MainRect();
+    const int x = std::clamp(current_.x(), main.left(), main.right());
+    painter.setPen(QPen(kMarkerColour, 1, Qt::DashLine));
+    painter.drawLine(x, main.top() + kMarkerLabelDrop + 4, x, main.bottom());
+    painter.setPen(kMarkerColour);
+    const QString label = Text(shown->label);
+    painter.drawText(x - painter.fontMetrics().horizontalAdvance(label) / 2,
+                     main.top() + kMarkerLabelDrop, label);
+}
+
+Metafile PatternPlot::Picture(int width, int height) const {
+    Metafile picture;
+    DrawDiffractogram(picture, width, height, scene_, View());
+    picture.SetFrame(width, height);
+    return picture;
+}
+
 void PatternPlot::Render(QPainter& painter, int width, int height) const {
-    painter.save();
+    const DiffractogramView view = View();
+    if (recordedVersion_ != sceneVersion_ || recordedWidth_ != width || recordedHeight_ != height ||
+        !(recordedView_ == view)) {
+        recording_ = Picture(width, height);
+        recordedVersion_ = sceneVersion_;
+        recordedWidth_ = width;
+        recordedHeight_ = height;
+        recordedView_ = view;
+    }
     painter.fillRect(QRect(0, 0, width, height), Qt::white);
-    const Frame frame = Layout(width, height);
-    const QRect& main = frame.main;
-    const double xScale = main.width() / (x1_ - x0_);
-    const double yScale = main.height() / (y1_ - y0_);
-    auto px = [&](double x) { return main.left() + (x - x0_) * xScale; };
-    auto py = [&](double counts) { return main.bottom() - (Transform(counts) - y0_) * yScale; };
-
-    // Axes and ticks.
-    painter.setPen(Qt::black);
-    painter.drawRect(main);
-    painter.drawRect(frame.residual);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const double xStep = TickStep(x1_ - x0_, std::max(2, main.width() / 80));
-    for (double t = std::ceil(x0_ / xStep) * xStep; t <= x1_ + 1e-9; t += xStep) {
-        const int x = static_cast<int>(std::lround(px(t)));
-        painter.drawLine(x, frame.residual.bottom(), x, frame.residual.bottom() + 4);
-        const QString label = TickText(t, xStep);
-        painter.drawText(x - metrics.horizontalAdvance(label) / 2,
-                         frame.residual.bottom() + 6 + metrics.ascent(), label);
-        if (dAxis_ && pattern_ != nullptr) {
-            const double s = std::sin(t * M_PI / 360.0);
-            if (s > 0) {
-                const QString d = Text(FormatDecimal(pattern_->radiation.alpha1 / (2 * s), 'f', 2));
-                painter.drawLine(x, main.top(), x, main.top() - 4);
-                painter.drawText(x - metrics.horizontalAdvance(d) / 2, main.top() - 6, d);
-            }
-        }
-    }
-    painter.drawText(main.right() - metrics.horizontalAdvance(QStringLiteral("°2θ")), height - 4,
-                     QStringLiteral("°2θ"));
-    if (dAxis_) {
-        painter.drawText(4, main.top() - 6, QStringLiteral("d (Å)"));
-    }
-    const double yStep = TickStep(y1_ - y0_, std::max(2, main.height() / 50));
-    for (double t = std::ceil(y0_ / yStep) * yStep; t <= y1_ + 1e-9; t += yStep) {
-        const int y = static_cast<int>(std::lround(main.bottom() - (t - y0_) * yScale));
-        painter.drawLine(main.left() - 4, y, main.left(), y);
-        QString label = TickText(t, yStep);
-        if (scale_ == IntensityScale::kLog) {
-            label = QStringLiteral("1e") + label;
-        }
-        painter.drawText(main.left() - 6 - metrics.horizontalAdvance(label),
-                         y + metrics.ascent() / 2, label);
-    }
-    const QString yTitle = scale_ == IntensityScale::kLinear       ? QStringLiteral("counts")
-                           : scale_ == IntensityScale::kSquareRoot ? QStringLiteral("√counts")
-                                                                   : QStringLiteral("log counts");
-    painter.drawText(4, 14, yTitle);
-
-    painter.setClipRect(main);
-    // Tick marks of the components' orders, in two colours.
-    if (pattern_ != nullptr && d1_ > 0 && d2_ > 0) {
-        const double lambda = pattern_->radiation.alpha1;
-        auto tick = [&](double d, const QColor& colour, int row) {
-            const double s = lambda / (2 * d);
-            if (!(s > 0 && s <= 1)) {
-                return;
-            }
-            const double x = px(360.0 / M_PI * std::asin(s));
-            painter.setPen(QPen(colour, 2));
-            painter.drawLine(QPointF(x, main.bottom() - 2 - 10 * row),
-                             QPointF(x, main.bottom() - 10 - 10 * row));
-        };
-        const int mMax = static_cast<int>(std::lround(kOrderCount * d2_ / d1_)) + 1;
-        for (int l = 1; l <= kOrderCount; ++l) {
-            tick(d1_ / l, kMainColour, 1);
-        }
-        for (int m = 1; m <= mMax; ++m) {
-            tick(d2_ / m, kSecondColour, 0);
-        }
-    }
-
-    // The counts: every point while there are few in view, else the envelope of
-    // each pixel column.
-    if (pattern_ != nullptr && !pattern_->x.empty()) {
-        painter.setPen(QPen(kDataColour, 1));
-        const auto& x = pattern_->x;
-        const auto& y = pattern_->y;
-        const auto begin = std::lower_bound(x.begin(), x.end(), x0_);
-        const auto end = std::upper_bound(begin, x.end(), x1_);
-        const std::size_t first =
-            begin == x.begin() ? 0 : static_cast<std::size_t>(begin - x.begin()) - 1;
-        const std::size_t last = std::min(x.size(), static_cast<std::size_t>(end - x.begin()) + 1);
-        const int columns = main.width();
-        if (last - first <= static_cast<std::size_t>(3 * columns)) {
-            QPolygonF line;
-            line.reserve(static_cast<int>(last - first));
-            for (std::size_t i = first; i < last; ++i) {
-                line << QPointF(px(x[i]), py(y[i]));
-            }
-            painter.drawPolyline(line);
-        } else {
-            ComputeColumnEnvelope(x, y, x0_, x1_, columns, spans_);
-            QVector<QLineF> strokes;
-            strokes.reserve(2 * columns);
-            bool havePrevious = false;
-            QPointF previous;
-            for (int c = 0; c < columns; ++c) {
-                const ColumnSpan& span = spans_[static_cast<std::size_t>(c)];
-                if (span.count == 0) {
-                    continue;
-                }
-                const double cx = main.left() + c + 0.5;
-                if (havePrevious) {
-                    strokes << QLineF(previous, QPointF(cx, py(span.first)));
-                }
-                strokes << QLineF(QPointF(cx, py(span.low)), QPointF(cx, py(span.high)));
-                previous = QPointF(cx, py(span.last));
-                havePrevious = true;
-            }
-            painter.drawLines(strokes);
-        }
-    }
-
-    // The fits: background and profile over each fit window, and the markers.
-    if (pattern_ != nullptr) {
-        for (const Shown& shown : shown_) {
-            const FittedPeak& peak = *shown.peak;
-            const double low = std::max(peak.group.low, x0_);
-            const double high = std::min(peak.group.high, x1_);
-            if (!(high > low)) {
-                continue;
-            }
-            const int steps = std::max(2, static_cast<int>((high - low) * xScale / 2));
-            QPolygonF model, background;
-            for (int i = 0; i <= steps; ++i) {
-                const double t = low + (high - low) * i / steps;
-                model << QPointF(px(t), py(EvaluateFittedModel(peak, t)));
-                background << QPointF(px(t), py(EvaluateBackground(peak.group, t)));
-            }
-            painter.setPen(QPen(kBackgroundColour, 1, Qt::DashLine));
-            painter.drawPolyline(background);
-            painter.setPen(
-                QPen(kFitColour, shown.used ? 2 : 1, shown.used ? Qt::SolidLine : Qt::DotLine));
-            painter.drawPolyline(model);
-        }
-        for (const Shown& shown : shown_) {
-            double where = shown.peak->position;
-            if (drag_ == Drag::kMarker && shown.order != 0 && dragOrder_ == shown.order) {
-                where = TwoThetaAt(current_.x());
-            }
-            const double x = px(where);
-            painter.setPen(QPen(kMarkerColour, 1, Qt::DashLine));
-            painter.drawLine(QPointF(x, main.top() + 24), QPointF(x, main.bottom()));
-            painter.setPen(kMarkerColour);
-            painter.drawText(
-                QPointF(x - metrics.horizontalAdvance(shown.label) / 2.0, main.top() + 20),
-                shown.label);
-        }
-    }
-    painter.setClipping(false);
-
-    // The residual: counts minus the fitted model where a fit covers them, as a
-    // stroke from the zero line per point, or per pixel column when they crowd.
-    if (!shown_.empty() && pattern_ != nullptr) {
-        const QRect& r = frame.residual;
-        const double mid = r.center().y();
-        const double rScale = (r.height() / 2.0 - 1) / residualLargest_;
-        painter.setPen(QPen(kBackgroundColour, 1));
-        painter.drawLine(QPointF(r.left(), mid), QPointF(r.right(), mid));
-        painter.setClipRect(r);
-        painter.setPen(QPen(kFitColour, 1));
-        QVector<QLineF> strokes;
-        const auto begin = std::lower_bound(residualX_.begin(), residualX_.end(), x0_);
-        const auto end = std::upper_bound(begin, residualX_.end(), x1_);
-        if (end - begin <= 3 * r.width()) {
-            for (auto it = begin; it != end; ++it) {
-                const double value = residualY_[static_cast<std::size_t>(it - residualX_.begin())];
-                const double x = px(*it);
-                strokes << QLineF(QPointF(x, mid), QPointF(x, mid - value * rScale));
-            }
-        } else {
-            ComputeColumnEnvelope(residualX_, residualY_, x0_, x1_, r.width(), spans_);
-            for (int c = 0; c < r.width(); ++c) {
-                const ColumnSpan& span = spans_[static_cast<std::size_t>(c)];
-                if (span.count > 0) {
-                    const double x = r.left() + c + 0.5;
-                    strokes << QLineF(QPointF(x, mid - std::max(span.high, 0.0) * rScale),
-                                      QPointF(x, mid - std::min(span.low, 0.0) * rScale));
-                }
-            }
-        }
-        painter.drawLines(strokes);
-        painter.setClipping(false);
-        painter.setPen(Qt::black);
-        painter.drawText(4, r.center().y() + metrics.ascent() / 2, QStringLiteral("residual"));
-    }
-
-    // Legend of the tick marks.
-    if (d1_ > 0 && d2_ > 0) {
-        int x = main.left() + 24;
-        const int y = 14;
-        for (const auto& [colour, text] :
-             {std::pair<QColor, QString>{
-                  kMainColour, QStringLiteral("D1/l (%1 Å)").arg(Text(FormatDecimal(d1_, 'f', 3)))},
-              std::pair<QColor, QString>{
-                  kSecondColour,
-                  QStringLiteral("D2/m (%1 Å)").arg(Text(FormatDecimal(d2_, 'f', 3)))}}) {
-            painter.setPen(QPen(colour, 2));
-            painter.drawLine(x, y - 8, x, y + 2);
-            painter.setPen(Qt::black);
-            painter.drawText(x + 6, y, text);
-            x += 16 + metrics.horizontalAdvance(text);
-        }
-    }
-    painter.restore();
+    ReplayOnPainter(recording_, painter);
 }
 
 void PatternPlot::ZoomAround(double twoTheta, double factor) {
@@ -551,7 +328,7 @@ void PatternPlot::mousePressEvent(QMouseEvent* event) {
 void PatternPlot::mouseMoveEvent(QMouseEvent* event) {
     current_ = event->pos();
     if (drag_ == Drag::kPan && pattern_ != nullptr) {
-        const QRect main = Layout(width(), height()).main;
+        const QRect main = MainRect();
         const double shift = (pressed_.x() - current_.x()) * (panX1_ - panX0_) / main.width();
         x0_ = panX0_ + shift;
         x1_ = panX1_ + shift;
@@ -572,7 +349,7 @@ void PatternPlot::mouseReleaseEvent(QMouseEvent* event) {
     } else if (was == Drag::kBox) {
         const QRect box = QRect(pressed_, current_).normalized();
         if (box.width() > 4 && box.height() > 4) {
-            const QRect main = Layout(width(), height()).main;
+            const QRect main = MainRect();
             const double low = TwoThetaAt(box.left());
             const double high = TwoThetaAt(box.right());
             const double top = y0_ + (main.bottom() - box.top()) * (y1_ - y0_) / main.height();

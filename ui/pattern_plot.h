@@ -4,25 +4,27 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "drawing/diffractogram.h"
+#include "drawing/metafile.h"
 #include "model/order_tables.h"
-#include "pattern/column_envelope.h"
 #include "pattern/pattern.h"
+#include "plot/pattern_picture.h"
 #include "profile/basal_peaks.h"
 
 class QPainter;
 
 namespace lemvo {
 
-// How the counts are scaled on the vertical axis.
-enum class IntensityScale { kLinear, kSquareRoot, kLog };
-
 // The diffractogram of the pattern window: counts against °2θ (a d-spacing scale
 // along the top on request) in a linear, square-root or log scale; the fitted
 // profile of each order with its background, and the residual below; a marker
 // labelled 001 ... 008 at each fitted position; tick marks where the orders of
-// the two components fall (D1/l and D2/m) in two colours with a legend.
+// the two components fall (D1/l and D2/m) in two colours with a legend. The
+// picture is the one lemvo-cli peaks --plot draws, recorded on the drawing
+// surface and played back; the zoom box and a dragged marker are drawn on top.
 //
 // The mouse: the wheel zooms the 2θ axis around the pointer, a drag with the left
 // button draws a box to zoom into, a drag with the right or middle button (or
@@ -57,8 +59,10 @@ class PatternPlot : public QWidget {
     // The widget position of order l's marker label; nullopt when not drawn.
     std::optional<QPoint> MarkerPoint(int order) const;
 
-    // Draws the whole picture into `painter` over `width` x `height`, as the
-    // widget does and the picture export uses.
+    // The picture of the view over `width` x `height` device units, recorded,
+    // with that frame; the widget plays it back and the picture export saves it.
+    Metafile Picture(int width, int height) const;
+    // Plays the picture over `width` x `height` into `painter`, as a repaint does.
     void Render(QPainter& painter, int width, int height) const;
 
   signals:
@@ -75,18 +79,14 @@ class PatternPlot : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    struct Frame {
-        QRect main;      // the diffractogram
-        QRect residual;  // the residual strip below it
-    };
-    Frame Layout(int width, int height) const;
-    double Transform(double counts) const;
+    QRect MainRect() const;
+    DiffractogramView View() const;
     void FitVertical();
     void ZoomAround(double twoTheta, double factor);
     void UpdateDescription();
     int MarkerAt(const QPoint& point) const;
-    void ComputeResiduals();
     void CollectShown();
+    void DrawDraggedMarker(QPainter& painter) const;
 
     const Pattern* pattern_ = nullptr;
     const std::array<FittedPeak, kOrderCount>* peaks_ = nullptr;
@@ -96,10 +96,20 @@ class PatternPlot : public QWidget {
     struct Shown {
         const FittedPeak* peak = nullptr;
         int order = 0;
-        QString label;
+        std::string label;
         bool used = true;
     };
     std::vector<Shown> shown_;
+    // What the picture shows, built again when the pattern, the fits or D1 and
+    // D2 change; the recording of the last view drawn, kept for the repaints.
+    Diffractogram scene_;
+    int sceneVersion_ = 0;
+    mutable Metafile recording_;
+    mutable DiffractogramView recordedView_;
+    mutable int recordedVersion_ = -1;
+    mutable int recordedWidth_ = 0;
+    mutable int recordedHeight_ = 0;
+    void BuildScene();
     double d1_ = 0;
     double d2_ = 0;
     IntensityScale scale_ = IntensityScale::kLinear;
@@ -114,12 +124,6 @@ class PatternPlot : public QWidget {
     QPoint current_;
     int dragOrder_ = 0;
     double panX0_ = 0, panX1_ = 0;
-    mutable std::vector<ColumnSpan> spans_;
-    // Counts minus the fitted model at every point a fit covers, ascending in
-    // 2θ; computed when the fits change, not at every repaint.
-    std::vector<double> residualX_;
-    std::vector<double> residualY_;
-    double residualLargest_ = 1;
 };
 
 }  // namespace lemvo

@@ -1,6 +1,5 @@
 #include "ui/pattern_window.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -8,14 +7,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QSplitter>
-#include <QSvgGenerator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <charconv>
@@ -44,8 +39,8 @@ namespace {
 constexpr const char* kWindowTitle = "Pattern";
 // How far either side of a start position the fit of one order looks, °2θ.
 constexpr double kStartReach = 0.5;
-constexpr int kPictureWidth = 1000;
-constexpr int kPictureHeight = 600;
+constexpr int kPictureWidth = kDefaultPatternPictureWidth;
+constexpr int kPictureHeight = PatternPictureHeight(kPictureWidth);  // as peaks --plot draws it
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -706,42 +701,11 @@ bool TPatternWindow::ExportTable(const std::string& path) {
 }
 
 bool TPatternWindow::ExportPicture(const std::string& path) {
-    const std::optional<PictureFormat> format = PictureFormatForPath(path);
-    if (!format) {
+    if (!PictureFormatForPath(path)) {
         ShowError(path + ": a picture is saved as .svg, .png or .pdf");
         return false;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (*format == PictureFormat::kSvg) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(kPictureWidth, kPictureHeight));
-        svg.setViewBox(QRect(0, 0, kPictureWidth, kPictureHeight));
-        svg.setTitle(QStringLiteral("Lemvo pattern"));
-        QPainter painter(&svg);
-        plot_->Render(painter, kPictureWidth, kPictureHeight);
-    } else if (*format == PictureFormat::kPng) {
-        QImage image(kPictureWidth, kPictureHeight, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            plot_->Render(painter, kPictureWidth, kPictureHeight);
-        }
-        image.save(&buffer, "PNG");
-    } else {
-        QPdfWriter pdf(&buffer);
-        pdf.setPageSize(
-            QPageSize(QSizeF(kPictureWidth * 0.75, kPictureHeight * 0.75), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(96);
-        QPainter painter(&pdf);
-        plot_->Render(painter, kPictureWidth, kPictureHeight);
-    }
-    buffer.close();
-    const WriteResult written = WriteFileAtomically(
-        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const WriteResult written = SavePicture(plot_->Picture(kPictureWidth, kPictureHeight), path);
     if (!written.ok) {
         ShowWriteFailure(0, path, kProgramCaption, written.error);
     }

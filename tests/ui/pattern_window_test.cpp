@@ -27,14 +27,21 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 
+#include "cli/arguments.h"
+#include "cli/command.h"
+#include "cli/peaks_command.h"
+#include "drawing/metafile.h"
 #include "model/anode.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/number_text.h"
 #include "model/peak_set.h"
 #include "model/read_number.h"
+#include "platform/picture_export.h"
+#include "plot/peaks_picture.h"
 #include "resources/analysis_dialog_ids.h"
 #include "statistics/instrument_profile.h"
 #include "tests/pattern/pattern_samples.h"
@@ -167,6 +174,60 @@ TEST_F(PatternWindowTest, ADroppedPatternOpensWithTheOrdersFound) {
         EXPECT_EQ(window->Table()->accessibleName(), QStringLiteral("Basal orders"));
         EXPECT_TRUE(boxes_.shown.empty());
     });
+}
+
+// The window draws the picture lemvo-cli peaks --plot saves: the same records
+// for the same file and d-spacings, with the orders found and without, in
+// every view the window starts from; the export saves that picture.
+TEST_F(PatternWindowTest, ThePictureIsTheOnePeaksPlotDraws) {
+    struct Case {
+        std::vector<std::string> words;
+        float d1, d2;  // in the analysis dialog
+        bool allPeaks;
+    };
+    const Case cases[] = {{{kSample, "--d1", "17", "--d2", "10"}, 17.0f, 10.0f, false},
+                          {{kSample, "--all"}, 0.0f, 0.0f, true}};
+    for (const Case& c : cases) {
+        gDSpacingPair.D1 = c.d1;
+        gDSpacingPair.D2 = c.d2;
+        WithDialog([&](TAnalysisDialog& dialog) {
+            TPatternWindow* window = DropSample(dialog);
+            ASSERT_NE(window, nullptr);
+            if (c.allPeaks) {
+                window->SetAllPeaks(true);
+            }
+            Arguments args;
+            std::string error;
+            ASSERT_TRUE(ParseArguments(c.words, kPeaksCommand.options, 1, 1, args, error)) << error;
+            std::ostringstream out, err;
+            PeaksOutcome outcome;
+            ASSERT_EQ(RunPeaks(args, out, err, outcome), kExitOk) << err.str();
+            Metafile cli;
+            RecordPeaksPicture(cli, outcome);
+            const Metafile shown = window->Plot()->Picture(cli.FrameWidth(), cli.FrameHeight());
+            const std::vector<std::string> expected = cli.RecordTexts();
+            const std::vector<std::string> drawn = shown.RecordTexts();
+            ASSERT_GT(expected.size(), 100u);
+            EXPECT_EQ(drawn.size(), expected.size());
+            const auto [at, _] =
+                std::mismatch(drawn.begin(), drawn.end(), expected.begin(), expected.end());
+            EXPECT_TRUE(at == drawn.end() && drawn.size() == expected.size())
+                << "record " << (at - drawn.begin()) << ": "
+                << (at == drawn.end() ? std::string("(none)") : *at);
+            EXPECT_EQ(shown.FrameWidth(), 1000);
+            EXPECT_EQ(shown.FrameHeight(), 600);
+
+            // The export writes that picture.
+            SetSavePictureScript([&](const std::string&) { return Path("window.svg"); });
+            Click(window, QStringLiteral("Export picture…"));
+            std::ifstream in(Path("window.svg"), std::ios::binary);
+            const std::string saved((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            const QByteArray svg = RenderPicture(cli, PictureFormat::kSvg);
+            EXPECT_TRUE(saved ==
+                        std::string(svg.constData(), static_cast<std::size_t>(svg.size())));
+        });
+    }
 }
 
 // A file dropped onto a field opens the pattern; the field keeps its text.
