@@ -112,7 +112,7 @@ void WriteInstrumentMembers(JsonWriter& json, const InstrumentCorrection& correc
     const InstrumentProfile& p = *options.instrument;
     json.Key("instrument");
     json.BeginObject();
-    json.Member("source", options.instrumentSource);
+    json.FileNameMember("source", options.instrumentSource);
     json.Member("note", p.note);
     json.Member("eta", p.eta);
     json.Member("eta_assumed", p.etaAssumed);

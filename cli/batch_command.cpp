@@ -488,7 +488,7 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
         json.BeginArray();
         for (const BatchRow& row : rows) {
             json.BeginObject();
-            json.Member("file", row.file);
+            json.FileNameMember("file", row.file);
             json.Member("status", row.status);
             json.Member("ok", row.ok);
             if (row.fileWavelength) {

@@ -110,7 +110,7 @@ int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostr
     } else if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();
-        json.Member("file", input.path);
+        json.FileNameMember("file", input.path);
         WriteFitMembers(json, input, pair, table, fit, wavelength);
         WriteAnalysisMembers(json, analysis, options);
         WriteInstrumentMembers(json, correction, options);

@@ -122,7 +122,7 @@ int RunInstrumentCommand(const Arguments& args, std::ostream& out, std::ostream&
     if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();
-        json.Member("file", path);
+        json.FileNameMember("file", path);
         json.Member(
             "form",
             std::string(profile.form == InstrumentProfile::Form::kCaglioti     ? "caglioti"

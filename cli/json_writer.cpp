@@ -10,23 +10,27 @@ namespace lemvo {
 
 namespace {
 
+// "\\u" and four hex digits of `value`.
 void AppendUnicodeEscape(std::string& out, unsigned value) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\u00";
-    out.push_back(kHex[(value >> 4) & 0xF]);
-    out.push_back(kHex[value & 0xF]);
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out.push_back(kHex[(value >> shift) & 0xF]);
+    }
 }
 
-}  // namespace
+// How a byte outside well-formed UTF-8 is written.
+enum class StrayBytes { kLatin1, kSurrogateEscape };
 
-std::string JsonQuote(std::string_view text) {
+std::string Quote(std::string_view text, StrayBytes stray) {
     std::string out = "\"";
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto c = static_cast<unsigned char>(text[pos]);
         const std::size_t length = Utf8SequenceLength(text, pos);
         if (length == 0) {
-            AppendUnicodeEscape(out, c);
+            // Only bytes from 0x80 on can be stray: ASCII is always UTF-8.
+            AppendUnicodeEscape(out, stray == StrayBytes::kLatin1 ? c : kStrayByteEscapeBase + c);
             ++pos;
             continue;
         }
@@ -68,6 +72,16 @@ std::string JsonQuote(std::string_view text) {
     }
     out += '"';
     return out;
+}
+
+}  // namespace
+
+std::string JsonQuote(std::string_view text) {
+    return Quote(text, StrayBytes::kLatin1);
+}
+
+std::string JsonQuoteFileName(std::string_view path) {
+    return Quote(path, StrayBytes::kSurrogateEscape);
 }
 
 void JsonWriter::Indent(std::size_t depth) {
@@ -138,6 +152,11 @@ void JsonWriter::EndArray() {
 void JsonWriter::String(std::string_view text) {
     BeginValue();
     out_ << JsonQuote(text);
+}
+
+void JsonWriter::FileName(std::string_view path) {
+    BeginValue();
+    out_ << JsonQuoteFileName(path);
 }
 
 void JsonWriter::Float(float value) {

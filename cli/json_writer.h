@@ -26,6 +26,7 @@ class JsonWriter {
     void Key(std::string_view key);  // the next value belongs to it
 
     void String(std::string_view text);
+    void FileName(std::string_view path);  // as JsonQuoteFileName writes it
     void Float(float value);
     void Double(double value);
     void Double(double value, int significantDigits);  // "%.<digits>g"
@@ -36,6 +37,10 @@ class JsonWriter {
     // Key and value in one call, for the common case.
     template <typename Value>
     void Member(std::string_view key, const Value& value);
+    void FileNameMember(std::string_view key, std::string_view path) {
+        Key(key);
+        FileName(path);
+    }
 
   private:
     struct Level {
@@ -55,6 +60,15 @@ class JsonWriter {
 // control characters escaped; each byte that is not part of a well-formed UTF-8
 // sequence written as \u00XX of its Latin-1 value.
 std::string JsonQuote(std::string_view text);
+
+// The JSON string literal of a file name, which is bytes to the system and
+// must name the same file when a script reads it back: valid UTF-8 stays as it
+// is, and each byte XX (0x80 ... 0xFF) outside well-formed UTF-8 is written
+// \udcXX, the lone low surrogate U+DC00 + XX, which no character's escape can
+// be; decoders that restore file names this way ("surrogate escapes") give back
+// the byte. The output is ASCII and UTF-8 throughout.
+std::string JsonQuoteFileName(std::string_view path);
+inline constexpr unsigned kStrayByteEscapeBase = 0xDC00;
 
 template <typename Value>
 void JsonWriter::Member(std::string_view key, const Value& value) {

@@ -37,7 +37,7 @@ int RunMineralsCommand(const Arguments& args, std::ostream& out, std::ostream& e
     if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();
-        json.Member("file", path);
+        json.FileNameMember("file", path);
         json.Member("count", count);
         json.Key("records");
         json.BeginArray();

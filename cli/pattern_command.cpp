@@ -74,7 +74,7 @@ int RunPatternCommand(const Arguments& args, std::ostream& out, std::ostream& er
     if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();
-        json.Member("file", pattern.file);
+        json.FileNameMember("file", pattern.file);
         json.Member("format", pattern.format);
         json.Member("block", pattern.block);
         json.Member("points", static_cast<long long>(pattern.x.size()));

@@ -192,6 +192,7 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
                       std::ostream& err) {
     report = PeaksReport{};
     report.file = ToDisplayText(request.path);
+    report.path = request.path;
     report.allPeaks = request.allPeaks;
     report.d1 = request.d1;
     report.d2 = request.d2;

@@ -170,7 +170,7 @@ void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
 }
 
 void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
-    json.Member("file", report.file);
+    json.FileNameMember("file", report.path);
     json.Key("d1");
     if (report.allPeaks) {
         json.Null();
@@ -286,7 +286,7 @@ void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
         const InstrumentProfile& p = *report.instrument;
         json.Key("instrument");
         json.BeginObject();
-        json.Member("source", report.instrumentSource);
+        json.FileNameMember("source", report.instrumentSource);
         json.Member("note", p.note);
         json.Key("eta");
         Number(json, p.eta);

@@ -16,7 +16,8 @@ namespace lemvo {
 
 // Everything `lemvo-cli peaks` reports about one pattern.
 struct PeaksReport {
-    std::string file;
+    std::string file;       // shown as text
+    std::string path;       // as named, for the JSON
     bool allPeaks = false;  // every peak, without orders
     float d1 = 0.0f;        // Å, as given
     float d2 = 0.0f;

@@ -109,7 +109,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
     if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();
-        json.Member("file", input.path);
+        json.FileNameMember("file", input.path);
         WriteFitMembers(json, input, start, startTable, startFit, wavelength);
         WriteAnalysisMembers(json, startAnalysis, options);
         WriteInstrumentMembers(json, correction, options);

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "files/peak_file.h"
+#include "files/utf8_text.h"
 #include "model/breadth_q_fit.h"
 #include "model/order_q.h"
 #include "tests/cli/cli_fixture.h"
@@ -279,6 +281,40 @@ TEST_F(JsonOutputTest, RefusedRefinementStillPrintsTheObject) {
     EXPECT_EQ(AsFloat(json["fit"]["d1"]), 100.5f);
     // A refused search writes no output file.
     EXPECT_FALSE(std::filesystem::exists("out.pks"));
+}
+
+// A file name that is no UTF-8 is written so that a script reading the JSON
+// gets the name back and can open the file again (it was \u00ff\u00fe, which
+// names another file).
+TEST_F(JsonOutputTest, FileNamesReadBackAsTheFilesBytes) {
+    const std::string name = "\xFF\xFE.pks";
+    std::filesystem::copy_file("standard.pks", name);
+    std::filesystem::copy_file(std::filesystem::path(LEMVO_DATA_DIR) / "illite_smectite.xy",
+                               "\xE9t\xE9.xy");
+    const std::vector<std::vector<std::string>> cases = {
+        {"fit", name, "--json"},
+        {"refine", name, "--json"},
+        {"instrument", name, "--json"},
+        {"minerals", name, "--json"},
+        {"pattern", "\xE9t\xE9.xy", "--json"},
+        {"peaks", "\xE9t\xE9.xy", "--all", "--json"},
+        {"fit", "standard.pks", "--instrument", "\xE9t\xE9.instrument", "--json"},
+    };
+    ASSERT_EQ(RunCli({"instrument", "standard.pks", "-o", "\xE9t\xE9.instrument"}).status, 0);
+    for (const std::vector<std::string>& words : cases) {
+        SCOPED_TRACE(words[0]);
+        const CliRun run = RunCli(words);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ValidUtf8Length(run.out), run.out.size());
+        const JsonValue json = ParseOutput(run);
+        const std::string& file =
+            words[2] == "--instrument" ? json["instrument"]["source"].text : json["file"].text;
+        EXPECT_EQ(file, words[words[2] == "--instrument" ? 3 : 1]);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    const CliRun batch = RunCli({"batch", name, "--json"});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_NE(batch.out.find(R"("file": "\udcff\udcfe.pks")"), std::string::npos) << batch.out;
 }
 
 TEST_F(JsonOutputTest, MineralsEscapeEveryTextSoundly) {

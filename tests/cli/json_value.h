@@ -268,8 +268,15 @@ class JsonReader {
                             return false;
                         }
                     }
+                    // The tool writes one kind of surrogate: the escape of a
+                    // file name's byte that is no UTF-8 (U+DC80 ... U+DCFF),
+                    // read back as that byte.
+                    if (code >= 0xDC80 && code <= 0xDCFF) {
+                        out.push_back(static_cast<char>(code - 0xDC00));
+                        break;
+                    }
                     if (code >= 0xD800 && code <= 0xDFFF) {
-                        return false;  // the tool never writes surrogates
+                        return false;
                     }
                     AppendUtf8(out, code);
                     break;

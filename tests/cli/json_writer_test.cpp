@@ -8,10 +8,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <string>
+
+#include "tests/cli/json_value.h"
 
 namespace lemvo {
 namespace {
+
+using test::JsonValue;
+using test::ParseJson;
 
 TEST(JsonWriter, LaysOutObjectsAndArrays) {
     std::ostringstream out;
@@ -123,6 +130,30 @@ TEST(JsonQuote, EscapesQuotesBackslashesControlsAndInvalidBytes) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(JsonQuote(row.text), row.quoted);
+    }
+}
+
+// A file name must name the same file when read back: its stray bytes are
+// surrogate escapes (U+DC00 + the byte), never characters of their own.
+TEST(JsonQuote, FileNamesEscapeStrayBytesSoTheyReadBackAsTheBytes) {
+    const struct {
+        std::string path;
+        std::string quoted;
+    } rows[] = {
+        {"m.xy", R"("m.xy")"},
+        {"\xFF\xFE.pks", R"("\udcff\udcfe.pks")"},
+        {"\xC5ngstr\xF6m.pks", R"("\udcc5ngstr\udcf6m.pks")"},
+        {"\xC3\x85/\xC3", "\"\xC3\x85/\\udcc3\""},    // valid UTF-8 stays, a cut one is escaped
+        {"\xED\xA0\x80", R"("\udced\udca0\udc80")"},  // no surrogate ever passes as UTF-8
+        {"a\"b\\c\td", R"("a\"b\\c\td")"},
+        {std::string("\x01\x7f", 2), R"("\u0001\u007f")"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.quoted);
+        EXPECT_EQ(JsonQuoteFileName(row.path), row.quoted);
+        std::optional<JsonValue> value = ParseJson(row.quoted);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->text, row.path);
     }
 }
 
