@@ -10,46 +10,86 @@ namespace lemvo {
 
 namespace {
 
-bool EndsWithPks(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) {
+std::string LowerCase(std::string text) {
+    for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
-    return tail == ".pks";
+    return text;
 }
 
-}  // namespace
-
-bool IsPatternFileName(const std::string& path) {
-    std::string name = path;
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    for (std::string_view ext :
-         {".raw", ".uxd", ".xrdml", ".rd", ".sd", ".udf", ".cpi", ".xy", ".gz", ".bz2"}) {
-        if (name.size() > ext.size() && name.ends_with(ext))
+bool EndsWithAny(const std::string& path, std::initializer_list<std::string_view> ends) {
+    const std::string name = LowerCase(path);
+    for (std::string_view end : ends) {
+        if (name.size() > end.size() && name.ends_with(end))
             return true;
     }
     return false;
 }
 
-bool IsPeakTableFile(const std::string& path) {
-    if (EndsWithPks(path))
-        return false;
+// Enough lines to pass a block of comments and to see a scan's even steps; a
+// peak table is short, a pattern need not be read whole to be told.
+constexpr int kLinesLookedAt = 80;
+
+}  // namespace
+
+bool IsPatternFileName(const std::string& path) {
+    return EndsWithAny(
+        path, {".raw", ".uxd", ".xrdml", ".rd", ".sd", ".udf", ".cpi", ".xy", ".gz", ".bz2"});
+}
+
+std::string PatternGivenForPeaksText() {
+    return "'peaks' fits its basal peaks and 'batch' analyses it";
+}
+
+FileKindResult DetectFileKind(const std::string& path) {
+    FileKindResult result;
+    const bool patternName = IsPatternFileName(path);
+    if (EndsWithAny(path, {".pks"}))
+        return result;
+    if (patternName)
+        result.kind = FileKind::kPattern;
     TextReader reader = TextReader::OpenFile(path);
     if (!reader.opened())
-        return false;
-    // Enough lines to pass a block of comments; a peak set file decides on its
-    // first line already.
+        return result;
     std::vector<std::string> lines;
-    for (int i = 0; i < 64 && !reader.AtEnd(); ++i) {
+    for (int i = 0; i < kLinesLookedAt && !reader.AtEnd(); ++i) {
         lines.push_back(reader.ReadLine(kPeakTableLineLimit));
     }
-    return LooksLikePeakTable(lines);
+    const TextLayout layout = LookAtText(lines);
+    if (layout == TextLayout::kScan) {
+        result.kind = FileKind::kPattern;
+        result.scanRows = true;
+        return result;
+    }
+    if (patternName) {
+        if (layout == TextLayout::kTable) {
+            const PeakTableResult table = ParsePeakTable(lines);
+            result.tableError = table.ok ? "" : table.error;
+        }
+        return result;
+    }
+    const bool tableName = EndsWithAny(path, {".csv", ".tsv"});
+    switch (layout) {
+        case TextLayout::kTable:
+            result.kind = FileKind::kPeakTable;
+            break;
+        case TextLayout::kOneField:
+        case TextLayout::kEmpty:
+            // A peak set file has a name of its own; a table's name promises
+            // columns.
+            if (tableName) {
+                result.kind = FileKind::kRefused;
+                result.reason = layout == TextLayout::kEmpty
+                                    ? "the file holds no peaks"
+                                    : "one field a line is no peak table (it needs a position "
+                                      "and a breadth column) and a peak set file ends in '.pks'";
+            }
+            break;
+        case TextLayout::kScan:
+            break;
+    }
+    return result;
 }
 
 }  // namespace lemvo

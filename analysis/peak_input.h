@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/peak_file.h"
+#include "files/peak_table.h"
 #include "model/dspacing_pair.h"
 #include "model/peak_set.h"
 
@@ -32,5 +33,11 @@ struct PeakInput {
         return values;
     }
 };
+
+// Takes a peak table's peaks, placed on their orders, into `input`: the
+// positions, breadths and their errors, and as the peak set file's texts the
+// shortest that read back exactly with D1 and D2 of `input.pair`, so that a
+// peak set file written from it holds the same values.
+void TakePeakAssignment(const PeakAssignment& assignment, PeakInput& input);
 
 }  // namespace lemvo

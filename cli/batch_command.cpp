@@ -156,7 +156,7 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     }
     PeakInput input;
     std::ostringstream messages;
-    if (IsPatternFileName(file)) {
+    if (DetectFileKind(file).kind == FileKind::kPattern) {
         std::optional<Wavelength> own;
         const std::string reason = LoadPatternPeaks(file, args, options, input, own);
         if (!reason.empty()) {
@@ -361,7 +361,7 @@ bool NeedsWavelengthColumns(const Arguments& args, unsigned jobs) {
         return false;
     std::vector<std::size_t> patterns;
     for (std::size_t k = 0; k < args.operands.size(); ++k) {
-        if (IsPatternFileName(args.operands[k]))
+        if (DetectFileKind(args.operands[k]).kind == FileKind::kPattern)
             patterns.push_back(k);
     }
     bool found = false;

@@ -43,7 +43,11 @@ const char* FormText(InstrumentProfile::Form form) {
 // file whose position and breadth are both above 0.
 int ReadStandardPeaks(const std::string& path, std::vector<StandardPeak>& peaks,
                       std::ostream& err) {
-    if (IsPatternFileName(path)) {
+    const FileKindResult kind = DetectFileKind(path);
+    if (kind.kind == FileKind::kRefused) {
+        return ReportError(err, "cannot read " + Quoted(path) + ": " + kind.reason, kExitFailure);
+    }
+    if (kind.kind == FileKind::kPattern) {
         // A measured standard: every peak above the noise, with its own η.
         PatternInput pattern;
         const std::string unread = ReadPatternForFit(path, nullptr, pattern);
@@ -67,7 +71,7 @@ int ReadStandardPeaks(const std::string& path, std::vector<StandardPeak>& peaks,
     TextReader reader = TextReader::OpenFile(path);
     if (!reader.opened())
         return ReportReadFailure(err, "standard's peaks", path, reader);
-    if (IsPeakTableFile(path)) {
+    if (kind.kind == FileKind::kPeakTable) {
         const PeakTableResult table = ReadPeakTable(reader);
         if (!table.ok) {
             return ReportError(err, "cannot read peak table " + Quoted(path) + ": " + table.error,

@@ -55,9 +55,30 @@ int LoadPeakInput(const Arguments& args, PeakInput& input, std::ostream& err) {
         return ReportError(err, "option '-o' needs a file name", kExitUsage);
     }
 
-    // Peak lists of other programs are read beside the peak set files.
-    if (IsPeakTableFile(input.path)) {
-        return LoadPeakTableInput(args, input, orders, err);
+    // Peak lists of other programs are read beside the peak set files; a
+    // measured pattern is no peak set.
+    const FileKindResult kind = DetectFileKind(input.path);
+    switch (kind.kind) {
+        case FileKind::kPeakTable:
+            return LoadPeakTableInput(args, input, orders, err);
+        case FileKind::kRefused:
+            return ReportError(err, "cannot read " + Quoted(input.path) + ": " + kind.reason,
+                               kExitFailure);
+        case FileKind::kPattern:
+            if (!kind.tableError.empty()) {
+                return ReportError(err,
+                                   "cannot read peak table " + Quoted(input.path) + ": " +
+                                       kind.tableError + " (a measured pattern? " +
+                                       PatternGivenForPeaksText() + ")",
+                                   kExitFailure);
+            }
+            return ReportError(err,
+                               Quoted(input.path) + " is a measured pattern" +
+                                   (kind.scanRows ? " (2θ in even steps with counts)" : "") + ": " +
+                                   PatternGivenForPeaksText(),
+                               kExitFailure);
+        case FileKind::kPeakSet:
+            break;
     }
     TextReader reader = TextReader::OpenFile(input.path);
     if (!reader.opened()) {

@@ -1,6 +1,5 @@
 #include "cli/peak_table_input.h"
 
-#include <charconv>
 #include <ostream>
 
 #include "analysis/file_kind.h"
@@ -8,21 +7,10 @@
 #include "files/display_text.h"
 #include "files/peak_file.h"
 #include "files/peak_table.h"
-#include "files/stream_number.h"
 #include "files/text_reader.h"
 #include "model/anode.h"
 
 namespace lemvo {
-
-namespace {
-
-std::string ShortestText(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-}  // namespace
 
 int LoadPeakTableInput(const Arguments& args, PeakInput& input,
                        const std::optional<OrderFlags>& orders, std::ostream& err) {
@@ -50,8 +38,7 @@ int LoadPeakTableInput(const Arguments& args, PeakInput& input,
         // A measured pattern read as a table fails on its counts, which says
         // nothing of what to do instead.
         const std::string hint = IsPatternFileName(input.path)
-                                     ? " (a measured pattern? 'peaks' fits its basal peaks and "
-                                       "'batch' analyses it)"
+                                     ? " (a measured pattern? " + PatternGivenForPeaksText() + ")"
                                      : "";
         return ReportError(
             err, "cannot read peak table " + Quoted(input.path) + ": " + table.error + hint,
@@ -67,18 +54,7 @@ int LoadPeakTableInput(const Arguments& args, PeakInput& input,
         err << kProgramName << ": " << ToDisplayText(input.path) << ", " << note << '\n';
     }
 
-    input.peaks = assignment.peaks;
-    input.hasBreadthErrors = assignment.hasBreadthErrors;
-    input.breadthError = assignment.breadthError;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
-        if (assignment.line[i] != 0) {
-            input.lines[PositionLine(l)] = ShortestText(input.peaks.position[i]);
-            input.lines[BreadthLine(l)] = ShortestText(input.peaks.breadth[i]);
-        }
-    }
-    input.lines[kD1Line] = FormatStreamNumber(input.pair.D1);
-    input.lines[kD2Line] = FormatStreamNumber(input.pair.D2);
+    TakePeakAssignment(assignment, input);
     if (orders)
         input.peaks.selected = *orders;
     return kExitOk;

@@ -215,6 +215,112 @@ double TwoThetaOf(double d, double wavelength) {
 
 }  // namespace
 
+namespace {
+
+// A header field: a letter other than an exponent's (or a character such as
+// θ) in a field that does not read as a number.
+bool IsNameField(const std::string& field, bool decimalComma) {
+    const bool named = std::any_of(field.begin(), field.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || ((std::isalpha(u) != 0) && c != 'e' && c != 'E');
+    });
+    return named && !ReadField(field, decimalComma);
+}
+
+bool IsCountsName(std::string_view name) {
+    return name.starts_with("count") || name.starts_with("intens") || name.starts_with("cps") ||
+           OneOf(name, {"i", "y", "int", "yobs", "iobs", "height"});
+}
+
+// Whether a header names a 2θ and counts but no breadth: a pattern's columns.
+bool NamesScanColumns(const std::vector<std::string>& head) {
+    bool position = false, counts = false;
+    for (const std::string& field : head) {
+        const std::string name = FoldName(field);
+        if (IsBreadthName(name) || IsErrorName(name))
+            return false;
+        position = position || IsPositionName(name);
+        counts = counts || IsCountsName(name);
+    }
+    return position && counts;
+}
+
+// Whether the rows from `first` on are 2θ in even steps with counts, for at
+// least kScanRowsAtLeast rows (as far as `lines` go).
+bool HoldsEvenScan(std::span<const std::string> lines, std::size_t first, char delimiter) {
+    const bool decimalComma = delimiter == ';' || delimiter == '\t';
+    int rows = 0;
+    double previous = 0.0, step = 0.0;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (!IsContent(lines[i]))
+            continue;
+        const std::vector<std::string> fields = SplitFields(TrimBlanks(lines[i]), delimiter);
+        if (fields.size() < 2)
+            return false;
+        const std::optional<double> x = ReadField(fields[0], decimalComma);
+        const std::optional<double> y = ReadField(fields[1], decimalComma);
+        if (!x || !y || !(*x > 0.0 && *x < 180.0) || !(*y >= 0.0))
+            return false;
+        if (rows == 1) {
+            step = *x - previous;
+            if (!(step > 0.0))
+                return false;
+        } else if (rows > 1 && !(std::fabs(*x - previous - step) <= 0.01 * step)) {
+            // Steps written with few digits differ in their last one.
+            return false;
+        }
+        previous = *x;
+        ++rows;
+    }
+    return rows >= kScanRowsAtLeast;
+}
+
+// Why a row has more fields than the table's first line, "" where it has
+// not (empty fields at its end aside). In a comma-separated table, numbers
+// with decimal commas split into such rows.
+std::string ExtraFields(const std::vector<std::string>& fields, std::size_t columns, int headLine,
+                        const PeakTable& table) {
+    if (fields.size() <= columns ||
+        std::all_of(fields.begin() + static_cast<std::ptrdiff_t>(columns), fields.end(),
+                    [](const std::string& f) { return TrimBlanks(f).empty(); })) {
+        return "";
+    }
+    std::string why = std::to_string(fields.size()) + " fields where " +
+                      (table.hasHeader ? "the header" : "the first row") + " (line " +
+                      std::to_string(headLine) + ") has " + std::to_string(columns);
+    const bool digitsOnly = std::all_of(fields.begin(), fields.end(), [](const std::string& f) {
+        const std::string_view t = TrimBlanks(f);
+        return !t.empty() && t.find_first_not_of("+-0123456789") == std::string_view::npos;
+    });
+    if (table.delimiter == ',' && digitsOnly) {
+        why += ": decimal commas need a tab or ';' between columns";
+    }
+    return why;
+}
+
+}  // namespace
+
+TextLayout LookAtText(std::span<const std::string> firstLines) {
+    std::size_t first = 0;
+    while (first < firstLines.size() && !IsContent(firstLines[first]))
+        ++first;
+    if (first == firstLines.size())
+        return TextLayout::kEmpty;
+    const std::string_view line = TrimBlanks(firstLines[first]);
+    const char delimiter = DetectDelimiter(line);
+    const std::vector<std::string> head = SplitFields(line, delimiter);
+    if (head.size() < 2)
+        return TextLayout::kOneField;
+    const bool decimalComma = delimiter == ';' || delimiter == '\t';
+    const bool header = std::any_of(head.begin(), head.end(), [&](const std::string& field) {
+        return IsNameField(field, decimalComma);
+    });
+    if (header && NamesScanColumns(head))
+        return TextLayout::kScan;
+    return HoldsEvenScan(firstLines, header ? first + 1 : first, delimiter) ? TextLayout::kScan
+                                                                            : TextLayout::kTable;
+}
+
 bool LooksLikePeakTable(std::span<const std::string> firstLines) {
     for (const std::string& line : firstLines) {
         if (!IsContent(line))
@@ -238,11 +344,7 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
     // A name has a letter (or a character such as θ); a field of digits, points
     // and commas that does not read is a faulty number, reported on its line.
     for (const std::string& field : head) {
-        const bool named = std::any_of(field.begin(), field.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 0x80 || ((std::isalpha(u) != 0) && c != 'e' && c != 'E');
-        });
-        if (named && !ReadField(field, decimalComma)) {
+        if (IsNameField(field, decimalComma)) {
             table.hasHeader = true;
         }
     }
@@ -321,6 +423,10 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
                         "the table has more than " + std::to_string(kPeakTableRowLimit) + " peaks");
         }
         const std::vector<std::string> fields = SplitFields(TrimBlanks(lines[i]), table.delimiter);
+        if (const std::string extra = ExtraFields(fields, head.size(), headLine, table);
+            !extra.empty()) {
+            return Fail(lineNumber, extra);
+        }
         if (static_cast<int>(fields.size()) < needed) {
             return Fail(lineNumber, std::to_string(fields.size()) + " field" +
                                         (fields.size() == 1 ? "" : "s") + " where " +

@@ -69,6 +69,22 @@ PeakTableResult ReadPeakTable(TextReader& reader);
 // peak set file holds one value per line.
 bool LooksLikePeakTable(std::span<const std::string> firstLines);
 
+// What the first lines of a text file hold, told by their content alone.
+enum class TextLayout {
+    kEmpty,     // no line that is not empty or a comment
+    kOneField,  // one value a line: a peak set file
+    kTable,     // two fields or more a line
+    kScan,      // a measured pattern: 2θ with counts
+};
+
+// The layout of a file that starts with `firstLines`. A scan is at least
+// kScanRowsAtLeast rows whose first field, a 2θ between 0 and 180, rises in
+// even steps and whose second field is a count of 0 or more (a header line
+// may stand above them), or a header that names a 2θ and a counts column but
+// no breadth. Anything else of two fields or more is a table.
+TextLayout LookAtText(std::span<const std::string> firstLines);
+inline constexpr int kScanRowsAtLeast = 10;
+
 // The table's peaks as a peak set, ready for the fit.
 struct PeakAssignment {
     bool ok = false;

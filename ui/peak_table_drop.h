@@ -9,11 +9,9 @@ namespace lemvo {
 class AnalysisLink;
 
 // Whether a file dropped onto the analysis dialog is a peak table of another
-// program rather than a measured pattern: a ".csv", ".tsv" or ".txt" file
-// that reads as a table with a header naming its columns or, without one, of
-// at most kDroppedTableRowLimit rows (a pattern has hundreds of points).
+// program rather than a measured pattern, as every command tells it
+// (DetectFileKind).
 bool IsDroppedPeakTable(const std::string& path);
-inline constexpr int kDroppedTableRowLimit = 32;
 
 // Fills the analysis dialog from the table: each peak is assigned to its
 // order (by the order column, or by the expected places for the D1 and D2 of
