@@ -194,6 +194,7 @@ class GroupModel {
 
 struct RunResult {
     bool converged = false;
+    bool exhausted = false;  // stopped at the evaluation limit
     std::string reason;
     Eigen::VectorXd p;
     double chiSquare = kNaN;
@@ -271,6 +272,7 @@ RunResult Minimise(const Model& model, Eigen::VectorXd start, int maxEvaluations
             run.converged = true;
             break;
         case Status::TooManyFunctionEvaluation:
+            run.exhausted = true;
             run.reason = "no minimum within " + std::to_string(maxEvaluations) + " evaluations";
             break;
         case Status::UserAsked:
@@ -503,11 +505,17 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
 constexpr double kEtaAtLimit = 0.01;
 
 // Holds every η that the minimum put at or beyond a limit there and fits the
-// rest again, until no free η is left at a limit.
-void HoldEtaAtLimits(GroupFit& fit, const GroupFitSettings& settings, ModelChoice& choice) {
+// rest again, until no free η is left at a limit. A run that used up its
+// evaluations with an η near a limit (the minimiser walking along the limit)
+// is repeated the same way.
+void HoldEtaAtLimits(const GroupFitSettings& settings, ModelChoice& choice) {
+    constexpr double kNearLimit = 0.05;
     const int peaks = choice.model.Peaks();
-    fit.etaLimits.assign(static_cast<std::size_t>(peaks), EtaLimit::kFree);
-    for (int round = 0; round < peaks && choice.run.converged; ++round) {
+    for (int round = 0; round < peaks; ++round) {
+        if (!choice.run.converged && !choice.run.exhausted) {
+            break;
+        }
+        const double limit = choice.run.converged ? kEtaAtLimit : kNearLimit;
         Eigen::VectorXd start = choice.run.p;
         bool held = false;
         for (int j = 0; j < peaks; ++j) {
@@ -516,12 +524,9 @@ void HoldEtaAtLimits(GroupFit& fit, const GroupFitSettings& settings, ModelChoic
                 continue;
             }
             const double eta = ReflectedEta(start[o]);
-            if (eta < kEtaAtLimit || eta > 1.0 - kEtaAtLimit) {
-                const bool lorentzian = eta > 0.5;
-                start[o] = lorentzian ? 1.0 : 0.0;
+            if (eta < limit || eta > 1.0 - limit) {
+                start[o] = eta > 0.5 ? 1.0 : 0.0;
                 choice.fixed[static_cast<std::size_t>(o)] = true;
-                fit.etaLimits[static_cast<std::size_t>(j)] =
-                    lorentzian ? EtaLimit::kLorentzian : EtaLimit::kGaussian;
                 held = true;
             }
         }
@@ -530,6 +535,21 @@ void HoldEtaAtLimits(GroupFit& fit, const GroupFitSettings& settings, ModelChoic
         }
         choice.run = MinimiseChoice(choice, start, settings.maxEvaluations);
     }
+}
+
+// Which limit each shape's η is held at.
+std::vector<EtaLimit> EtaLimits(const ModelChoice& choice) {
+    std::vector<EtaLimit> limits;
+    for (int j = 0; j < choice.model.Peaks(); ++j) {
+        const int o = j * choice.model.PerPeak() + 3;
+        if (!choice.fixed[static_cast<std::size_t>(o)]) {
+            limits.push_back(EtaLimit::kFree);
+        } else {
+            limits.push_back(ReflectedEta(choice.run.p[o]) > 0.5 ? EtaLimit::kLorentzian
+                                                                 : EtaLimit::kGaussian);
+        }
+    }
+    return limits;
 }
 
 // Standard errors of each shape from the covariance (JᵀWJ)⁻¹ of the free
@@ -686,13 +706,17 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     const Eigen::VectorXd start = StartParameters(pattern, fit, symmetric, seeds);
     ModelChoice choice{Minimise(symmetric, start, settings.maxEvaluations), symmetric, startDegree,
                        std::vector<bool>(symmetric.inputs(), false)};
+    if (choice.run.exhausted) {
+        HoldEtaAtLimits(settings, choice);
+    }
     if (automatic) {
         RaiseBackgroundDegree(pattern, fit, start, settings, choice);
     }
     if (choice.run.converged && settings.allowAsymmetric) {
         TrySplitProfiles(pattern, fit, settings, choice);
     }
-    HoldEtaAtLimits(fit, settings, choice);
+    HoldEtaAtLimits(settings, choice);
+    fit.etaLimits = EtaLimits(choice);
     fit.parameters = static_cast<int>(std::count(choice.fixed.begin(), choice.fixed.end(), false));
     fit.chiSquare = choice.run.chiSquare;
     const int bg = choice.model.BackgroundOffset();

@@ -99,5 +99,38 @@ TEST(PeakAccuracyTest, ReportedErrorsMatchTheScatter) {
     }
 }
 
+// The same over every case above and over peaks whose η lies at a limit,
+// where the fit holds η and takes its σ from the problem without it: the
+// deviations in units of σ have an RMS between 0.7 and 1.4.
+TEST(PeakAccuracyTest, ErrorsMatchTheScatterInEveryCaseAndAtALimit) {
+    std::vector<AccuracyCase> cases(std::begin(kAccuracyCases), std::end(kAccuracyCases));
+    // clang-format off
+    cases.push_back({"Gaussian",   {17.70, 1000.0, 0.40, 0.0, 0.5}, 100.0, -2.0, 0.02, 0.0, 0.005, 0.02});
+    cases.push_back({"Lorentzian", {17.70, 1000.0, 0.40, 1.0, 0.5}, 100.0, -2.0, 0.02, 0.0, 0.005, 0.02});
+    // clang-format on
+    for (const AccuracyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double trueBreadth = test::TrueIntegralBreadth(c.peak);
+        double positionSum = 0.0, breadthSum = 0.0;
+        const int draws = 60;
+        for (int seed = 1; seed <= draws; ++seed) {
+            const PatternInput pattern = test::MakePattern(Recipe(c, 200 + seed));
+            const FittedPeak row = FitPeakInRange(pattern, c.peak.position - 1.0,
+                                                  c.peak.position + 1.0, 1, PeakFitOptions{});
+            ASSERT_EQ(row.status, PeakStatus::kFitted) << row.reason;
+            const double zPosition = (row.position - c.peak.position) / row.sigma.position;
+            const double zBreadth = (row.integralBreadth - trueBreadth) / row.sigma.integralBreadth;
+            positionSum += zPosition * zPosition;
+            breadthSum += zBreadth * zBreadth;
+        }
+        const double positionRms = std::sqrt(positionSum / draws);
+        const double breadthRms = std::sqrt(breadthSum / draws);
+        EXPECT_GE(positionRms, 0.7);
+        EXPECT_LE(positionRms, 1.4);
+        EXPECT_GE(breadthRms, 0.7);
+        EXPECT_LE(breadthRms, 1.4);
+    }
+}
+
 }  // namespace
 }  // namespace lemvo
