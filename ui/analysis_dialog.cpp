@@ -8,6 +8,9 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include <QTimer>
 
 #include "files/peak_file.h"
 #include "model/breadth_q_fit.h"
@@ -30,6 +33,7 @@
 #include "ui/peak_block_paste.h"
 #include "ui/peak_table_drop.h"
 #include "ui/plot_window.h"
+#include "ui/program_start.h"
 #include "ui/results_dialog.h"
 
 namespace lemvo {
@@ -129,6 +133,11 @@ void TAnalysisDialog::SetupWindow() {
     ReadInputs();
     RecomputeFit();
     NotifyFitRecomputed();
+    // Files of the program's command line open once the dialog runs.
+    if (std::vector<std::string> files = TakeStartFiles(); !files.empty() && Widget()) {
+        QTimer::singleShot(0, Widget(),
+                           [this, files = std::move(files)] { OpenStartFiles(files); });
+    }
     if (QWidget* widget = Widget()) {
         // A peak table fills the fields; any other file opens as a pattern.
         auto* drops = new FileDropFilter(widget, [this](const std::string& path) {
@@ -216,6 +225,13 @@ TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
         patternWindow_->OpenPattern(path);
     }
     return patternWindow_;
+}
+
+void TAnalysisDialog::OpenStartFiles(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        return;
+    }
+    OpenPatternWindow(files.front());
 }
 
 TPatternWindow* TAnalysisDialog::PatternWindow() const {

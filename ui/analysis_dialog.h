@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
@@ -50,6 +51,9 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     // nullptr until it is opened.
     TPatternWindow* OpenPatternWindow(const std::string& path);
     TPatternWindow* PatternWindow() const;
+    // The files of the program's command line: patterns open in the pattern
+    // window.
+    void OpenStartFiles(const std::vector<std::string>& files);
 
   private:
     void RedrawPlot();

@@ -1,14 +1,19 @@
 #include "ui/main_app.h"
 
+#include <optional>
 #include <utility>
 
 #include <QApplication>
 #include <QIcon>
 #include <QString>
+#include <QTimer>
 
+#include "platform/message_box.h"
 #include "platform/program_resources.h"
 #include "resources/main_dialog_ids.h"
+#include "ui/analysis_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/program_start.h"
 
 namespace lemvo {
 
@@ -36,6 +41,25 @@ TMainApp::TMainApp(std::string name) : TApplication(std::move(name)) {
 
 void TMainApp::InitMainWindow() {
     MainWindow = new TMainDialog(nullptr, main_dialog_ids::kTemplateName);
+    // What the program's start asked for is carried out once the main dialog
+    // is on screen and the loop runs.
+    if (std::optional<StartPlan> plan = TakeStartPlan()) {
+        QTimer::singleShot(0, [this, plan = std::move(*plan)] { CarryOutStartPlan(plan); });
+    }
+}
+
+void TMainApp::CarryOutStartPlan(const StartPlan& plan) {
+    auto* dialog = dynamic_cast<TMainDialog*>(MainWindow);
+    if (dialog == nullptr || dialog->HWindow == 0) {
+        return;
+    }
+    if (!plan.message.empty()) {
+        MessageBox(dialog->HWindow, plan.message, Name, MB_OK | MB_ICONASTERISK);
+    }
+    if (!plan.files.empty()) {
+        SetStartFiles(plan.files);
+        RunAnalysisDialog(dialog);
+    }
 }
 
 }  // namespace lemvo
