@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,17 @@ struct ScanRead {
     std::vector<double> x;  // 2θ, °
     std::vector<double> y;  // counts
     MetaEntries meta;
+    std::string yUnit = "counts";  // "counts" or "cps"
+    std::optional<double> countingTime;
+    std::string scanAxis;
+    std::string instrument;
+    std::string sample;
 };
+
+// The most points a kept scan may hold: reading holds about 32 bytes per kept
+// point (2θ and counts, and the text or list they are parsed from), so this
+// bounds a pattern to some 1.6 GB whatever the file claims.
+inline constexpr std::size_t kMaxKeptPoints = 50'000'000;
 
 // One format the pattern reader knows.
 struct PatternFormat {

@@ -19,8 +19,14 @@ struct Pattern {
     int block = 1;            // the scan read, counted from 1
     int blockCount = 1;       // the scans the file holds
     std::vector<double> x;    // 2θ, °
-    std::vector<double> y;    // counts
+    std::vector<double> y;    // counts, or counts per second where yUnit says so
     Radiation radiation;
+    std::string yUnit = "counts";        // "counts" or "cps", as the file says
+    std::optional<double> countingTime;  // s per point, where the file gives one
+    std::string scanAxis;                // the file's name of the scan axis, "" if none
+    std::string instrument;              // the instrument or software the file names
+    std::string sample;                  // the file's sample name
+    std::string note;                    // what the reading could not do, for the status
 };
 
 inline constexpr std::size_t kMinPatternPoints = 10;

@@ -95,6 +95,16 @@ bool CheckPoints(Pattern& read, const std::string& name, std::string& error) {
             return false;
         }
     }
+    // Every command takes the same range: an angle at or beyond 0 or 180° is no
+    // diffraction angle, whatever a header claims.
+    for (std::size_t i = 0; i < read.x.size(); ++i) {
+        if (!(read.x[i] > 0 && read.x[i] < 180)) {
+            Fail(error, name,
+                 "2θ " + PointText(read.x[i]) + " (point " + std::to_string(i + 1) +
+                     ") is not between 0 and 180°");
+            return false;
+        }
+    }
     if (!std::is_sorted(read.x.begin(), read.x.end())) {
         std::vector<std::size_t> order(read.x.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
@@ -132,6 +142,11 @@ bool ChooseRadiation(const PatternOptions& options, const MetaEntries& meta, Pat
         }
         read.radiation = OptionRadiation(*options.wavelength);
     } else {
+        const std::string problem = FileRadiationProblem(meta);
+        if (!problem.empty()) {
+            Fail(error, name, problem);
+            return false;
+        }
         read.radiation = RadiationFromMetadata(meta);
     }
     return true;
@@ -181,6 +196,14 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
     read.blockCount = scan.blockCount;
     read.x = std::move(scan.x);
     read.y = std::move(scan.y);
+    read.yUnit = scan.yUnit;
+    read.countingTime = scan.countingTime;
+    read.scanAxis = scan.scanAxis;
+    read.instrument = scan.instrument;
+    read.sample = scan.sample;
+    if (read.yUnit == "cps" && !read.countingTime) {
+        read.note = "counts per second without a counting time: the fit's σ takes them as counts";
+    }
     if (read.x.size() != read.y.size() || read.x.size() < kMinPatternPoints) {
         const std::size_t count = std::min(read.x.size(), read.y.size());
         Fail(error, name,

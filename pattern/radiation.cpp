@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "model/anode.h"
 
@@ -57,7 +58,75 @@ std::optional<double> Lookup(const MetaEntries& entries, std::string_view key) {
     return found;
 }
 
+// The file's text for `key` (the last one, the scan's own), nothing if absent.
+std::optional<std::string> LookupText(const MetaEntries& entries, std::string_view key) {
+    std::optional<std::string> found;
+    if (key.empty()) {
+        return found;
+    }
+    for (const auto& [name, text] : entries) {
+        if (name == key) {
+            found = text;
+        }
+    }
+    return found;
+}
+
+std::string ValueText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n'\"");
+    if (begin == std::string::npos) {
+        return "";
+    }
+    const std::size_t end = text.find_last_not_of(" \t\r\n'\"");
+    return text.substr(begin, end - begin + 1);
+}
+
 }  // namespace
+
+std::string FileRadiationProblem(const MetaEntries& entries) {
+    for (const RadiationKeys& keys : kKeys) {
+        const auto check = [&](std::string_view key, std::string_view what, double low, double high,
+                               bool zeroIsNone) -> std::string {
+            const std::optional<std::string> text = LookupText(entries, key);
+            if (!text || Trimmed(*text).empty()) {
+                return "";
+            }
+            const std::optional<double> value = Lookup(entries, key);
+            if (!value) {
+                return "the " + std::string(what) + " \"" + Trimmed(*text) +
+                       "\" is unreadable in the file";
+            }
+            if (zeroIsNone && *value == 0) {
+                return "";
+            }
+            if (*value < low || *value > high) {
+                return "the file's " + std::string(what) + " " + ValueText(*value) +
+                       (zeroIsNone ? " Å" : "") + " is not between " + ValueText(low) + " and " +
+                       ValueText(high) + (zeroIsNone ? " Å" : "");
+            }
+            return "";
+        };
+        if (!LookupText(entries, keys.alpha1)) {
+            continue;
+        }
+        for (std::string problem :
+             {check(keys.alpha1, "Kα1 wavelength", kMinFileWavelength, kMaxFileWavelength, true),
+              check(keys.alpha2, "Kα2 wavelength", kMinFileWavelength, kMaxFileWavelength, true),
+              check(keys.ratio, "Kα2 ratio", 0, 1, false)}) {
+            if (!problem.empty()) {
+                return problem;
+            }
+        }
+        return "";
+    }
+    return "";
+}
 
 std::string_view WavelengthSourceText(WavelengthSource source) {
     switch (source) {

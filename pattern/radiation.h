@@ -48,6 +48,17 @@ using MetaEntries = std::vector<std::pair<std::string, std::string>>;
 // ratio keys beside them); copper Kα when they name no plausible Kα1.
 Radiation RadiationFromMetadata(const MetaEntries& entries);
 
+// The plausible wavelengths of a file: 0.1 to 3 Å, from the softest tube in use
+// (chromium, 2.29 Å) with room to the hardest synchrotron lines of diffraction.
+inline constexpr double kMinFileWavelength = 0.1;
+inline constexpr double kMaxFileWavelength = 3.0;
+
+// What is wrong with the radiation the metadata name, or "" when nothing is: a
+// Kα1 or Kα2 that is not a number is unreadable in the file, one outside
+// 0.1 ... 3 Å (a Kα2 of 0 stands for none) or a Kα2 ratio outside 0 ... 1 is
+// refused, each reason naming the value and the range.
+std::string FileRadiationProblem(const MetaEntries& entries);
+
 // The wavelength a pattern's own radiation proposes for the mean size: the
 // intensity-weighted Kα mean (Kα1 + ratio · Kα2) / (1 + ratio) of a pair, the
 // line itself of one. Where the pair is an anode's Kα lines (within 0.0001 Å,

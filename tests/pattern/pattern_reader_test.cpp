@@ -396,9 +396,6 @@ TEST(PatternStep, RegularOrIrregular) {
     EXPECT_FALSE(RegularStep(p).has_value());
 }
 
-}  // namespace
-}  // namespace lemvo
-
 TEST(PatternFormats, OneEntryPerFormatAndEveryExtensionOffered) {
     std::set<std::string_view> names;
     for (const lemvo::PatternFormat& format : lemvo::PatternFormats()) {
@@ -411,3 +408,48 @@ TEST(PatternFormats, OneEntryPerFormatAndEveryExtensionOffered) {
         EXPECT_NE(globs.find(std::string(glob) + " "), std::string::npos) << glob;
     }
 }
+
+// A file's values are refused where no diffraction measurement has them, with
+// the value and the range, rather than read into a pattern every later step
+// would misjudge or silently replace by copper.
+TEST(PatternReader, RefusesImplausibleValuesOfTheFile) {
+    const Scan s;
+    std::string low = testing::TwoColumnText(s, " ");
+    low.insert(0, "-1000.0000 5\n");
+    std::string high = testing::TwoColumnText(s, " ") + "180.0000 5\n";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"nan.xrdml", testing::XrdmlFile({s}, "nan"),
+         "nan.xrdml: the Kα1 wavelength \"nan\" is unreadable in the file"},
+        {"word.xrdml", testing::XrdmlFile({s}, "1.5405980", "copper"),
+         "word.xrdml: the Kα2 wavelength \"copper\" is unreadable in the file"},
+        {"far.xrdml", testing::XrdmlFile({s}, "5.0"),
+         "far.xrdml: the file's Kα1 wavelength 5 Å is not between 0.1 and 3 Å"},
+        {"hard.uxd", testing::UxdFile(s, "_WL1=0.05\n"),
+         "hard.uxd: the file's Kα1 wavelength 0.05 Å is not between 0.1 and 3 Å"},
+        {"ratio.uxd", testing::UxdFile(s, "_WL1=1.540600\n_WL2=1.544390\n_WLRATIO=-5\n"),
+         "ratio.uxd: the file's Kα2 ratio -5 is not between 0 and 1"},
+        {"low.xy", low, "low.xy: 2θ -1000 (point 1) is not between 0 and 180°"},
+        {"high.xy", high, "high.xy: 2θ 180 (point 21) is not between 0 and 180°"},
+    };
+    for (const Case& c : cases) {
+        Pattern p;
+        std::string error;
+        EXPECT_FALSE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name;
+        EXPECT_EQ(error, c.error);
+    }
+    // Monochromatic files write a Kα2 of 0: no pair, no refusal.
+    Pattern p;
+    std::string error;
+    ASSERT_TRUE(ReadPatternData(testing::UxdFile(s, "_WL1=1.540600\n_WL2=0\n_WLRATIO=0\n"),
+                                "mono.uxd", {}, p, error))
+        << error;
+    EXPECT_FALSE(p.radiation.IsDoublet());
+}
+
+}  // namespace
+}  // namespace lemvo
