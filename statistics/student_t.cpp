@@ -39,6 +39,13 @@ double BetaContinuedFraction(double a, double b, double x) {
     return h;
 }
 
+// ln Γ(v) as std::lgamma gives it, without the program-wide sign that
+// lgamma writes: batch fits run this on several threads at once.
+double LogGamma(double v) {
+    int sign = 0;
+    return ::lgamma_r(v, &sign);
+}
+
 }  // namespace
 
 double RegularizedIncompleteBeta(double a, double b, double x) {
@@ -50,7 +57,7 @@ double RegularizedIncompleteBeta(double a, double b, double x) {
         return 1.0;
     // x^a (1-x)^b / B(a, b), in logarithms so that large a and b do not overflow.
     const double logFront =
-        std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
+        LogGamma(a + b) - LogGamma(a) - LogGamma(b) + a * std::log(x) + b * std::log1p(-x);
     const double front = std::exp(logFront);
     if (x < (a + 1.0) / (a + b + 2.0))
         return front * BetaContinuedFraction(a, b, x) / a;
