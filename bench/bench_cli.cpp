@@ -1,6 +1,7 @@
 // The start of lemvo-cli as a user pays for it: the whole process, from spawn
 // to exit, for `q` (which loads no window toolkit) and, where the helper is
-// built, for `plot` (which hands the command line to lemvo-plot).
+// built, for `plot` (which hands the command line to lemvo-plot); and batch
+// on 1, 2, 4 and 8 threads.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -46,6 +47,34 @@ void BM_CliQ(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CliQ)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// batch over 1,000 sample patterns (the sample file named 1,000 times) on
+// N threads, the CSV to /dev/null: the speed-up is the N = 1 time over this
+// one's; "files/s" reads the same.
+void BM_CliBatchJobs(benchmark::State& state) {
+    std::vector<std::string> words = {LEMVO_CLI_PATH, "batch"};
+    for (int k = 0; k < 1000; ++k) {
+        words.emplace_back(LEMVO_DATA_DIR "/illite_smectite.xy");
+    }
+    words.insert(words.end(),
+                 {"--d1", "17", "--d2", "10", "--csv", "--jobs", std::to_string(state.range(0))});
+    for (auto _ : state) {
+        if (!RunProgram(words)) {
+            state.SkipWithError("lemvo-cli batch failed");
+            break;
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CliBatchJobs)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 #ifdef LEMVO_CLI_PLOT
 void BM_CliPlotSvg(benchmark::State& state) {
