@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <sstream>
 
@@ -47,6 +48,17 @@ std::string CleanMessage(std::string message) {
     return message;
 }
 
+// xylib keeps state of its own between calls: its format check reads into a
+// buffer that every caller shares. A batch reads patterns on several threads,
+// so xylib's format checks, and its readers of every format but the text
+// ones, run one at a time; the text readers (checked with the thread
+// sanitizer over parallel batches) and all of the reading around them run in
+// parallel.
+std::mutex& XylibMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 void AddMeta(const xylib::MetaData& meta, MetaEntries& entries) {
     for (std::size_t i = 0; i < meta.size(); ++i) {
         const std::string& key = meta.get_key(i);
@@ -68,6 +80,7 @@ bool XylibRecognises(std::string_view format, std::string_view bytes) {
     }
     try {
         std::istringstream stream{std::string(bytes.substr(0, 4096))};
+        const std::lock_guard lock(XylibMutex());
         return xylib::check_format(info, stream, nullptr);
     } catch (...) {
         return false;
@@ -83,6 +96,10 @@ XylibData LoadXylib(const std::string& bytes, std::string_view format) {
         if (info == nullptr || info->ctor == nullptr) {
             loaded.error = "no reader for this format";
             return loaded;
+        }
+        std::unique_lock lock(XylibMutex(), std::defer_lock);
+        if (format != "text" && format != "csv") {
+            lock.lock();
         }
         loaded.data.reset(info->ctor());
         std::istringstream stream(bytes);
