@@ -185,8 +185,8 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
     };
     row("Peaks", Escaped(c.file));
     row("Date", Escaped(c.created));
-    row("D1", FormatFixed3(c.pair.D1) + " Å");
-    row("D2", FormatFixed3(c.pair.D2) + " Å");
+    row("D1", WithoutNegativeZero(FormatFixed3(c.pair.D1)) + " Å");
+    row("D2", WithoutNegativeZero(FormatFixed3(c.pair.D2)) + " Å");
     row("Wavelength", Escaped(DescribeWavelength(options.wavelength)));
     row("Instrument correction",
         c.correction.applied
@@ -205,8 +205,10 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
         "<tr><th>n</th><th>Slope</th><th>Intercept</th><th>R</th><th>Mean size (Å)</th></tr>\n"
         "<tr><td>" +
         Num(c.fit.n, 1) + "</td><td>" + Num(c.fit.slope, 6) + "</td><td>" +
-        Num(c.fit.intercept, 6) + "</td><td>" + FormatFixed3(c.fit.R) + "</td><td>" +
-        FormatFixed0(MeanSizeWith(c.fit.slope, c.fit.intercept, options.wavelength.value)) +
+        Num(c.fit.intercept, 6) + "</td><td>" + WithoutNegativeZero(FormatFixed3(c.fit.R)) +
+        "</td><td>" +
+        WithoutNegativeZero(
+            FormatFixed0(MeanSizeWith(c.fit.slope, c.fit.intercept, options.wavelength.value))) +
         "</td></tr>\n</table>\n";
     std::string p = "no test possible";
     if (s.rPValue) {
@@ -214,9 +216,10 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
     } else if (s.n != 2) {
         p = kNotAvailableText;
     }
-    const std::string ci = std::string("[") +
-                           (s.meanSizeLow ? FormatFixed0(*s.meanSizeLow) : "unbounded") + ", " +
-                           (s.meanSizeHigh ? FormatFixed0(*s.meanSizeHigh) : "unbounded") + "] Å";
+    const std::string ci =
+        std::string("[") +
+        (s.meanSizeLow ? WithoutNegativeZero(FormatFixed0(*s.meanSizeLow)) : "unbounded") + ", " +
+        (s.meanSizeHigh ? WithoutNegativeZero(FormatFixed0(*s.meanSizeHigh)) : "unbounded") + "] Å";
     html +=
         "<table>\n<caption>Statistics (double precision" +
         std::string(s.weighted ? ", weighted by 1/σ²" : "") +
@@ -224,7 +227,8 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
         "</td></tr>\n<tr><th>Intercept</th><td>" + Num(s.intercept, 6) + " ± " +
         Num(s.interceptSE, 3) + "</td></tr>\n<tr><th>R</th><td>" + Num(s.R, 6) +
         "</td></tr>\n<tr><th>p of R (two-sided, Student's t, n − 2 degrees of freedom)</th><td>" +
-        p + "</td></tr>\n<tr><th>Mean size</th><td>" + FormatFixed0(s.meanSize) +
+        p + "</td></tr>\n<tr><th>Mean size</th><td>" +
+        WithoutNegativeZero(FormatFixed0(s.meanSize)) +
         " Å</td></tr>\n<tr><th>95 % interval (Fieller)</th><td>" + ci + "</td></tr>\n</table>\n";
 
     html +=

@@ -265,9 +265,13 @@ void WriteAnalysisText(std::ostream& out, const FitAnalysis& analysis,
     out << '\n';
 
     const LineStatistics& s = analysis.statistics;
-    const std::string ci =
-        "[" + (s.meanSizeLow ? FormatFixed0(*s.meanSizeLow) : std::string("unbounded")) + ", " +
-        (s.meanSizeHigh ? FormatFixed0(*s.meanSizeHigh) : std::string("unbounded")) + "]";
+    const std::string ci = "[" +
+                           (s.meanSizeLow ? WithoutNegativeZero(FormatFixed0(*s.meanSizeLow))
+                                          : std::string("unbounded")) +
+                           ", " +
+                           (s.meanSizeHigh ? WithoutNegativeZero(FormatFixed0(*s.meanSizeHigh))
+                                           : std::string("unbounded")) +
+                           "]";
     std::string p = "no test possible";
     if (s.rPValue) {
         p = TextNumber(*s.rPValue, 3);
@@ -280,8 +284,8 @@ void WriteAnalysisText(std::ostream& out, const FitAnalysis& analysis,
         << "\n"
         << "  R " << TextNumber(s.R, 6) << ", p (two-sided, Student's t, n − 2 degrees of freedom) "
         << p << "\n"
-        << "  mean size " << FormatFixed0(s.meanSize) << " Å, 95 % interval (Fieller) " << ci
-        << " Å\n";
+        << "  mean size " << WithoutNegativeZero(FormatFixed0(s.meanSize))
+        << " Å, 95 % interval (Fieller) " << ci << " Å\n";
     WriteWavelengthNote(out, options);
 }
 

@@ -543,16 +543,18 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
             if (row.n > 0 || row.ok) {
                 fields[6] = FormatCsvNumber(row.fit.slope, 6);
                 fields[7] = FormatCsvNumber(row.fit.intercept, 6);
-                fields[8] = FormatFixed3(row.fit.R);
-                fields[9] = FormatFixed0(row.meanSize);
+                fields[8] = WithoutNegativeZero(FormatFixed3(row.fit.R));
+                fields[9] = WithoutNegativeZero(FormatFixed0(row.meanSize));
                 const auto& s = row.statistics;
-                fields[10] = s.meanSizeLow ? FormatFixed0(*s.meanSizeLow) : "unbounded";
-                fields[11] = s.meanSizeHigh ? FormatFixed0(*s.meanSizeHigh) : "unbounded";
+                fields[10] =
+                    s.meanSizeLow ? WithoutNegativeZero(FormatFixed0(*s.meanSizeLow)) : "unbounded";
+                fields[11] = s.meanSizeHigh ? WithoutNegativeZero(FormatFixed0(*s.meanSizeHigh))
+                                            : "unbounded";
             }
             if (row.refined) {
-                fields[12] = FormatFixed3(row.best.D1);
-                fields[13] = FormatFixed3(row.best.D2);
-                fields[14] = FormatFixed3(row.bestR);
+                fields[12] = WithoutNegativeZero(FormatFixed3(row.best.D1));
+                fields[13] = WithoutNegativeZero(FormatFixed3(row.best.D2));
+                fields[14] = WithoutNegativeZero(FormatFixed3(row.bestR));
             }
             table.AddRow(fields);
         }

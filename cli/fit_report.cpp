@@ -20,14 +20,16 @@ using Align = TextTable::Align;
 
 // The "%.<precision>f" or "%.<precision>g" text of a defined value, "n/a" otherwise.
 std::string FormatOrNotAvailable(char form, int precision, double value) {
-    return std::isfinite(value) ? FormatDecimal(value, form, precision) : kNotAvailableText;
+    return std::isfinite(value) ? WithoutNegativeZero(FormatDecimal(value, form, precision))
+                                : kNotAvailableText;
 }
 
 void WritePairTable(std::ostream& out, const DSpacingPair& pair) {
     TextTable table;
     table.AddColumn("D1 (Å)", Align::kRight);
     table.AddColumn("D2 (Å)", Align::kRight);
-    table.AddRow({FormatFixed3(pair.D1), FormatFixed3(pair.D2)});
+    table.AddRow(
+        {WithoutNegativeZero(FormatFixed3(pair.D1)), WithoutNegativeZero(FormatFixed3(pair.D2))});
     table.Write(out);
 }
 
@@ -140,9 +142,10 @@ void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair
     line.AddColumn("Intercept", Align::kRight);
     line.AddColumn("R", Align::kRight);
     line.AddColumn("Mean size (Å)", Align::kRight);
-    line.AddRow({FormatOrNotAvailable('f', 0, fit.n), FormatOrNotAvailable('g', 6, fit.slope),
-                 FormatOrNotAvailable('g', 6, fit.intercept), FormatFixed3(fit.R),
-                 FormatFixed0(MeanSizeWith(fit.slope, fit.intercept, wavelength))});
+    line.AddRow(
+        {FormatOrNotAvailable('f', 0, fit.n), FormatOrNotAvailable('g', 6, fit.slope),
+         FormatOrNotAvailable('g', 6, fit.intercept), WithoutNegativeZero(FormatFixed3(fit.R)),
+         WithoutNegativeZero(FormatFixed0(MeanSizeWith(fit.slope, fit.intercept, wavelength)))});
     line.Write(out);
 }
 
@@ -166,10 +169,10 @@ void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPai
     json.Member("slope", fit.slope);
     json.Member("intercept", fit.intercept);
     json.Member("R", fit.R);
-    json.Member("R_text", FormatFixed3(fit.R));
+    json.Member("R_text", WithoutNegativeZero(FormatFixed3(fit.R)));
     const double size = MeanSizeWith(fit.slope, fit.intercept, wavelength);
     json.Member("mean_size", size);
-    json.Member("size_text", FormatFixed0(size));
+    json.Member("size_text", WithoutNegativeZero(FormatFixed0(size)));
 }
 
 }  // namespace lemvo

@@ -20,7 +20,7 @@ constexpr std::array<OptionDefinition, 2> kPatternOptions{{kBlockOption, kJsonOp
 
 // "%.9g" with a decimal point whatever the locale.
 std::string Number(double value) {
-    return FormatDecimal(value, 'g', 9);
+    return WithoutNegativeZero(FormatDecimal(value, 'g', 9));
 }
 
 std::string RadiationText(const Radiation& r) {

@@ -55,11 +55,7 @@ std::string FormatFixedPoint(double value, int decimals) {
     if (!std::isfinite(value)) {
         return kNotAvailableText;
     }
-    std::string text = FormatDecimal(value, 'f', decimals);
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) {
-        text.erase(0, 1);  // -0.0000 says nothing a plain 0.0000 does not
-    }
-    return text;
+    return WithoutNegativeZero(FormatDecimal(value, 'f', decimals));
 }
 
 std::string_view BreadthChoiceText(BreadthChoice choice) {

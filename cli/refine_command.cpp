@@ -25,7 +25,9 @@ void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
     table.AddColumn("D1 (Å)", TextTable::Align::kRight);
     table.AddColumn("D2 (Å)", TextTable::Align::kRight);
     table.AddColumn("R", TextTable::Align::kRight);
-    table.AddRow({FormatFixed3(pair.D1), FormatFixed3(pair.D2), FormatFixed3(r)});
+    table.AddRow({WithoutNegativeZero(FormatFixed3(pair.D1)),
+                  WithoutNegativeZero(FormatFixed3(pair.D2)),
+                  WithoutNegativeZero(FormatFixed3(r))});
     table.Write(out);
 }
 
@@ -118,7 +120,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         json.Member("d1", start.D1);
         json.Member("d2", start.D2);
         json.Member("R", startFit.R);
-        json.Member("R_text", FormatFixed3(startFit.R));
+        json.Member("R_text", WithoutNegativeZero(FormatFixed3(startFit.R)));
         json.EndObject();
         json.Key("lines");
         json.BeginArray();

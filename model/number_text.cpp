@@ -74,9 +74,32 @@ std::string FormatOrderLabel(int order) {
     return "00" + std::to_string(order);
 }
 
+std::string WithoutNegativeZero(std::string text) {
+    std::size_t sign = text.find_first_not_of(' ');
+    if (sign == std::string::npos || text[sign] != '-')
+        return text;
+    bool digit = false;
+    for (std::size_t i = sign + 1; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] >= '1' && text[i] <= '9')
+            return text;
+        digit = digit || text[i] == '0';
+    }
+    if (!digit)
+        return text;  // "-inf", "-nan"
+    // A padded text keeps its width: the minus becomes a blank.
+    if (sign > 0) {
+        text[sign] = ' ';
+    } else {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
 std::string FormatCsvNumber(double value, int digits) {
     if (!std::isfinite(value))
         return "";
+    if (value == 0.0)
+        return "0";
     char buffer[64];
     // to_chars ignores the locale: the decimal separator is always '.'.
     const auto result = digits >= 17 ? std::to_chars(buffer, buffer + sizeof buffer, value)
@@ -88,6 +111,8 @@ std::string FormatCsvNumber(double value, int digits) {
 std::string FormatCsvFloat(double value) {
     if (!std::isfinite(value))
         return "";
+    if (static_cast<float>(value) == 0.0f)
+        return "0";
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
     return std::string(buffer, result.ptr);

@@ -13,6 +13,14 @@ std::string FormatFixed3(double value);   // "%.3f"
 std::string FormatFixed0(double value);   // "%.0f"
 std::string FormatOrderLabel(int order);  // "00%d": 001 ... 008
 
+// `text`, a number as one of the forms here writes it, without the minus of a
+// value that shows as zero: "-0" and "-0.000" (a negative zero, or a small
+// negative value rounded away) become "0" and "0.000", blanks in front kept.
+// The windows' "%.3f" and "%.0f" texts keep the C library's sign where they are
+// specified; every other output shows no "-0", which reads as a result that
+// means something.
+std::string WithoutNegativeZero(std::string text);
+
 // The C library's "%<width>.<precision>f" (form 'f') or "%<width>.<precision>g"
 // (form 'g') exactly as the "C" locale writes them, whatever locale the process
 // runs in: every number the program shows, reads or writes keeps its decimal
@@ -28,10 +36,10 @@ std::string FormatDecimal(double value, char form, int precision, int width = 0)
 
 // A number in the shortest form that reads back as the same double with at
 // most `digits` significant digits, with a decimal point under any locale;
-// "" for a value that is not finite.
+// "" for a value that is not finite and "0" for either zero.
 std::string FormatCsvNumber(double value, int digits = 17);
 // The shortest text that reads back as the same 32-bit float (of a value that
-// is one); "" for a value that is not finite.
+// is one); "" for a value that is not finite and "0" for either zero.
 std::string FormatCsvFloat(double value);
 
 }  // namespace lemvo

@@ -11,11 +11,13 @@ namespace lemvo {
 namespace {
 
 std::string Fixed(double value, int decimals) {
-    return std::isfinite(value) ? FormatDecimal(value, 'f', decimals) : kNotAvailableText;
+    return std::isfinite(value) ? WithoutNegativeZero(FormatDecimal(value, 'f', decimals))
+                                : kNotAvailableText;
 }
 
 std::string Significant(double value, int digits) {
-    return std::isfinite(value) ? FormatDecimal(value, 'g', digits) : kNotAvailableText;
+    return std::isfinite(value) ? WithoutNegativeZero(FormatDecimal(value, 'g', digits))
+                                : kNotAvailableText;
 }
 
 std::string WithError(double value, double error) {

@@ -237,5 +237,48 @@ TEST_F(AnalysisOutputTest, WavelengthsOutsideDiffractionAreRefusedByEveryCommand
     }
 }
 
+// Where a number in `text` is a minus and zeros only ("-0", "-0.000"), its
+// position; npos when there is none.
+std::size_t FindNegativeZero(const std::string& text) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = text.find('-'); i != std::string::npos; i = text.find('-', i + 1)) {
+        if (i > 0 && (digit(text[i - 1]) || text[i - 1] == 'e' || text[i - 1] == '.'))
+            continue;  // an exponent's sign or a range
+        std::size_t end = i + 1;
+        while (end < text.size() && (text[end] == '0' || text[end] == '.'))
+            ++end;
+        const bool zeros = end > i + 1 && text[i + 1] == '0';
+        if (zeros && (end == text.size() || (!digit(text[end]) && text[end] != 'e')))
+            return i;
+    }
+    return std::string::npos;
+}
+
+// A fit with a negative slope has its size from the replaced slope: a tiny
+// negative number that the tables showed as "-0" beside R.
+TEST_F(AnalysisOutputTest, NoTableOrTextShowsANegativeZero) {
+    WriteBytes("neg.pks",
+               "6.22\n12.46\n18.75\n25.08\n31.50\n38.00\n44.62\n51.38\n"
+               "0.55\n0.40\n0.62\n0.55\n0.22\n0.50\n0.62\n0.33\n14.2\n10\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"fit", "neg.pks"},
+        {"fit", "neg.pks", "--table", "text"},
+        {"fit", "neg.pks", "--table", "csv"},
+        {"fit", "neg.pks", "--json"},
+        {"batch", "neg.pks"},
+        {"batch", "neg.pks", "--csv"},
+        {"fit", "neg.pks", "--report", "neg.html"},
+    };
+    for (const std::vector<std::string>& words : cases) {
+        SCOPED_TRACE(words.back());
+        const CliRun run = RunCli(words);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(FindNegativeZero(run.out), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(FindNegativeZero(ReadBytes("neg.html")), std::string::npos);
+    EXPECT_NE(RunCli({"fit", "neg.pks"}).out.find("-0.885              0\n"), std::string::npos);
+    EXPECT_EQ(Parse(RunCli({"fit", "neg.pks", "--json"}))["size_text"].text, "0");
+}
+
 }  // namespace
 }  // namespace lemvo::test

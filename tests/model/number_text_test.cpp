@@ -59,6 +59,41 @@ struct FormRow {
 // Every form the program writes, compared with the C library's own text in the
 // "C" locale: the same digits, the same rounding of halfway cases, the same
 // padding, for values of every size and sign.
+// Outside the windows' specified texts no value shows as "-0": a negative
+// zero or a small negative value rounded away reads as a plain zero.
+TEST(WithoutNegativeZeroTest, DropsTheMinusOfAZeroText) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } rows[] = {
+        {"-0", "0"},
+        {"-0.000", "0.000"},
+        {"   -0", "    0"},
+        {"-0e+00", "0e+00"},
+        {"-0.001", "-0.001"},
+        {"-10", "-10"},
+        {"-0.5", "-0.5"},
+        {"-1e-05", "-1e-05"},
+        {"0", "0"},
+        {"-inf", "-inf"},
+        {"-nan", "-nan"},
+        {"n/a", "n/a"},
+        {"", ""},
+        {"-", "-"},
+        {"-0.000100", "-0.000100"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(WithoutNegativeZero(row.text), row.shown) << row.text;
+    }
+    for (double zero : {0.0, -0.0}) {
+        EXPECT_EQ(FormatCsvNumber(zero), "0");
+        EXPECT_EQ(FormatCsvNumber(zero, 6), "0");
+        EXPECT_EQ(FormatCsvFloat(zero), "0");
+    }
+    EXPECT_EQ(WithoutNegativeZero(FormatFixed0(-0.3f)), "0");
+    EXPECT_EQ(WithoutNegativeZero(FormatFixed3(-0.0004)), "0.000");
+}
+
 TEST(FormatDecimalTest, WritesWhatTheCLocalesPrintfWrites) {
     const FormRow forms[] = {
         {"%.3f", 'f', 3, 0},  {"%.0f", 'f', 0, 0},   {"%.6f", 'f', 6, 0},  {"%.6g", 'g', 6, 0},
