@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// FWHM between a peak and the pattern's end below which the peak is at the
+// edge.
+constexpr double kEdgeWidths = 3.0;
+
 FittedPeak EmptyRow(int order, const ExpectedRange& range, PeakStatus status) {
     FittedPeak row;
     row.order = order;
@@ -238,6 +242,14 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
         return row;
     }
     row.status = PeakStatus::kFitted;
+    // Within a few widths of the pattern's end the background is seen on one
+    // side only.
+    const double reach = kEdgeWidths * shape.fwhm;
+    if (shape.position - reach < pattern.twoTheta.front() ||
+        (std::isfinite(shape.position2) ? shape.position2 : shape.position) + reach >
+            pattern.twoTheta.back()) {
+        row.notes.emplace_back("at the pattern's edge (less reliable)");
+    }
     switch (fit.etaLimits[member]) {
         case EtaLimit::kLorentzian:
             row.notes.emplace_back("η at its Lorentzian limit");

@@ -629,9 +629,10 @@ std::vector<std::string> ShapeRejections(const PatternInput& pattern, const Grou
         const ShapeSigma& sigma = fit.sigmas[j];
         if (shape.position < fit.low || shape.position > fit.high) {
             why[j] = "the peak left its fit window";
-        } else if (shape.fwhm > 0.5 * (fit.high - fit.low)) {
+        } else if (shape.fwhm > std::max(fit.high - shape.position, shape.position - fit.low)) {
+            // Half a centred window; at the pattern's end, the side that exists.
             why[j] = "the fitted FWHM of " + FormatFixed(shape.fwhm, 3) +
-                     " °2θ is more than half its fit window";
+                     " °2θ is more than its fit window reaches on either side";
         } else if (shape.fwhm < step) {
             why[j] = "the fitted FWHM of " + FormatFixed(shape.fwhm, 3) +
                      " °2θ is below the step of the pattern";

@@ -405,7 +405,8 @@ TEST(PeakGroupFitTest, AWidthBeyondTheWindowIsRejected) {
     const GroupFit fit = FitPeakGroup(pattern, 470, 530, {seed}, {});
     ASSERT_TRUE(fit.converged) << fit.reason;
     ASSERT_EQ(fit.rejections.size(), 1u);
-    EXPECT_NE(fit.rejections[0].find("is more than half its fit window"), std::string::npos)
+    EXPECT_NE(fit.rejections[0].find("is more than its fit window reaches on either side"),
+              std::string::npos)
         << fit.rejections[0];
 }
 
@@ -425,6 +426,35 @@ TEST(BasalPeaksTest, CountsWithoutNoiseAreFittedWithoutSigma) {
         EXPECT_NE(PeakStatusLine(row).find("σ unknown: the counts carry no noise"),
                   std::string::npos);
         EXPECT_TRUE(std::isnan(row.sigma.integralBreadth));
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// A peak 0.15° inside either end of the pattern has its background on one
+// side only: the row says it is at the edge.
+TEST(BasalPeaksTest, APeakAtThePatternsEndSaysSo) {
+    for (const bool low : {true, false}) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << (low ? "low" : "high") << " end, seed " << seed);
+            test::SyntheticPattern recipe;
+            const double position = low ? 5.15 : 35.85;
+            recipe.first = low ? 5.0 : 31.0;
+            recipe.last = low ? 9.0 : 36.0;
+            recipe.background = 200.0;
+            recipe.seed = seed;
+            recipe.peaks = {{position, 2000.0, 0.4, 0.5, 0.5}};
+            const FittedPeak row = FitPeakInRange(test::MakePattern(recipe), position - 0.5,
+                                                  position + 0.5, 1, PeakFitOptions{});
+            ASSERT_EQ(row.status, PeakStatus::kFitted) << PeakStatusLine(row);
+            EXPECT_NE(PeakStatusLine(row).find("at the pattern's edge (less reliable)"),
+                      std::string::npos)
+                << PeakStatusLine(row);
+        }
     }
 }
 
