@@ -52,4 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // xylib's readers leak the scan they were building when a damaged file makes them
 // throw halfway; the reader frees all it owns, so only leaks from inside xylib
 // are let pass.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libxy.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libxy.so\n";
+}
