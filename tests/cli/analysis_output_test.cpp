@@ -14,6 +14,7 @@
 #include "statistics/line_statistics.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/json_value.h"
+#include "tests/files/comma_locale.h"
 
 namespace lemvo::test {
 namespace {
@@ -134,12 +135,14 @@ TEST_F(AnalysisOutputTest, AnotherWavelengthScalesTheSizeAndIsNamed) {
 }
 
 TEST_F(AnalysisOutputTest, CsvTableReadsBackUnderACommaLocale) {
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    const CliRun run = RunCli({"fit", "standard.pks", "--table", "csv", "--orders", "1,2,3,5"});
-    std::setlocale(LC_ALL, old.c_str());
-    if (!comma)
-        GTEST_SKIP() << "no de_DE.UTF-8";
+    CliRun run;
+    {
+        const testing::CommaLocale comma;
+        if (!comma.active()) {
+            GTEST_SKIP() << testing::CommaLocale::MissingMessage();
+        }
+        run = RunCli({"fit", "standard.pks", "--table", "csv", "--orders", "1,2,3,5"});
+    }
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream lines(run.out);
     std::string line;

@@ -186,17 +186,15 @@ TEST_F(PeaksCommandTest, PeakSetFileCarriesTheFitsForTheAnalysis) {
 TEST_F(PeaksCommandTest, TableKeepsTheDecimalPointUnderACommaLocale) {
     const SyntheticPattern recipe = MixedLayerRecipe(60.0, 13);
     const PatternInput pattern = MakePattern(recipe);
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const testing::CommaLocale comma;
+    if (!comma.active()) {
+        GTEST_SKIP() << testing::CommaLocale::MissingMessage();
+    }
     const PatternRun run =
         RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "-o", "m.pks"}, pattern);
     const PatternRun corrected = RunOnPattern({"peaks", "mixed.xy", "--d1", "10", "--d2", "17",
                                                "--instrument-breadth", "0.05", "-o", "c.pks"},
                                               pattern);
-    std::setlocale(LC_ALL, old.c_str());
-    if (!comma) {
-        GTEST_SKIP() << "no de_DE.UTF-8";
-    }
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(testing::HasDecimalComma(run.out)) << run.out;
     EXPECT_NE(run.out.find("001    "), std::string::npos) << run.out;

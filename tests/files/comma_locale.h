@@ -4,6 +4,8 @@
 // (de_DE.UTF-8, which scripts/install-deps.sh generates), as on a German
 // desktop; the previous locale comes back at the end of the scope.
 
+#include <locale.h>
+
 #include <cctype>
 #include <clocale>
 #include <cstddef>
@@ -42,6 +44,16 @@ class CommaLocale {
     std::string previous_ = "C";
     bool active_ = false;
 };
+
+// Whether the comma locale is installed; the locale in use stays as it is.
+inline bool CommaLocaleInstalled() {
+    const locale_t locale = newlocale(LC_ALL_MASK, kCommaLocaleName, static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) {
+        return false;
+    }
+    freelocale(locale);
+    return true;
+}
 
 // A comma between two digits, as a decimal comma would write it.
 inline bool HasDecimalComma(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "temp_dir.h"
+#include "tests/files/comma_locale.h"
 
 namespace lemvo {
 namespace {
@@ -32,10 +33,11 @@ InstrumentProfile SampleProfile() {
 }
 
 TEST(InstrumentFile, WritesTheDocumentedTextAndReadsItBackExactly) {
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "de_DE.UTF-8");  // the text must not follow a comma locale
-    const std::string text = ComposeInstrumentFileText(SampleProfile());
-    std::setlocale(LC_ALL, old.c_str());
+    std::string text;
+    {
+        const testing::CommaLocale comma;  // the text must not follow a comma locale
+        text = ComposeInstrumentFileText(SampleProfile());
+    }
     EXPECT_EQ(text,
               "# Lemvo instrument profile: the diffractometer's own FWHM (°2θ) against 2θ\n"
               "lemvo-instrument 1\n"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/breadth_q_fit.h"
+#include "tests/files/comma_locale.h"
 
 namespace lemvo {
 namespace {
@@ -106,15 +107,15 @@ TEST(Anode, WavelengthOptionTakesASymbolOrAWholePositiveNumber) {
 }
 
 TEST(Anode, WavelengthIsReadAndDescribedWithAPointUnderACommaLocale) {
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no de_DE.UTF-8";
+    const testing::CommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << testing::CommaLocale::MissingMessage();
+    }
     std::string error;
     const auto typed = ParseWavelength("1.5406", error);
     const auto comma = ParseWavelength("1,5406", error);
     const std::string typedText = typed ? DescribeWavelength(*typed) : "";
     const std::string cobalt = DescribeWavelength(Wavelength{kAnodes[1].mean, &kAnodes[1]});
-    std::setlocale(LC_ALL, old.c_str());
     ASSERT_TRUE(typed.has_value());
     EXPECT_EQ(typed->value, 1.5406);
     EXPECT_FALSE(comma.has_value());

@@ -13,6 +13,7 @@
 
 #include "pattern/decompress.h"
 #include "pattern/pattern_formats.h"
+#include "tests/files/comma_locale.h"
 #include "tests/files/temp_dir.h"
 #include "tests/pattern/pattern_samples.h"
 
@@ -169,9 +170,9 @@ TEST(PatternReader, ReadsDecimalPointsUnderACommaLocale) {
         {"scan.xrdml", testing::XrdmlFile({s})},
         {"scan.uxd", testing::UxdFile(s)},
         {"scan.dat", testing::RigakuFile({s})}};
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    const testing::CommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << testing::CommaLocale::MissingMessage();
     }
     for (const auto& [name, bytes] : files) {
         Pattern p;
@@ -188,7 +189,6 @@ TEST(PatternReader, ReadsDecimalPointsUnderACommaLocale) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 2.5);
     EXPECT_STREQ(buffer, "2,5");
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(PatternReader, PicksTheAskedScanOfSeveral) {

@@ -25,6 +25,8 @@
 #include "model/refinement.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
+#include "tests/files/comma_locale.h"
+#include "tests/model/worked_example.h"
 #include "ui/analysis_dialog.h"
 #include "ui/pattern_window.h"
 #include "ui/plot_window.h"
@@ -34,21 +36,10 @@ namespace {
 
 namespace analysis = analysis_dialog_ids;
 
-constexpr const char* kCommaLocale = "de_DE.UTF-8";
+constexpr const char* kCommaLocale = kCommaLocaleName;
 
 // The worked peak set: R 0.996 and a mean size of 678 Å at D1 14.2, D2 10.
-constexpr std::string_view kWorkedPeaks =
-    "6.22\r\n12.46\r\n18.75\r\n25.08\r\n31.50\r\n38.00\r\n44.62\r\n51.38\r\n"
-    "0.40\r\n0.55\r\n0.25\r\n0.33\r\n0.62\r\n0.36\r\n0.22\r\n0.55\r\n14.2\r\n10\r\n";
-
-bool CommaLocaleInstalled() {
-    const locale_t locale = newlocale(LC_ALL_MASK, kCommaLocale, static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) {
-        return false;
-    }
-    freelocale(locale);
-    return true;
-}
+const std::string kWorkedPeaks = test::WorkedPksText();
 
 std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> lines;

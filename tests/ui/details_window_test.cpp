@@ -34,6 +34,7 @@
 #include "model/peak_set.h"
 #include "platform/system_text.h"
 #include "resources/analysis_dialog_ids.h"
+#include "tests/files/comma_locale.h"
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
@@ -137,8 +138,8 @@ class DetailsWindowTest : public ::testing::Test {
 // The view is tested on a German desktop: Qt's own number texts would show
 // commas here.
 TEST_F(DetailsWindowTest, RunsUnderTheCommaLocale) {
-    if (newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0)) == nullptr) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    if (!testing::CommaLocaleInstalled()) {
+        GTEST_SKIP() << testing::CommaLocale::MissingMessage();
     }
     EXPECT_EQ(QLocale().decimalPoint().toStdString(), ",");
 }
@@ -360,8 +361,7 @@ TEST_F(DetailsWindowTest, FitViewShowsEveryPointAndDescribesIt) {
 TEST_F(DetailsWindowTest, FollowsTheAnalysisDialog) {
     {
         std::ofstream file("standard.pks", std::ios::binary);
-        file << "6.22\r\n12.46\r\n18.75\r\n25.08\r\n31.50\r\n38.00\r\n44.62\r\n51.38\r\n"
-                "0.40\r\n0.55\r\n0.25\r\n0.33\r\n0.62\r\n0.36\r\n0.22\r\n0.55\r\n14.2\r\n10\r\n";
+        file << test::WorkedPksText();
     }
     bool ran = false;
     PushModalScript([&](TDialog& dialog) {
