@@ -12,14 +12,14 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/json_value.h"
 #include "tests/files/ordinary_user.h"
+#include "tests/model/worked_example.h"
 
 namespace lemvo::test {
 namespace {
 
 // Lines 1-16 of the sample file as read, with CR LF line ends.
 std::string SampleFieldLines() {
-    return "6.22\r\n12.46\r\n18.75\r\n25.08\r\n31.50\r\n38.00\r\n44.62\r\n51.38\r\n"
-           "0.40\r\n0.55\r\n0.25\r\n0.33\r\n0.62\r\n0.36\r\n0.22\r\n0.55\r\n";
+    return WorkedPksText(16);
 }
 
 class OutputFileTest : public CliTest {};

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "temp_dir.h"
+#include "tests/model/worked_example.h"
 
 namespace lemvo {
 namespace {
@@ -15,9 +17,11 @@ using testing::ReadBytes;
 using testing::TempDir;
 
 // The worked example as a user types it into the dialog's fields.
-const PeakFieldTexts kExampleTexts = {"6.22",  "12.46", "18.75", "25.08", "31.50", "38.00",
-                                      "44.62", "51.38", "0.40",  "0.55",  "0.25",  "0.33",
-                                      "0.62",  "0.36",  "0.22",  "0.55"};
+const PeakFieldTexts kExampleTexts = [] {
+    PeakFieldTexts texts;
+    std::copy_n(test::kWorkedFileLines.begin(), texts.size(), texts.begin());
+    return texts;
+}();
 const OrderFloats kExamplePositions = {0.0f,   6.22f,  12.46f, 18.75f, 25.08f,
                                        31.50f, 38.00f, 44.62f, 51.38f};
 const OrderFloats kExampleBreadths = {0.0f, 0.40f, 0.55f, 0.25f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f};

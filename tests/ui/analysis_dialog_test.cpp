@@ -45,6 +45,7 @@
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
 #include "tests/files/ordinary_user.h"
+#include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/plot_window.h"
@@ -57,9 +58,11 @@ namespace ids = analysis_dialog_ids;
 
 constexpr int kTextBuffer = 100;  // room for every text these tests put in a field
 
-const std::array<const char*, 18> kWorkedLines = {
-    "6.22", "12.46", "18.75", "25.08", "31.50", "38.00", "44.62", "51.38", "0.40",
-    "0.55", "0.25",  "0.33",  "0.62",  "0.36",  "0.22",  "0.55",  "14.2",  "10"};
+const std::array<std::string, 18> kWorkedLines = [] {
+    std::array<std::string, 18> lines;
+    std::copy(test::kWorkedFileLines.begin(), test::kWorkedFileLines.end(), lines.begin());
+    return lines;
+}();
 
 std::string FileText(const std::vector<std::string>& lines) {
     std::string text;

@@ -14,6 +14,7 @@
 #include "model/breadth_q_fit.h"
 #include "model/peak_set.h"
 #include "resources/analysis_dialog_ids.h"
+#include "tests/model/worked_example.h"
 #include "ui/analysis_dialog.h"
 
 namespace lemvo::testing {
@@ -21,9 +22,7 @@ namespace {
 
 namespace analysis = analysis_dialog_ids;
 
-constexpr std::string_view kWorkedPeaks =
-    "6.22\r\n12.46\r\n18.75\r\n25.08\r\n31.50\r\n38.00\r\n44.62\r\n51.38\r\n"
-    "0.40\r\n0.55\r\n0.25\r\n0.33\r\n0.62\r\n0.36\r\n0.22\r\n0.55\r\n14.2\r\n10\r\n";
+const std::string kWorkedPeaks = test::WorkedPksText();
 
 class InputFeedbackTest : public ProgramFixture {
   protected:

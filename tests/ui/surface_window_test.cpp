@@ -20,6 +20,7 @@
 #include "model/refinement.h"
 #include "platform/system_text.h"
 #include "resources/analysis_dialog_ids.h"
+#include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/analysis_dialog.h"
@@ -40,8 +41,7 @@ class SurfaceWindowTest : public ::testing::Test {
         QDir::setCurrent(dir_.path());
         ResetProgramRecords();
         std::ofstream file("standard.pks", std::ios::binary);
-        file << "6.22\r\n12.46\r\n18.75\r\n25.08\r\n31.50\r\n38.00\r\n44.62\r\n51.38\r\n"
-                "0.40\r\n0.55\r\n0.25\r\n0.33\r\n0.62\r\n0.36\r\n0.22\r\n0.55\r\n14.2\r\n10\r\n";
+        file << test::WorkedPksText();
     }
     void TearDown() override {
         ClearModalScripts();
