@@ -18,10 +18,18 @@
 #include <QWidget>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "analysis/file_kind.h"
+#include "analysis/fit_analysis.h"
+#include "analysis/peak_input.h"
+#include "cli/lemvo_cli.h"
+#include "files/peak_table.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
+#include "model/number_text.h"
 #include "model/peak_set.h"
 #include "platform/message_box.h"
 #include "resources/analysis_dialog_ids.h"
@@ -174,6 +182,60 @@ TEST_F(PeakTableWindowTest, PatternsAndPeakSetFilesAreNoTables) {
     EXPECT_FALSE(IsDroppedPeakTable(Write("none.csv", "")));
     EXPECT_FALSE(IsDroppedPeakTable(Write("short.xy", "6.22 0.40\n12.46 0.55\n")));
     EXPECT_FALSE(IsDroppedPeakTable(Write("scan.csv", "2theta,counts\n2.00,1373\n2.02,1337\n")));
+}
+
+// One file through the analysis layer, lemvo-cli and the window gives the
+// same numbers: the 32-bit fit the windows show and the statistics beside it.
+TEST_F(PeakTableWindowTest, LayerCommandLineAndWindowAgreeOnOneFile) {
+    const std::string path = Write("peaks.tsv",
+                                   "Pos. [°2Th.]\tFWHM [°2Th.]\tesd\n6,22\t0,40\t0,01\n"
+                                   "12,46\t0,55\t0,02\n18,75\t0,25\t0,01\n25,08\t0,33\t0,02\n"
+                                   "31,50\t0,62\t0,03\n38,00\t0,36\t0,02\n44,62\t0,22\t0,01\n"
+                                   "51,38\t0,55\t0,02\n");
+    ASSERT_EQ(DetectFileKind(path).kind, FileKind::kPeakTable);
+    TextReader reader = TextReader::OpenFile(path);
+    const PeakTableResult table = ReadPeakTable(reader);
+    ASSERT_TRUE(table.ok) << table.error;
+    PeakInput input;
+    input.pair = DSpacingPair{14.2f, 10.0f};
+    const PeakAssignment assignment = AssignPeakOrders(table.table, 14.2f, 10.0f, kWavelength);
+    ASSERT_TRUE(assignment.ok) << assignment.error;
+    TakePeakAssignment(assignment, input);
+    OrderQTable q;
+    BreadthQFit fit;
+    RecomputeFit(input.pair, input.peaks, q, fit);
+    const FitAnalysis layer = AnalyseFit(input, q, fit, AnalysisSettings{});
+    ASSERT_EQ(FitPointCount(fit), 8);
+
+    std::ostringstream out, err;
+    const std::vector<std::string> words{"fit", path, "--d1", "14.2", "--d2", "10", "--json"};
+    ASSERT_EQ(RunLemvoCli(words, out, err), 0) << err.str();
+    const std::string json = out.str();
+    for (const std::string member :
+         {"\"slope\": " + FormatDecimal(fit.slope, 'g', 9),
+          "\"intercept\": " + FormatDecimal(fit.intercept, 'g', 9),
+          "\"R\": " + FormatDecimal(fit.R, 'g', 9), "\"R_text\": \"" + FormatFixed3(fit.R) + "\"",
+          "\"R\": " + FormatDecimal(layer.statistics.R, 'g', 17),
+          "\"mean_size\": " + FormatDecimal(layer.statistics.meanSize, 'g', 17)}) {
+        EXPECT_NE(json.find(member), std::string::npos) << member << "\n" << json;
+    }
+
+    InAnalysis([&](TAnalysisDialog& dialog) {
+        ASSERT_TRUE(ClearText(dialog, ids::kD1Edit));
+        ASSERT_TRUE(TypeText(dialog, ids::kD1Edit, "14.2"));
+        ASSERT_TRUE(ClearText(dialog, ids::kD2Edit));
+        ASSERT_TRUE(TypeText(dialog, ids::kD2Edit, "10"));
+        ASSERT_TRUE(DropFile(dialog.Widget(), path));
+        ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().detail;
+        EXPECT_EQ(gBreadthQFit.slope, fit.slope);
+        EXPECT_EQ(gBreadthQFit.intercept, fit.intercept);
+        EXPECT_EQ(gBreadthQFit.R, fit.R);
+        ASSERT_NE(dialog.PlotWindow, nullptr);
+        const TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        EXPECT_EQ(details->Details().statistics.R, layer.statistics.R);
+        EXPECT_EQ(details->Details().statistics.slope, layer.statistics.slope);
+        EXPECT_EQ(details->Details().statistics.meanSize, layer.statistics.meanSize);
+    });
 }
 
 // A table that cannot be read says which line and why and changes nothing.
