@@ -211,7 +211,7 @@ TEST_F(PeakTableWindowTest, LayerCommandLineAndWindowAgreeOnOneFile) {
     const std::vector<std::string> words{"fit", path, "--d1", "14.2", "--d2", "10", "--json"};
     ASSERT_EQ(RunLemvoCli(words, out, err), 0) << err.str();
     const std::string json = out.str();
-    for (const std::string member :
+    for (const std::string& member :
          {"\"slope\": " + FormatDecimal(fit.slope, 'g', 9),
           "\"intercept\": " + FormatDecimal(fit.intercept, 'g', 9),
           "\"R\": " + FormatDecimal(fit.R, 'g', 9), "\"R_text\": \"" + FormatFixed3(fit.R) + "\"",
