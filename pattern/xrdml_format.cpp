@@ -1,9 +1,10 @@
 #include "pattern/xrdml_format.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
+#include <cstring>
 
-#include "pattern/xylib_scan.h"
+#include "pattern/xml_stream.h"
 
 namespace lemvo {
 
@@ -11,111 +12,224 @@ namespace {
 
 constexpr std::string_view kDescription = "PANalytical XRDML";
 
-// The text between <element ...> and </element> inside `scope`, or "".
-std::string ElementText(std::string_view scope, std::string_view element) {
-    const std::string open = "<" + std::string(element);
-    std::size_t at = 0;
-    while ((at = scope.find(open, at)) != std::string_view::npos) {
-        const std::size_t after = at + open.size();
-        if (after < scope.size() &&
-            (scope[after] == '>' || std::isspace(static_cast<unsigned char>(scope[after])))) {
-            const std::size_t begin = scope.find('>', after);
-            if (begin == std::string_view::npos) {
-                return "";
-            }
-            const std::size_t end = scope.find('<', begin + 1);
-            if (end == std::string_view::npos) {
-                return "";
-            }
-            return std::string(scope.substr(begin + 1, end - begin - 1));
-        }
-        at = after;
-    }
-    return "";
+// The longest text of one element kept: the counts of the chosen scan.
+constexpr std::size_t kMaxElementText = std::size_t{256} << 20;
+
+// The scan axes along which 2θ moves with its positions written: the coupled
+// scans of powder diffraction and a detector scan.
+constexpr std::array<std::string_view, 6> kTwoThetaAxes{"Gonio",  "2Theta-Omega", "Omega-2Theta",
+                                                        "2Theta", "2Theta/Omega", "Omega/2Theta"};
+
+bool Inside(const std::vector<std::string>& path, std::string_view element) {
+    return std::find(path.begin(), path.end() - 1, element) != path.end() - 1;
 }
 
-// xylib keeps nothing of an XRDML file's radiation; the wavelengths stand in its
-// usedWavelength element (the first one: every scan of a file uses one tube).
-MetaEntries XrdmlRadiation(std::string_view data) {
-    MetaEntries entries;
-    const std::size_t begin = data.find("<usedWavelength");
-    if (begin == std::string_view::npos) {
-        return entries;
-    }
-    const std::size_t end = data.find("</usedWavelength>", begin);
-    const std::string_view scope =
-        data.substr(begin, end == std::string_view::npos ? 4096 : end - begin);
-    for (std::string_view element : {"kAlpha1", "kAlpha2", "ratioKAlpha2KAlpha1"}) {
-        const std::string text = ElementText(scope, element);
-        if (!text.empty()) {
-            entries.emplace_back(std::string(element), text);
+// Reads one scan of an XRDML document and counts the others, keeping nothing of
+// theirs: the document streams by.
+class XrdmlScanReader : public XmlReader {
+  public:
+    XrdmlScanReader(int block, ScanRead& scan) : block_(block), scan_(scan) {}
+
+    bool Open(const std::vector<std::string>& path, const char** attributes) override {
+        const std::string& name = path.back();
+        if (name == "xrdMeasurement") {
+            measurementWave_.clear();
+            return false;
         }
+        if (name == "scan") {
+            ++scans_;
+            inChosen_ = scans_ == block_;
+            if (inChosen_) {
+                const char* axis = XmlAttribute(attributes, "scanAxis");
+                scan_.scanAxis = axis != nullptr ? axis : "";
+                scan_.meta = measurementWave_;
+            }
+            return false;
+        }
+        if (path.size() >= 2 && path[path.size() - 2] == "usedWavelength") {
+            return name == "kAlpha1" || name == "kAlpha2" || name == "ratioKAlpha2KAlpha1";
+        }
+        if (name == "name" && path.size() >= 2 && path[path.size() - 2] == "sample") {
+            return scan_.sample.empty();
+        }
+        if (name == "instrumentControlSoftware" || name == "applicationSoftware") {
+            return true;
+        }
+        if (!inChosen_) {
+            return false;
+        }
+        if (name == "positions") {
+            const char* axis = XmlAttribute(attributes, "axis");
+            inTwoTheta_ = axis != nullptr && std::strcmp(axis, "2Theta") == 0;
+            return false;
+        }
+        if (inTwoTheta_ && (name == "startPosition" || name == "endPosition" ||
+                            name == "listPositions" || name == "commonPosition")) {
+            return true;
+        }
+        if (name == "intensities" || name == "counts") {
+            const char* unit = XmlAttribute(attributes, "unit");
+            const std::string_view text = unit != nullptr ? unit : "counts";
+            scan_.yUnit = text == "cps" || text == "counts/s" || text == "counts per second"
+                              ? "cps"
+                              : "counts";
+            return true;
+        }
+        return name == "commonCountingTime";
     }
-    return entries;
-}
 
-// xylib parses XRDML into a tree by recursion, one level per nested element, so
-// a file nested deeply enough overflows the stack and ends the program. Real
-// files nest a few levels; anything beyond this is refused before parsing.
-constexpr int kMaxXmlDepth = 256;
-
-// The deepest nesting of elements in `xml`, counted up to `limit` + 1: comments,
-// CDATA, processing instructions and declarations are skipped, self-closing
-// elements add nothing.
-int XmlDepth(std::string_view xml, int limit) {
-    int depth = 0;
-    int deepest = 0;
-    std::size_t at = 0;
-    const auto skipTo = [&](std::string_view end) {
-        const std::size_t found = xml.find(end, at);
-        at = found == std::string_view::npos ? xml.size() : found + end.size();
-    };
-    while ((at = xml.find('<', at)) != std::string_view::npos) {
-        const std::string_view rest = xml.substr(at);
-        if (rest.starts_with("<!--")) {
-            skipTo("-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            skipTo("]]>");
-        } else if (rest.starts_with("<?")) {
-            skipTo("?>");
-        } else if (rest.starts_with("<!")) {
-            skipTo(">");
-        } else if (rest.starts_with("</")) {
-            depth = std::max(depth - 1, 0);
-            skipTo(">");
-        } else {
-            const std::size_t close = xml.find('>', at);
-            const bool selfClosing = close != std::string_view::npos && xml[close - 1] == '/';
-            at = close == std::string_view::npos ? xml.size() : close + 1;
-            if (!selfClosing) {
-                deepest = std::max(deepest, ++depth);
-                if (deepest > limit) {
-                    return deepest;
-                }
+    void Close(const std::vector<std::string>& path, std::string& text) override {
+        const std::string& name = path.back();
+        if (path.size() >= 2 && path[path.size() - 2] == "usedWavelength" && !text.empty()) {
+            if (measurementWave_.size() < 3) {
+                measurementWave_.emplace_back(name, text);
+            }
+            return;
+        }
+        if (name == "name" && Inside(path, "sample") && scan_.sample.empty()) {
+            scan_.sample = Trim(text);
+            return;
+        }
+        if (name == "instrumentControlSoftware" && !text.empty()) {
+            scan_.instrument = Trim(text);
+            return;
+        }
+        if (name == "applicationSoftware" && scan_.instrument.empty()) {
+            scan_.instrument = Trim(text);
+            return;
+        }
+        if (name == "scan") {
+            inChosen_ = false;
+            return;
+        }
+        if (!inChosen_) {
+            return;
+        }
+        if (name == "positions") {
+            inTwoTheta_ = false;
+        } else if (!inTwoTheta_ && name.ends_with("Position")) {
+            return;  // another axis' positions
+        } else if (name == "startPosition" || name == "commonPosition") {
+            Number(text, start_, "startPosition");
+        } else if (name == "endPosition") {
+            Number(text, end_, "endPosition");
+        } else if (name == "listPositions" && inTwoTheta_) {
+            ListOf(text, scan_.x, "listPositions");
+            hasList_ = true;
+        } else if (name == "intensities" || name == "counts") {
+            scan_.y.clear();
+            ListOf(text, scan_.y, name);
+            hasCounts_ = true;
+        } else if (name == "commonCountingTime") {
+            double time = 0;
+            if (Number(text, time, "commonCountingTime") && time > 0) {
+                scan_.countingTime = time;
             }
         }
     }
-    return deepest;
-}
+
+    // What the chosen scan lacks, or "" once its points stand in `scan`.
+    std::string Finish() {
+        scan_.blockCount = scans_;
+        if (scans_ == 0) {
+            return "the file holds no scan";
+        }
+        if (block_ > scans_) {
+            return "";
+        }
+        if (!scan_.scanAxis.empty() && std::find(kTwoThetaAxes.begin(), kTwoThetaAxes.end(),
+                                                 scan_.scanAxis) == kTwoThetaAxes.end()) {
+            return "scan " + std::to_string(block_) + " is along " + scan_.scanAxis +
+                   ", not 2θ; only 2θ scans are read";
+        }
+        if (!hasCounts_) {
+            return CannotReadAs(kDescription, "the scan has no intensities or counts");
+        }
+        const std::size_t n = scan_.y.size();
+        if (hasList_) {
+            if (scan_.x.size() != n) {
+                return CannotReadAs(kDescription,
+                                    "the scan lists " + std::to_string(scan_.x.size()) +
+                                        " positions of 2θ for " + std::to_string(n) + " counts");
+            }
+            return "";
+        }
+        if (!start_ || !end_) {
+            return CannotReadAs(kDescription, "the scan gives no positions of 2θ");
+        }
+        scan_.x.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            scan_.x[i] = n < 2 ? *start_
+                               : *start_ + (*end_ - *start_) * static_cast<double>(i) /
+                                               static_cast<double>(n - 1);
+        }
+        return "";
+    }
+
+  private:
+    static std::string Trim(const std::string& text) {
+        const std::size_t begin = text.find_first_not_of(" \t\r\n");
+        if (begin == std::string::npos) {
+            return "";
+        }
+        return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+    }
+
+    bool Number(const std::string& text, std::optional<double>& out, std::string_view what) {
+        double value = 0;
+        if (!Number(text, value, what)) {
+            return false;
+        }
+        out = value;
+        return true;
+    }
+
+    bool Number(const std::string& text, double& out, std::string_view what) {
+        if (!ParseXmlNumber(text, out)) {
+            Stop(CannotReadAs(kDescription, std::string(what) + " \"" + Trim(text).substr(0, 40) +
+                                                "\" is not a number"));
+            return false;
+        }
+        return true;
+    }
+
+    void ListOf(const std::string& text, std::vector<double>& values, std::string_view what) {
+        std::string error;
+        if (!ParseXmlNumbers(text, kMaxKeptPoints, values, error)) {
+            Stop(CannotReadAs(kDescription, std::string(what) + ": " + error));
+        }
+    }
+
+    int block_;
+    ScanRead& scan_;
+    int scans_ = 0;
+    bool inChosen_ = false;
+    bool inTwoTheta_ = false;
+    bool hasList_ = false;
+    bool hasCounts_ = false;
+    std::optional<double> start_;
+    std::optional<double> end_;
+    MetaEntries measurementWave_;
+};
 
 }  // namespace
 
 bool RecognisesXrdml(std::string_view bytes, const std::string& /*name*/) {
-    return XylibRecognises("xrdml", bytes);
+    const std::string_view head = bytes.substr(0, 4096);
+    return head.find("<?xml") != std::string_view::npos &&
+           (head.find("<xrdMeasurements") != std::string_view::npos ||
+            head.find(":xrdMeasurements") != std::string_view::npos);
 }
 
 bool ReadXrdml(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
-    if (XmlDepth(bytes, kMaxXmlDepth) > kMaxXmlDepth) {
-        reason = CannotReadAs(
-            kDescription, "elements nested more than " + std::to_string(kMaxXmlDepth) + " deep");
+    XrdmlScanReader reader(block, scan);
+    std::string error;
+    if (!ParseXml(bytes, reader, kMaxElementText, error)) {
+        reason = error.starts_with("cannot read it as") ? error : CannotReadAs(kDescription, error);
         return false;
     }
-    const XylibData loaded = LoadXylib(bytes, "xrdml");
-    if (!loaded.data) {
-        reason = CannotReadAs(kDescription, loaded.error);
-        return false;
-    }
-    return TakeXylibScan(loaded, block, XrdmlRadiation(bytes), scan, reason);
+    reason = reader.Finish();
+    return reason.empty();
 }
 
 }  // namespace lemvo

@@ -19,6 +19,8 @@ packages=(
     # reading measured patterns: xylib (LGPL, linked dynamically; its run-time library
     # libxy3v5 comes with it) and the gzip and bzip2 libraries for compressed files
     libxy-dev libxy3v5 zlib1g-dev libbz2-dev
+    # the instrument formats: XML streamed through expat, zip archives through libzip
+    libexpat1-dev libzip-dev
     # the window program: Qt 6 Widgets and Svg, OpenGL headers Qt's CMake files ask for
     qt6-base-dev qt6-svg-dev libgl-dev
     # at run time: the Svg module, the X11 platform plugin, a font so text renders

@@ -90,6 +90,68 @@ inline std::string XrdmlFile(const std::vector<Scan>& scans,
     return text + " </xrdMeasurement>\n</xrdMeasurements>\n";
 }
 
+// The current XRDML schema (2.x): counts in <counts>, a sample and the software
+// in the header, 2θ as start/end or as a list, any scan axis and unit.
+struct Xrdml2Scan {
+    Scan scan;
+    std::string axis = "2Theta-Omega";
+    std::string unit = "counts";
+    bool listed = false;
+};
+
+inline std::string Xrdml2File(const std::vector<Xrdml2Scan>& scans,
+                              const std::string& alpha1 = "1.5405980") {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/2.1\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" status=\"Completed\">\n"
+        " <comment><entry>Configuration=Reflection-Transmission Spinner</entry></comment>\n"
+        " <sample type=\"To be analyzed\"><id>S-17</id><name>Illite-smectite &lt;2 µm, "
+        "Mg-EG</name></sample>\n"
+        " <xrdMeasurement measurementType=\"Scan\" status=\"Completed\">\n"
+        "  <usedWavelength intended=\"K-Alpha 1\">\n   <kAlpha1 unit=\"Angstrom\">" +
+        alpha1 +
+        "</kAlpha1>\n   <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+        "   <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
+        "   <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n  </usedWavelength>\n"
+        "  <incidentBeamPath><xRayTube id=\"1\" name=\"Cu LFF\"><tension "
+        "unit=\"kV\">40</tension><anodeMaterial>Cu</anodeMaterial></xRayTube>"
+        "</incidentBeamPath>\n";
+    for (const Xrdml2Scan& x : scans) {
+        const Scan& s = x.scan;
+        text += "  <scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"" + x.axis +
+                "\" status=\"Completed\">\n   <header><startTimeStamp>2024-03-01T10:00:00"
+                "</startTimeStamp><author><name>lab</name></author><source><applicationSoftware "
+                "version=\"7.1\">Data Collector</applicationSoftware><instrumentControlSoftware "
+                "version=\"3.0\">XPERT-3</instrumentControlSoftware><instrumentID>1</instrumentID>"
+                "</source></header>\n   <dataPoints>\n    <positions axis=\"2Theta\" "
+                "unit=\"deg\">";
+        if (x.listed) {
+            text += "<listPositions>";
+            for (int i = 0; i < s.count; ++i) {
+                text += (i ? " " : "") + Format("%.4f", s.X(i));
+            }
+            text += "</listPositions>";
+        } else {
+            text += "<startPosition>" + Format("%.4f", s.start) + "</startPosition><endPosition>" +
+                    Format("%.4f", s.Last()) + "</endPosition>";
+        }
+        text += "</positions>\n    <positions axis=\"Omega\" unit=\"deg\"><startPosition>" +
+                Format("%.4f", s.start / 2) + "</startPosition><endPosition>" +
+                Format("%.4f", s.Last() / 2) +
+                "</endPosition></positions>\n"
+                "    <commonCountingTime unit=\"seconds\">0.50</commonCountingTime>\n"
+                "    <beamAttenuationFactors>1 1</beamAttenuationFactors>\n"
+                "    <counts unit=\"" +
+                x.unit + "\">";
+        for (int i = 0; i < s.count; ++i) {
+            text += (i ? " " : "") + Format("%.0f", s.Y(i));
+        }
+        text += "</counts>\n   </dataPoints>\n  </scan>\n";
+    }
+    return text + " </xrdMeasurement>\n</xrdMeasurements>\n";
+}
+
 inline std::string UdfFile(const Scan& s) {
     std::string text = "SampleIdent,test ,/\nTitle1,Lemvo test ,/\nDataAngleRange," +
                        Format("%10.4f", s.start) + "," + Format("%10.4f", s.Last()) +

@@ -1,0 +1,180 @@
+#include "pattern/xml_stream.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace lemvo {
+
+namespace {
+
+struct Parse {
+    XML_Parser parser = nullptr;
+    XmlReader* reader = nullptr;
+    std::size_t maxText = 0;
+    std::vector<std::string> path;
+    std::vector<bool> wanted;
+    std::string text;
+    std::string failure;
+
+    void Fail(std::string reason) {
+        if (failure.empty()) {
+            failure = std::move(reason);
+        }
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+std::string LocalName(const char* name) {
+    const std::string_view full(name);
+    const std::size_t colon = full.rfind(':');
+    return std::string(colon == std::string_view::npos ? full : full.substr(colon + 1));
+}
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto& parse = *static_cast<Parse*>(data);
+    if (parse.path.size() >= static_cast<std::size_t>(kMaxXmlNesting)) {
+        parse.Fail("elements nested more than " + std::to_string(kMaxXmlNesting) + " deep");
+        return;
+    }
+    parse.path.push_back(LocalName(name));
+    const bool want = parse.reader->Open(parse.path, attributes);
+    parse.wanted.push_back(want);
+    parse.text.clear();
+    if (!parse.reader->StopReason().empty()) {
+        parse.Fail(parse.reader->StopReason());
+    }
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char* /*name*/) {
+    auto& parse = *static_cast<Parse*>(data);
+    std::string text;
+    if (parse.wanted.back()) {
+        text.swap(parse.text);
+    }
+    parse.reader->Close(parse.path, text);
+    parse.path.pop_back();
+    parse.wanted.pop_back();
+    parse.text.clear();
+    if (!parse.reader->StopReason().empty()) {
+        parse.Fail(parse.reader->StopReason());
+    }
+}
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length) {
+    auto& parse = *static_cast<Parse*>(data);
+    if (parse.wanted.empty() || !parse.wanted.back()) {
+        return;
+    }
+    if (parse.text.size() + static_cast<std::size_t>(length) > parse.maxText) {
+        parse.Fail("an element's text is longer than " + std::to_string(parse.maxText >> 20) +
+                   " MiB");
+        return;
+    }
+    parse.text.append(text, static_cast<std::size_t>(length));
+}
+
+// A document that declares entities could expand a few bytes into gigabytes;
+// instrument files declare none.
+void XMLCALL OnEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                      const XML_Char*, const XML_Char*, const XML_Char*) {
+    static_cast<Parse*>(data)->Fail("the document declares entities");
+}
+
+}  // namespace
+
+bool ParseXml(std::string_view xml, XmlReader& reader, std::size_t maxText, std::string& error) {
+    Parse parse;
+    parse.parser = XML_ParserCreate(nullptr);
+    if (parse.parser == nullptr) {
+        error = "not enough memory to read it";
+        return false;
+    }
+    struct Free {
+        XML_Parser parser;
+        ~Free() { XML_ParserFree(parser); }
+    } release{parse.parser};
+    parse.reader = &reader;
+    parse.maxText = maxText;
+    XML_SetUserData(parse.parser, &parse);
+    XML_SetElementHandler(parse.parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parse.parser, OnText);
+    XML_SetEntityDeclHandler(parse.parser, OnEntity);
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::size_t at = 0;
+    do {
+        const std::size_t size = std::min(kChunk, xml.size() - at);
+        const bool last = at + size == xml.size();
+        if (XML_Parse(parse.parser, xml.data() + at, static_cast<int>(size), last ? 1 : 0) ==
+            XML_STATUS_ERROR) {
+            if (parse.failure.empty()) {
+                parse.failure = "line " + std::to_string(XML_GetCurrentLineNumber(parse.parser)) +
+                                ": " + XML_ErrorString(XML_GetErrorCode(parse.parser));
+            }
+            error = parse.failure;
+            return false;
+        }
+        at += size;
+    } while (at < xml.size());
+    if (!parse.failure.empty()) {
+        error = parse.failure;
+        return false;
+    }
+    return true;
+}
+
+const char* XmlAttribute(const char** attributes, std::string_view name) {
+    for (int i = 0; attributes != nullptr && attributes[i] != nullptr; i += 2) {
+        if (LocalName(attributes[i]) == name) {
+            return attributes[i + 1];
+        }
+    }
+    return nullptr;
+}
+
+bool ParseXmlNumber(std::string_view text, double& value) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t end = text.find_last_not_of(" \t\r\n") + 1;
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end;
+    if (*first == '+') {
+        ++first;
+    }
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
+}
+
+bool ParseXmlNumbers(std::string_view text, std::size_t limit, std::vector<double>& values,
+                     std::string& error) {
+    std::size_t at = 0;
+    while (true) {
+        at = text.find_first_not_of(" \t\r\n", at);
+        if (at == std::string_view::npos) {
+            return true;
+        }
+        std::size_t end = text.find_first_of(" \t\r\n", at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        double value = 0;
+        if (!ParseXmlNumber(text.substr(at, end - at), value)) {
+            error = "value " + std::to_string(values.size() + 1) + " \"" +
+                    std::string(text.substr(at, std::min<std::size_t>(end - at, 40))) +
+                    "\" is not a number";
+            return false;
+        }
+        if (values.size() >= limit) {
+            error = "more than " + std::to_string(limit) + " values";
+            return false;
+        }
+        values.push_back(value);
+        at = end;
+    }
+}
+
+}  // namespace lemvo

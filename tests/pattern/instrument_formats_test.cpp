@@ -1,0 +1,93 @@
+// The instrument formats read by our own readers: what each variant of a
+// format's layout gives, and the one line a damaged file gets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pattern/pattern_reader.h"
+#include "tests/pattern/pattern_samples.h"
+
+namespace lemvo {
+namespace {
+
+using testing::Scan;
+
+struct MetadataCase {
+    std::string name;
+    std::string bytes;
+    int block;
+    Scan scan;  // the points expected
+    int blocks;
+    std::string yUnit;
+    std::optional<double> countingTime;
+    std::string scanAxis;
+    std::string instrument;
+    std::string sample;
+    bool noted;  // cps without a counting time
+};
+
+TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
+    const Scan a{2.0, 0.02, 20};
+    const Scan b{4.0, 0.05, 30};
+    const std::vector<MetadataCase> cases = {
+        {"two.xrdml", testing::Xrdml2File({{a}, {b, "Gonio", "counts", true}}), 2, b, 2, "counts",
+         0.5, "Gonio", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
+        {"cps.xrdml", testing::Xrdml2File({{a, "2Theta-Omega", "cps"}}), 1, a, 1, "cps", 0.5,
+         "2Theta-Omega", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
+    };
+    for (const MetadataCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatternOptions options;
+        options.block = c.block;
+        Pattern p;
+        std::string error;
+        ASSERT_TRUE(ReadPatternData(c.bytes, c.name, options, p, error)) << error;
+        EXPECT_EQ(p.block, c.block);
+        EXPECT_EQ(p.blockCount, c.blocks);
+        ASSERT_EQ(p.x.size(), static_cast<std::size_t>(c.scan.count));
+        for (int i = 0; i < c.scan.count; ++i) {
+            EXPECT_NEAR(p.x[static_cast<std::size_t>(i)], c.scan.X(i), 1e-9) << i;
+            EXPECT_EQ(p.y[static_cast<std::size_t>(i)], c.scan.Y(i)) << i;
+        }
+        EXPECT_EQ(p.yUnit, c.yUnit);
+        EXPECT_EQ(p.countingTime, c.countingTime);
+        EXPECT_EQ(p.scanAxis, c.scanAxis);
+        EXPECT_EQ(p.instrument, c.instrument);
+        EXPECT_EQ(p.sample, c.sample);
+        EXPECT_EQ(!p.note.empty(), c.noted) << p.note;
+        EXPECT_EQ(p.radiation.source, WavelengthSource::kFile);
+        EXPECT_EQ(p.radiation.alpha1, 1.540598);
+    }
+}
+
+TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
+    const Scan a{2.0, 0.02, 20};
+    std::string cut = testing::Xrdml2File({{a}});
+    cut.resize(cut.size() / 2);
+    std::string word = testing::Xrdml2File({{a}});
+    word.replace(word.find(">100 103"), 4, ">1OO");
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"rock.xrdml", testing::Xrdml2File({{a, "Omega"}}),
+         "rock.xrdml: scan 1 is along Omega, not 2θ; only 2θ scans are read"},
+        {"cut.xrdml", cut,
+         "cut.xrdml: cannot read it as PANalytical XRDML: line 13: unclosed token"},
+        {"word.xrdml", word,
+         "word.xrdml: cannot read it as PANalytical XRDML: counts: value 1 \"1OO\" is not a "
+         "number"},
+    };
+    for (const Case& c : cases) {
+        Pattern p;
+        std::string error;
+        EXPECT_FALSE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
