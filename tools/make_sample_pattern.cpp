@@ -20,6 +20,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/order_q.h"
@@ -138,8 +139,17 @@ std::string Number(double value, const char* format = "%.6f") {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_pattern DIR\n");
+    constexpr const char* kUsage =
+        "usage: make_sample_pattern DIR\n"
+        "Writes the sample pattern illite_smectite.xy and its known truths\n"
+        "illite_smectite.truth.json into the directory DIR (always the same files).\n";
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // A directory named like an option is given as ./-x.
+    if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string dir = argv[1];

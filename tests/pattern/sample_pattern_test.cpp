@@ -1,9 +1,11 @@
 // The sample pattern in data/: the committed file is what its generator makes,
 // the reader takes it, and the basal peak fit finds the truths written beside it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +28,32 @@ TEST(SamplePattern, IsWhatItsGeneratorWrites) {
         EXPECT_EQ(testing::ReadBytes(dir.File(name)),
                   testing::ReadBytes(std::string(LEMVO_DATA_DIR) + "/" + name))
             << name << " differs from what tools/make_sample_pattern writes";
+    }
+}
+
+TEST(SamplePattern, GeneratorPrintsItsUsageAndWritesNoFolderForAnOption) {
+    testing::TempDir dir;
+    const struct {
+        const char* arguments;
+        int status;
+        const char* output;  // the file its usage goes to
+    } rows[] = {
+        {"--help", 0, "out.txt"}, {"-h", 0, "out.txt"},  {"--bogus", 2, "err.txt"},
+        {"", 2, "err.txt"},       {"a b", 2, "err.txt"},
+    };
+    for (const auto& row : rows) {
+        const std::string command = "cd '" + dir.path().string() +
+                                    "' && rm -f out.txt err.txt && " + LEMVO_SAMPLE_GENERATOR +
+                                    " " + row.arguments + " >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << row.arguments;
+        EXPECT_EQ(WEXITSTATUS(raw), row.status) << row.arguments;
+        EXPECT_EQ(
+            testing::ReadBytes(dir.File(row.output)).rfind("usage: make_sample_pattern DIR\n", 0),
+            0u)
+            << row.arguments;
+        for (const char* folder : {"--help", "-h", "--bogus", "a", "b"})
+            EXPECT_FALSE(std::filesystem::exists(dir.File(folder))) << row.arguments;
     }
 }
 
