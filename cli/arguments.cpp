@@ -164,6 +164,20 @@ std::optional<float> ParseNumberArgument(std::string_view text) {
     return ReadNumber(text);
 }
 
+bool HasDecimalComma(std::string_view text) {
+    if (!StartsWithNumber(text)) {
+        return false;
+    }
+    std::size_t i = 0;
+    while (i < text.size() && (IsSpace(text[i]) || text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    while (i < text.size() && (IsDigit(text[i]) || text[i] == '.')) {
+        ++i;
+    }
+    return i + 1 < text.size() && text[i] == ',' && IsDigit(text[i + 1]);
+}
+
 std::optional<OrderFlags> ParseOrderList(std::string_view text) {
     OrderFlags flags{};
     if (text == "all") {

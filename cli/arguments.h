@@ -54,6 +54,11 @@ bool StartsWithNumber(std::string_view text);
 // not start with a number at all.
 std::optional<float> ParseNumberArgument(std::string_view text);
 
+// Whether a number argument is written with a decimal comma ("14,5"): a
+// number whose digits go on after a comma. The number reader would take the
+// leading 14 and drop the rest silently, so the command line refuses it.
+bool HasDecimalComma(std::string_view text);
+
 // "all" or a comma list of order numbers 1 ... 8 ("1,2,5"): the selection flags.
 // nullopt for anything else (empty items, other numbers, blanks, signs).
 std::optional<OrderFlags> ParseOrderList(std::string_view text);

@@ -14,6 +14,7 @@
 #include "cli/peaks_command.h"
 #include "cli/q_command.h"
 #include "cli/refine_command.h"
+#include "files/display_text.h"
 #ifdef LEMVO_CLI_PLOT
 #include "cli/plot_command.h"
 #endif
@@ -169,6 +170,17 @@ int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostr
     }
     if (const std::optional<std::string> clash = FindOutputClash(command->name, args)) {
         return ReportError(err, std::string(command->name) + ": " + *clash, kExitUsage);
+    }
+    // The d-spacing options of every command read as the edit fields do, but a
+    // decimal comma is refused as --wavelength refuses it.
+    for (const char* name : {"--d1", "--d2"}) {
+        if (const std::optional<std::string> value = args.Value(name);
+            value && HasDecimalComma(*value)) {
+            return ReportError(err,
+                               "option " + Quoted(name) + ": d-spacing " + Quoted(*value) +
+                                   " is not wholly a number (the decimal separator is '.')",
+                               kExitUsage);
+        }
     }
     if (command->drawsPicture != nullptr && command->drawsPicture(args)) {
         return pictures(*command, words, args, out, err);
