@@ -22,6 +22,7 @@
 #include "files/atomic_write.h"
 #include "files/instrument_file.h"
 #include "files/text_reader.h"
+#include "model/dspacing_pair.h"
 #include "model/number_text.h"
 #include "model/read_number.h"
 #include "pattern/pattern_reader.h"
@@ -30,6 +31,7 @@
 #include "platform/picture_export.h"
 #include "platform/program_environment.h"
 #include "ui/analysis_link.h"
+#include "ui/fit_notice.h"
 #include "ui/pattern_plot.h"
 
 namespace lemvo {
@@ -107,6 +109,11 @@ TPatternWindow::TPatternWindow(AnalysisLink* link, QWidget* parent)
     start_.fill(NAN);
     BuildControls();
     resize(900, 680);
+    fitListener_ = AddFitListener([this] { FollowAnalysisPair(); });
+}
+
+TPatternWindow::~TPatternWindow() {
+    RemoveFitListener(fitListener_);
 }
 
 void TPatternWindow::BuildControls() {
@@ -196,7 +203,16 @@ void TPatternWindow::CreateControls() {
     breadthBox_->setAccessibleName(QStringLiteral("Breadth to use"));
     breadthLabel_->setBuddy(breadthBox_);
     use_ = new QPushButton(QStringLiteral("&Use in analysis"), this);
-    use_->setEnabled(link_ != nullptr);
+    use_->setEnabled(false);  // until a pattern's orders are there to hand over
+    suggestionNote_ = new QLabel(this);
+    suggestionNote_->setAccessibleName(QStringLiteral("Better pair"));
+    suggestionNote_->setWordWrap(true);
+    suggestionNote_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                             Qt::TextSelectableByKeyboard);
+    suggestionNote_->hide();
+    suggestionUse_ = new QPushButton(QStringLiteral("Use the suggested pai&r"), this);
+    suggestionUse_->setAccessibleName(QStringLiteral("Use the suggested D1 and D2"));
+    suggestionUse_->hide();
     picture_ = new QPushButton(QStringLiteral("Export &picture…"), this);
     csv_ = new QPushButton(QStringLiteral("Export &table…"), this);
     close_ = new QPushButton(QStringLiteral("&Close"), this);
@@ -211,9 +227,9 @@ void TPatternWindow::CreateActions() {
         }
     });
     for (QLineEdit* edit : {d1_, d2_}) {
-        connect(edit, &QLineEdit::editingFinished, this,
-                [this] { plot_->SetComponents(FieldNumber(d1_), FieldNumber(d2_)); });
+        connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyDSpacings(); });
     }
+    connect(suggestionUse_, &QPushButton::clicked, this, [this] { UseSuggestedPair(); });
     connect(find_, &QPushButton::clicked, this, [this] { FindPeaks(); });
     connect(allBox_, &QCheckBox::toggled, this, [this](bool on) { SetAllPeaks(on); });
     connect(scale_, &QComboBox::currentIndexChanged, this,
@@ -274,6 +290,11 @@ void TPatternWindow::CreateLayout() {
     }
     options->addStretch(1);
     layout->addLayout(options);
+
+    auto* suggestion = new QHBoxLayout;
+    suggestion->addWidget(suggestionNote_, 1);
+    suggestion->addWidget(suggestionUse_);
+    layout->addLayout(suggestion);
 
     splitter_->addWidget(plot_);
     splitter_->addWidget(table_);
@@ -433,6 +454,7 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
         d2_->setText(Text(link_->D2Text()));
     }
     plot_->SetPattern(&pattern_);
+    UpdateUseButton();
     Refresh();
     FindPeaks(true);
     return true;
@@ -448,8 +470,86 @@ void TPatternWindow::SetAllPeaks(bool all) {
         return;
     }
     all_ = all;
-    use_->setEnabled(link_ != nullptr && !all_);
+    UpdateUseButton();
     FindPeaks();
+}
+
+void TPatternWindow::UpdateUseButton() {
+    use_->setEnabled(link_ != nullptr && !all_ && !pattern_.x.empty());
+}
+
+void TPatternWindow::ApplyDSpacings() {
+    const float d1 = ReadFieldNumber(d1_->text().toStdString());
+    const float d2 = ReadFieldNumber(d2_->text().toStdString());
+    plot_->SetComponents(d1, d2);
+    if (d1 == fittedD1_ && d2 == fittedD2_) {
+        return;  // leaving a field unchanged refits nothing
+    }
+    if (link_ != nullptr) {
+        // The analysis takes the pair and tells every view, this one among them.
+        link_->SetDSpacingFields(d1_->text().toStdString(), d2_->text().toStdString());
+    }
+    if (d1 != fittedD1_ || d2 != fittedD2_) {
+        FindPeaks(true);
+    }
+}
+
+void TPatternWindow::FollowAnalysisPair() {
+    if (link_ == nullptr) {
+        return;
+    }
+    const float d1 = gDSpacingPair.D1;
+    const float d2 = gDSpacingPair.D2;
+    if (ReadFieldNumber(d1_->text().toStdString()) != d1 ||
+        ReadFieldNumber(d2_->text().toStdString()) != d2) {
+        d1_->setText(Text(FormatFixed3(d1)));
+        d2_->setText(Text(FormatFixed3(d2)));
+    }
+    if (!pattern_.x.empty() && searched_ && !all_ && (d1 != fittedD1_ || d2 != fittedD2_)) {
+        FindPeaks(true);
+    }
+}
+
+void TPatternWindow::UseSuggestedPair() {
+    if (!suggestion_.found) {
+        return;
+    }
+    d1_->setText(Text(FormatFixed3(suggestion_.d1)));
+    d2_->setText(Text(FormatFixed3(suggestion_.d2)));
+    ApplyDSpacings();
+}
+
+void TPatternWindow::UpdateSuggestion() {
+    suggestion_ = OrderAssignment{};
+    if (!all_ && searched_) {
+        std::vector<AssignedReflection> reflections;
+        for (std::size_t i = 0; i < peaks_.size(); ++i) {
+            const FittedPeak& p = peaks_[i];
+            if (used_[i] && p.status == PeakStatus::kFitted) {
+                reflections.push_back({p.order, p.position, ChosenBreadth(p, breadth_), p.d});
+            }
+        }
+        suggestion_ = FindBetterAssignment(reflections, fittedD1_, fittedD2_);
+    }
+    if (!suggestion_.found) {
+        suggestionNote_->hide();
+        suggestionUse_->hide();
+        return;
+    }
+    std::string orders;
+    for (std::size_t k = 0; k < suggestion_.orders.size(); ++k) {
+        orders += (k == 0 ? "" : ", ") + FormatOrderLabel(suggestion_.orders[k]);
+    }
+    const std::string text =
+        "The fitted peaks sit better as orders " + orders + " of D1 " +
+        FormatFixed3(suggestion_.d1) + " Å, D2 " + FormatFixed3(suggestion_.d2) + " Å: R " +
+        Number(suggestion_.r, 4) + " instead of " +
+        (std::isfinite(suggestion_.currentR) ? Number(suggestion_.currentR, 4) : "n/a") +
+        ". Check the d-spacings before you use these orders.";
+    suggestionNote_->setText(Text(text));
+    suggestionNote_->setAccessibleDescription(Text(text));
+    suggestionNote_->show();
+    suggestionUse_->show();
 }
 
 void TPatternWindow::FindPeaks(bool quiet) {
@@ -477,6 +577,8 @@ void TPatternWindow::FindPeaks(bool quiet) {
     const PeakFitResult result =
         FitBasalPeaks(Input(), d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
     searched_ = true;
+    fittedD1_ = static_cast<float>(d1);
+    fittedD2_ = static_cast<float>(d2);
     if (!result.error.empty()) {
         ShowError(pattern_.file + ": " + result.error);
     }
@@ -489,6 +591,7 @@ void TPatternWindow::FindPeaks(bool quiet) {
         }
     }
     Refresh();
+    UpdateSuggestion();
 }
 
 void TPatternWindow::MoveStart(int order, double twoTheta) {

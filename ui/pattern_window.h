@@ -10,6 +10,7 @@
 #include "pattern/pattern.h"
 #include "profile/basal_peaks.h"
 #include "statistics/instrument_profile.h"
+#include "statistics/order_assignment.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,7 @@ class TPatternWindow : public QWidget {
     // `link` (may be nullptr) must outlive the window; the window is a top-level
     // window of its own, owned by `parent`.
     TPatternWindow(AnalysisLink* link, QWidget* parent = nullptr);
+    ~TPatternWindow() override;
 
     // Reads scan `block` (from 1) of `path`, takes D1 and D2 from the analysis
     // dialog and finds the orders. On failure says why in a message box and
@@ -49,6 +51,17 @@ class TPatternWindow : public QWidget {
     // them, unless `quiet` (a pattern just opened shows itself without orders).
     void FindPeaks(bool quiet = false);
     void SetAllPeaks(bool all);
+    // The one D1/D2 pair: the window's fields as finished (Enter, or leaving
+    // the field) become the analysis dialog's pair and refit the orders; a
+    // pair the analysis applies (Update!, Fine-tune, a peak set file) comes
+    // back into the fields and refits them too.
+    void ApplyDSpacings();
+    void FollowAnalysisPair();
+    // Where the fitted positions sit better as other orders of another pair,
+    // the offer beside the fields; empty when there is none.
+    const OrderAssignment& SuggestedAssignment() const { return suggestion_; }
+    // Takes the offered pair: into the fields, the analysis and the fit.
+    void UseSuggestedPair();
     const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
     void MoveStart(int order, double twoTheta);
@@ -120,6 +133,8 @@ class TPatternWindow : public QWidget {
     PatternInput Input() const;
     void Refresh();
     void ApplyInstrumentChoice(bool ask);
+    void UpdateSuggestion();
+    void UpdateUseButton();
 
     AnalysisLink* link_ = nullptr;
     Pattern pattern_;
@@ -135,6 +150,10 @@ class TPatternWindow : public QWidget {
     std::optional<InstrumentProfile> fileProfile_;  // the last instrument file read
     std::string fileName_;
     InstrumentChoice applied_ = InstrumentChoice::kNone;
+    float fittedD1_ = 0.0f;  // the pair the orders were last looked for with
+    float fittedD2_ = 0.0f;
+    OrderAssignment suggestion_;
+    int fitListener_ = 0;
 
     QLabel* file_ = nullptr;
     QComboBox* scan_ = nullptr;
@@ -150,6 +169,8 @@ class TPatternWindow : public QWidget {
     PatternPlot* plot_ = nullptr;
     QTableWidget* table_ = nullptr;
     QPushButton* use_ = nullptr;
+    QLabel* suggestionNote_ = nullptr;
+    QPushButton* suggestionUse_ = nullptr;
     QPushButton* open_ = nullptr;
     QPushButton* find_ = nullptr;
     QPushButton* reset_ = nullptr;
