@@ -1,18 +1,20 @@
 #include "files/instrument_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "files/utf8_text.h"
 #include "model/trim_blanks.h"
 
 namespace lemvo {
 
 namespace {
 
-constexpr int kLineLimit = 4096;
+constexpr int kLineLimit = kInstrumentLineLimit;
 constexpr int kLinesLimit = 1000;
 
 std::string Number(double value) {
@@ -82,14 +84,35 @@ std::string ComposeInstrumentFileText(const InstrumentProfile& p) {
     text += std::string("eta_assumed ") + (p.etaAssumed ? "yes" : "no") + "\n";
     text += "range " + Number(p.low) + " " + Number(p.high) + "\n";
     text += "points " + std::to_string(p.points) + "\n";
-    std::string note = p.note;
-    for (char& c : note) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
+    const std::string note = NoteAsWritten(p.note);
     if (!note.empty())
         text += "note " + note + "\n";
     return text;
+}
+
+std::string NoteAsWritten(std::string_view note) {
+    // Line ends and the end-of-data byte would end the line or the file for
+    // the reader; other controls read as nothing sensible either.
+    std::string text(note);
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
+    text = std::string(TrimBlanks(text));
+    constexpr std::string_view kKey = "note ";
+    constexpr std::string_view kCut = "…";
+    const std::size_t room = static_cast<std::size_t>(kLineLimit) - kKey.size();
+    if (text.size() <= room)
+        return text;
+    // Cut where a whole UTF-8 character ends, so the line stays valid text.
+    std::size_t keep = 0;
+    while (keep < room - kCut.size()) {
+        const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(text, keep), 1);
+        if (keep + length > room - kCut.size())
+            break;
+        keep += length;
+    }
+    return std::string(TrimBlanks(std::string_view(text).substr(0, keep))) + std::string(kCut);
 }
 
 WriteResult WriteInstrumentFile(const std::string& path, const InstrumentProfile& profile) {

@@ -26,7 +26,17 @@ namespace lemvo {
 // coefficients, eta and range are required, each key at most once.
 inline constexpr std::string_view kInstrumentFileMagic = "lemvo-instrument 1";
 
+// The longest line the reader takes (bytes, line end not counted).
+inline constexpr int kInstrumentLineLimit = 4096;
+
+// The file's text. Every line of it reads back: the note is written as
+// NoteAsWritten gives it.
 std::string ComposeInstrumentFileText(const InstrumentProfile& profile);
+
+// The note as the file holds it and the reader gives it back: controls as
+// blanks, no blanks at the ends, and a note too long for one line cut where a
+// character ends, with "…" (a note that names a long path of the standard).
+std::string NoteAsWritten(std::string_view note);
 WriteResult WriteInstrumentFile(const std::string& path, const InstrumentProfile& profile);
 
 struct InstrumentFileResult {

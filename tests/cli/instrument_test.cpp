@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -24,6 +26,29 @@ const char* const kQuartz =
 
 double Number(const JsonValue& v) {
     return std::strtod(v.text.c_str(), nullptr);
+}
+
+// The note names the standard; a standard deep in the tree made a note line
+// longer than the instrument reader takes, so the file written could not be
+// used.
+TEST_F(InstrumentTest, AFileMadeFromALongPathReadsBack) {
+    std::filesystem::path dir;
+    for (int i = 0; i < 16; ++i)
+        dir /= std::string(254, static_cast<char>('a' + i));
+    std::filesystem::create_directories(dir);
+    const std::string standard = (dir / "quartz.txt").string();
+    WriteBytes(standard, kQuartz);
+    ASSERT_GT(standard.size() + 30, 4096u);  // the note with it is longer than a line
+    const CliRun made = RunCli({"instrument", standard, "-o", "deep.instrument"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const CliRun used =
+        RunCli({"fit", "standard.pks", "--instrument", "deep.instrument", "--json"});
+    EXPECT_EQ(used.status, 0) << used.err;
+    const std::optional<JsonValue> json = ParseJson(used.out);
+    ASSERT_TRUE(json);
+    const std::string& note = (*json)["instrument"]["note"].text;
+    EXPECT_EQ(note.substr(0, 30), "Caglioti form from 7 peaks of ");
+    EXPECT_EQ(note.substr(note.size() - 3), "…");
 }
 
 TEST_F(InstrumentTest, StandardsPeaksMakeAFileThatCorrectsAFit) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/utf8_text.h"
 #include "temp_dir.h"
 #include "tests/files/comma_locale.h"
 
@@ -66,6 +67,41 @@ TEST(InstrumentFile, WritesTheDocumentedTextAndReadsItBackExactly) {
         "coefficients 0.08\r\n  eta   0.5 \r\nrange 0 180\r\n");
     ASSERT_TRUE(crlf.ok) << crlf.error;
     EXPECT_EQ(InstrumentFwhm(crlf.profile, 45.0), 0.08);
+}
+
+// Every note the writer takes reads back as the note it wrote: a note too
+// long for the reader's line (a long path of the standard) is cut where a
+// character ends, and line ends or the end-of-data byte cannot split it.
+TEST(InstrumentFile, EveryNoteWrittenReadsBack) {
+    const std::string ae(3000, 'a');
+    std::string umlauts;
+    for (int i = 0; i < 2100; ++i)
+        umlauts += "\xC3\xA4";  // ä, two bytes
+    const struct {
+        std::string note;
+        std::string back;  // what the file holds and gives back
+    } rows[] = {
+        {"from 7 peaks", "from 7 peaks"},
+        {"  padded\t ", "padded"},
+        {"two\r\nlines\x1A and\x01more", "two  lines  and more"},
+        {ae + ae, std::string(kInstrumentLineLimit - 5 - 3, 'a') + "…"},
+        {"x" + umlauts, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.note.substr(0, 20));
+        InstrumentProfile profile = SampleProfile();
+        profile.note = row.note;
+        const std::string text = ComposeInstrumentFileText(profile);
+        const InstrumentFileResult back = Parse(text);
+        ASSERT_TRUE(back.ok) << back.error;
+        EXPECT_EQ(back.profile.note, NoteAsWritten(row.note));
+        if (!row.back.empty()) {
+            EXPECT_EQ(back.profile.note, row.back);
+        }
+        EXPECT_LE(("note " + back.profile.note).size(),
+                  static_cast<std::size_t>(kInstrumentLineLimit));
+        EXPECT_EQ(ValidUtf8Length(back.profile.note), back.profile.note.size());
+    }
 }
 
 TEST(InstrumentFile, SaysWhichLineIsWrongAndWhy) {
