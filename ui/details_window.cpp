@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/fit_analysis.h"
 #include "model/anode.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
@@ -287,12 +288,11 @@ void TDetailsWindow::Refresh() {
     weighted_->setEnabled(weightsAvailable);
     std::vector<double> xErrors;
     if (weightsAvailable && weighted_->isChecked()) {
+        std::array<double, kOrderCount + 1> errors{};
         for (int l = 1; l <= kOrderCount; ++l) {
-            const auto i = static_cast<std::size_t>(l);
-            if (gPeakSet.selected[i] == 1) {
-                xErrors.push_back(BetaCosThetaStandardError(gPeakSet.position[i], BreadthError(l)));
-            }
+            errors[static_cast<std::size_t>(l)] = BreadthError(l);
         }
+        xErrors = BetaCosThetaErrors(gPeakSet, errors);
     }
     details_ = ComputeFitDetails(gPeakSet, gOrderQTable, gBreadthQFit, wavelength_, xErrors);
 
