@@ -108,6 +108,25 @@ int RunPatternCommand(const Arguments& args, std::ostream& out, std::ostream& er
         }
         json.Key("ratio");
         json.Double(pattern.radiation.ratio, 9);
+        json.Member("y_unit", pattern.yUnit);
+        json.Key("counting_time_s");
+        if (pattern.countingTime) {
+            json.Double(*pattern.countingTime, 9);
+        } else {
+            json.Null();
+        }
+        const auto textOrNull = [&](const char* key, const std::string& text) {
+            json.Key(key);
+            if (text.empty()) {
+                json.Null();
+            } else {
+                json.String(text);
+            }
+        };
+        textOrNull("scan_axis", pattern.scanAxis);
+        textOrNull("instrument", pattern.instrument);
+        textOrNull("sample", pattern.sample);
+        textOrNull("note", pattern.note);
         json.EndObject();
         out << '\n';
         return kExitOk;
@@ -126,6 +145,29 @@ int RunPatternCommand(const Arguments& args, std::ostream& out, std::ostream& er
         << "Step:        " << (step ? Number(*step) + " °" : std::string("irregular")) << '\n'
         << "Wavelength:  " << RadiationText(pattern.radiation) << '\n'
         << "Counts:      " << Number(*yMin) << " … " << Number(*yMax) << '\n';
+    // What an instrument file tells besides its points; the formats that tell
+    // nothing of it keep their summary as it was.
+    const bool described = pattern.yUnit != "counts" || pattern.countingTime ||
+                           !pattern.scanAxis.empty() || !pattern.instrument.empty() ||
+                           !pattern.sample.empty();
+    if (described) {
+        out << "Unit:        " << pattern.yUnit << '\n'
+            << "Count time:  "
+            << (pattern.countingTime ? Number(*pattern.countingTime) + " s per point"
+                                     : std::string("not given"))
+            << '\n';
+        const auto line = [&](const char* label, const std::string& text) {
+            if (!text.empty()) {
+                out << label << ToDisplayText(text) << '\n';
+            }
+        };
+        line("Scan axis:   ", pattern.scanAxis);
+        line("Instrument:  ", pattern.instrument);
+        line("Sample:      ", pattern.sample);
+    }
+    if (!pattern.note.empty()) {
+        out << "Note:        " << pattern.note << '\n';
+    }
     return kExitOk;
 }
 

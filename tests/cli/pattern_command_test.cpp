@@ -63,6 +63,45 @@ TEST_F(PatternCommandTest, JsonOfTheChosenScan) {
     }
 }
 
+TEST_F(PatternCommandTest, InstrumentFileMetadataInJsonAndText) {
+    WriteBytes(dir() / "cps.xrdml",
+               lemvo::testing::Xrdml2File({{{2.0, 0.02, 20}, "2Theta-Omega", "cps"}}));
+    WriteBytes(dir() / "scan.uxd", lemvo::testing::UxdFile({2.0, 0.02, 20}));
+    const CliRun run = RunCli({"pattern", "cps.xrdml", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<JsonValue> document = JsonReader(run.out).ReadDocument();
+    ASSERT_TRUE(document.has_value()) << run.out;
+    const std::vector<std::pair<std::string, std::string>> members = {
+        {"y_unit", "cps"},
+        {"counting_time_s", "0.5"},
+        {"scan_axis", "2Theta-Omega"},
+        {"instrument", "XPERT-3"},
+        {"sample", "Illite-smectite <2 µm, Mg-EG"}};
+    for (const auto& [key, text] : members) {
+        ASSERT_TRUE(document->Has(key)) << key;
+        EXPECT_EQ((*document)[key].text, text) << key;
+    }
+    // A format that names none of it says so with nulls.
+    const CliRun plain = RunCli({"pattern", "scan.uxd", "--json"});
+    const std::optional<JsonValue> uxd = JsonReader(plain.out).ReadDocument();
+    ASSERT_TRUE(uxd.has_value()) << plain.out;
+    EXPECT_EQ((*uxd)["y_unit"].text, "counts");
+    for (const char* key : {"counting_time_s", "scan_axis", "instrument", "sample"}) {
+        ASSERT_TRUE(uxd->Has(key)) << key;
+        EXPECT_EQ((*uxd)[key].kind, JsonValue::Kind::kNull) << key;
+    }
+    const CliRun text = RunCli({"pattern", "cps.xrdml"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Counts:      100 … 157\n"
+                            "Unit:        cps\n"
+                            "Count time:  0.5 s per point\n"
+                            "Scan axis:   2Theta-Omega\n"
+                            "Instrument:  XPERT-3\n"
+                            "Sample:      Illite-smectite <2 µm, Mg-EG\n"),
+              std::string::npos)
+        << text.out;
+}
+
 TEST_F(PatternCommandTest, ErrorsAreOneLineWithTheirExitCode) {
     WriteBytes(dir() / "short.xy", "1 2\n2 3\n3 4\n");
     WriteBytes(dir() / "one.xrdml", lemvo::testing::XrdmlFile({{2.0, 0.02, 20}}));
