@@ -200,8 +200,13 @@ void WriteAnalysisMembers(JsonWriter& json, const FitAnalysis& analysis,
     json.Member("residual_sd", s.residualSD);
     json.Key("r_p_value");
     OptionalDouble(json, s.rPValue);
-    if (!s.rPValue && s.n == 2)
-        json.Member("r_test", std::string("no test possible"));
+    // Every key stands for every n, null where it does not apply.
+    json.Key("r_test");
+    if (!s.rPValue && s.n == 2) {
+        json.String("no test possible");
+    } else {
+        json.Null();
+    }
     json.Member("x0", s.x0);
     json.Member("mean_size", s.meanSize);
     json.Key("mean_size_ci");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/cli/json_value.h"
 
 namespace lemvo::test {
 namespace {
@@ -53,6 +54,41 @@ TEST_P(ConventionsTest, CommandLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConventionsTest, ::testing::ValuesIn(kCommandLines));
+
+std::vector<std::string> Keys(const JsonValue& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.members)
+        keys.push_back(key);
+    return keys;
+}
+
+TEST_F(CliTest, StatisticsHoldEveryKeyForEveryNumberOfPoints) {
+    const std::vector<std::string> all = {"R",          "anode",        "intercept", "intercept_se",
+                                          "mean_size",  "mean_size_ci", "n",         "r_p_value",
+                                          "r_test",     "residual_sd",  "slope",     "slope_se",
+                                          "wavelength", "weighted",     "x0"};
+    const struct {
+        const char* orders;
+        const char* n;
+        const char* rTest;  // the JSON text of r_test
+    } rows[] = {{"1", "1", "null"},
+                {"1,2", "2", "no test possible"},
+                {"1,2,5", "3", "null"},
+                {"all", "8", "null"}};
+    for (const auto& row : rows) {
+        for (const char* command : {"fit", "refine"}) {
+            const CliRun run = RunCli({command, "standard.pks", "--orders", row.orders, "--json"});
+            const std::optional<JsonValue> json = ParseJson(run.out);
+            ASSERT_TRUE(json.has_value()) << run.out;
+            const JsonValue& s = (*json)["statistics"];
+            EXPECT_EQ(Keys(s), all) << command << " --orders " << row.orders;
+            EXPECT_EQ(s["n"].text, row.n);
+            const bool null = std::string(row.rTest) == "null";
+            EXPECT_EQ(s["r_test"].kind == JsonValue::Kind::kNull, null);
+            EXPECT_EQ(s["r_test"].text, null ? "" : row.rTest);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace lemvo::test
