@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/lemvo_cli.h"
+#include "tests/files/temp_dir.h"
 
 namespace lemvo::test {
 
@@ -49,27 +50,20 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 class CliTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "lemvo-cli-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         previous_ = std::filesystem::current_path();
         for (const char* name : {"standard.pks", "minerals.dat"}) {
-            std::filesystem::copy_file(std::filesystem::path(LEMVO_DATA_DIR) / name, dir_ / name);
+            std::filesystem::copy_file(std::filesystem::path(LEMVO_DATA_DIR) / name,
+                                       dir_.path() / name);
         }
-        std::filesystem::current_path(dir_);
+        std::filesystem::current_path(dir_.path());
     }
 
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
 
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
 
   private:
-    std::filesystem::path dir_;
+    testing::TempDir dir_;
     std::filesystem::path previous_;
 };
 

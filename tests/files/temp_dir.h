@@ -19,7 +19,7 @@ class TempDir {
   public:
     TempDir() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "lemvo-files-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "lemvo-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary directory");
         }

@@ -16,6 +16,7 @@
 
 #include "platform/dialog.h"
 #include "platform/resource_script.h"
+#include "tests/files/temp_dir.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 
@@ -159,29 +160,17 @@ class RecordingDialog : public TDialog {
 // Runs each test in an empty temporary working directory.
 class TempWorkingDirectory {
   public:
-    TempWorkingDirectory() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ =
-            std::filesystem::temp_directory_path() /
-            ("lemvo-platform-" + std::string(info->test_suite_name()) + "-" +
-             std::string(info->name()) + "-" + std::to_string(QCoreApplication::applicationPid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
+    TempWorkingDirectory() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path());
     }
-    ~TempWorkingDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    ~TempWorkingDirectory() { std::filesystem::current_path(previous_); }
     TempWorkingDirectory(const TempWorkingDirectory&) = delete;
     TempWorkingDirectory& operator=(const TempWorkingDirectory&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return dir_.path(); }
 
   private:
-    std::filesystem::path path_;
+    TempDir dir_;
     std::filesystem::path previous_;
 };
 

@@ -48,6 +48,7 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "ui/plot_window.h"
 #include "ui/program_records.h"
 
@@ -165,27 +166,8 @@ void ExpectFitIs(const BreadthQFit& expected) {
     }
 }
 
-class AnalysisDialogTest : public ::testing::Test {
+class AnalysisDialogTest : public testing::WindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        ResetProgramRecords();
-        ClearModalScripts();
-        SetMessageBoxScript(&boxes_);
-    }
-
-    void TearDown() override {
-        SetMessageBoxScript(nullptr);
-        ClearModalScripts();
-        QDir::setCurrent(previous_);
-    }
-
-    std::string Path(const std::string& name) const {
-        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
-    }
-
     void WriteFile(const std::string& name, const std::string& bytes) const {
         std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
         out << bytes;
@@ -225,10 +207,6 @@ class AnalysisDialogTest : public ::testing::Test {
             ClickButton(dialog, ids::kCloseButton);
         });
     }
-
-    QTemporaryDir dir_;
-    QString previous_;
-    MessageBoxScript boxes_;
 };
 
 // Opening.
@@ -647,7 +625,7 @@ TEST_F(AnalysisDialogTest, SaveRefusesANameWithoutAStem) {
         EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
         EXPECT_EQ(boxes_.shown[0].type, MB_OK | MB_ICONEXCLAMATION);
         EXPECT_EQ(CurrentPeakFileName, "standar.pks");
-        EXPECT_TRUE(std::filesystem::is_empty(dir_.path().toStdString())) << typed;
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << typed;
     }
 }
 
@@ -733,7 +711,7 @@ TEST_F(AnalysisDialogTest, FailedSaveIsReportedAndChangesNothing) {
     }
     // Nothing but the files of the test is left in the directory.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -748,7 +726,7 @@ TEST_F(AnalysisDialogTest, FailedSaveIntoReadOnlyDirectoryKeepsTheOldFile) {
     }
     WriteFile("run1.pks", "old\r\n");
     boxes_.answers = {IDYES};
-    const std::filesystem::path dir = dir_.path().toStdString();
+    const std::filesystem::path dir = dir_.path();
     testing::GiveTreeTo(dir, *user);
     std::filesystem::permissions(
         dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

@@ -38,6 +38,7 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "ui/analysis_dialog.h"
 #include "ui/fit_notice.h"
 #include "ui/fit_view.h"
@@ -94,13 +95,10 @@ std::vector<double> Numbers(const std::string& text) {
     return numbers;
 }
 
-class DetailsWindowTest : public ::testing::Test {
+class DetailsWindowTest : public testing::WindowTest {
   protected:
     void SetUp() override {
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(dir_.isValid());
-        QDir::setCurrent(dir_.path());
-        ResetProgramRecords();
+        WindowTest::SetUp();
         gDSpacingPair = test::kWorkedPair;
         gPeakSet = test::WorkedPeaksAllOrders();
         RecomputeFit();
@@ -109,8 +107,7 @@ class DetailsWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         delete window_;
-        ClearModalScripts();
-        QDir::setCurrent(previous_);
+        WindowTest::TearDown();
     }
 
     std::string Statistic(const char* label) const {
@@ -130,8 +127,6 @@ class DetailsWindowTest : public ::testing::Test {
         return w;
     }
 
-    QTemporaryDir dir_;
-    QString previous_;
     TDetailsWindow* window_ = nullptr;
 };
 

@@ -28,7 +28,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include "../files/temp_dir.h"
 #include "files/mineral_file.h"
 #include "model/dspacing_pair.h"
 #include "model/order_q.h"
@@ -37,8 +36,10 @@
 #include "platform/message_box.h"
 #include "platform/system_text.h"
 #include "resources/main_dialog_ids.h"
+#include "tests/files/temp_dir.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "ui/main_app.h"
 #include "ui/main_dialog.h"
 #include "ui/mineral_editor.h"
@@ -64,23 +65,14 @@ inline const std::vector<std::string> kOrdersInTurn = {"001", "002", "003", "004
                                                        "005", "006", "007", "008"};
 
 // Runs the test in a fresh directory, as the program's current directory, and
-// starts the program-wide state as a program start does.
-class ProgramFixture : public ::testing::Test {
+// starts the program-wide state as a program start does (the window tests'
+// fixture); the program it started ends with the test.
+class ProgramFixture : public WindowTest {
   protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-        ResetProgramRecords();
-        SetMessageBoxScript(&boxes_);
-    }
-
     void TearDown() override {
         app_.reset();
         FlushDeletions();
-        SetMessageBoxScript(nullptr);
-        SetSaveAsScript({});
-        ClearModalScripts();
-        std::filesystem::current_path(previous_);
+        WindowTest::TearDown();
     }
 
     // Activation reaches the windows through the window system's event queue.
@@ -244,12 +236,7 @@ class ProgramFixture : public ::testing::Test {
         return ToSystemText(window.Widget()->windowTitle());
     }
 
-    TempDir dir_;
-    MessageBoxScript boxes_;
     std::unique_ptr<TMainApp> app_;
-
-  private:
-    std::filesystem::path previous_;
 };
 
 }  // namespace lemvo::testing

@@ -47,6 +47,7 @@
 #include "tests/pattern/pattern_samples.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "ui/analysis_dialog.h"
 #include "ui/details_window.h"
 #include "ui/pattern_plot.h"
@@ -98,30 +99,12 @@ QString Cell(TPatternWindow* window, int row, int column) {
     return window->Table()->item(row, column)->text();
 }
 
-class PatternWindowTest : public ::testing::Test {
+class PatternWindowTest : public testing::WindowTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        ResetProgramRecords();
-        ClearModalScripts();
-        SetMessageBoxScript(&boxes_);
+        WindowTest::SetUp();
         gDSpacingPair.D1 = 17.0f;
         gDSpacingPair.D2 = 10.0f;
-    }
-
-    void TearDown() override {
-        SetMessageBoxScript(nullptr);
-        SetOpenFileScript(nullptr);
-        SetSaveAsScript(nullptr);
-        SetSavePictureScript(nullptr);
-        ClearModalScripts();
-        QDir::setCurrent(previous_);
-    }
-
-    std::string Path(const std::string& name) const {
-        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
     }
 
     // Runs the analysis dialog with `script` and closes it afterwards.
@@ -143,10 +126,6 @@ class PatternWindowTest : public ::testing::Test {
         EXPECT_TRUE(DropFile(dialog.Widget(), kSample));
         return dialog.PatternWindow();
     }
-
-    QTemporaryDir dir_;
-    QString previous_;
-    MessageBoxScript boxes_;
 };
 
 TEST_F(PatternWindowTest, ADroppedPatternOpensWithTheOrdersFound) {

@@ -36,6 +36,7 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "ui/analysis_dialog.h"
 #include "ui/details_window.h"
 #include "ui/peak_table_drop.h"
@@ -47,24 +48,15 @@ namespace {
 
 namespace ids = analysis_dialog_ids;
 
-class PeakTableWindowTest : public ::testing::Test {
+class PeakTableWindowTest : public testing::WindowTest {
   protected:
     void SetUp() override {
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(dir_.isValid());
-        QDir::setCurrent(dir_.path());
-        ResetProgramRecords();
+        WindowTest::SetUp();
         gDSpacingPair = test::kWorkedPair;
-        SetMessageBoxScript(&boxes_);
-    }
-    void TearDown() override {
-        ClearModalScripts();
-        SetMessageBoxScript(nullptr);
-        QDir::setCurrent(previous_);
     }
 
     std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_.filePath(QString::fromStdString(name)).toStdString();
+        const std::string path = Path(name);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -83,10 +75,6 @@ class PeakTableWindowTest : public ::testing::Test {
     }
 
     static std::string Field(TDialog& dialog, int id) { return dialog.GetDlgItemText(id, 100); }
-
-    QTemporaryDir dir_;
-    QString previous_;
-    MessageBoxScript boxes_;
 };
 
 struct DroppedTable {

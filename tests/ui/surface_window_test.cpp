@@ -23,6 +23,7 @@
 #include "tests/model/worked_example.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "ui/analysis_dialog.h"
 #include "ui/details_window.h"
 #include "ui/plot_window.h"
@@ -33,21 +34,13 @@ namespace {
 
 namespace ids = analysis_dialog_ids;
 
-class SurfaceWindowTest : public ::testing::Test {
+class SurfaceWindowTest : public testing::WindowTest {
   protected:
     void SetUp() override {
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(dir_.isValid());
-        QDir::setCurrent(dir_.path());
-        ResetProgramRecords();
+        WindowTest::SetUp();
         std::ofstream file("standard.pks", std::ios::binary);
         file << test::WorkedPksText();
     }
-    void TearDown() override {
-        ClearModalScripts();
-        QDir::setCurrent(previous_);
-    }
-
     // Opens the analysis dialog on D1, D2 and lets `script` work it; closes it.
     void InAnalysis(DSpacingPair pair, const std::function<void(TAnalysisDialog&)>& script) {
         gDSpacingPair = pair;
@@ -69,9 +62,6 @@ class SurfaceWindowTest : public ::testing::Test {
         QTableWidgetItem* item = table != nullptr ? table->item(row, column) : nullptr;
         return item != nullptr ? ToSystemText(item->text()) : "(missing)";
     }
-
-    QTemporaryDir dir_;
-    QString previous_;
 };
 
 // The view's best candidate is the pair Fine-tune ends on, listed with R to
