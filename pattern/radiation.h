@@ -48,10 +48,11 @@ using MetaEntries = std::vector<std::pair<std::string, std::string>>;
 // ratio keys beside them); copper Kα when they name no plausible Kα1.
 Radiation RadiationFromMetadata(const MetaEntries& entries);
 
-// The plausible wavelengths of a file: 0.1 to 3 Å, from the softest tube in use
-// (chromium, 2.29 Å) with room to the hardest synchrotron lines of diffraction.
-inline constexpr double kMinFileWavelength = 0.1;
-inline constexpr double kMaxFileWavelength = 3.0;
+// The plausible wavelengths of a file: those of every wavelength the program
+// takes (model/anode.h), 0.1 to 3 Å, from the softest tube in use (chromium,
+// 2.29 Å) with room to the hardest synchrotron lines of diffraction.
+inline constexpr double kMinFileWavelength = kMinWavelength;
+inline constexpr double kMaxFileWavelength = kMaxWavelength;
 
 // What is wrong with the radiation the metadata name, or "" when nothing is: a
 // Kα1 or Kα2 that is not a number is unreadable in the file, one outside
