@@ -27,9 +27,11 @@ char DetectDelimiter(std::string_view line) {
         return ' ';
     }
     // "6.22 0,40" is a white-space table with a decimal comma, not two CSV
-    // fields: numbers in a CSV field hold no blank. Header names may.
+    // fields: numbers in a CSV field hold no blank. Header names may, also
+    // names of Greek letters only ("2θ,β [°]"), whose bytes are no ASCII.
     const bool letters = std::any_of(line.begin(), line.end(), [](char c) {
-        return std::isalpha(static_cast<unsigned char>(c)) != 0;
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isalpha(byte) != 0 || byte >= 0x80;
     });
     if (!letters) {
         std::size_t start = 0;

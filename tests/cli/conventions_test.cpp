@@ -38,9 +38,17 @@ const CommandLine kCommandLines[] = {
      0,
      "D1 (Å)  D2 (Å)\n14.500  10.000\n",
      ""},
+    // A header of Greek names with units, as the help describes it.
+    {{"fit", "greek.csv", "--d1", "14.2", "--d2", "10"}, 0, "D1 (Å)  D2 (Å)\n14.200  10.000\n", ""},
 };
 
-class ConventionsTest : public CliTest, public ::testing::WithParamInterface<CommandLine> {};
+class ConventionsTest : public CliTest, public ::testing::WithParamInterface<CommandLine> {
+  protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        WriteBytes("greek.csv", "2θ,β [°]\n6.22,0.40\n12.46,0.55\n18.75,0.25\n");
+    }
+};
 
 TEST_P(ConventionsTest, CommandLine) {
     const CommandLine& expected = GetParam();

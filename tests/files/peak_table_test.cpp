@@ -36,6 +36,10 @@ TEST(PeakTable, ReadsTheCommonLayouts) {
          "\xEF\xBB\xBF"
          "2θ (°);β (°);σ(β)\n6,22;0,40;0,01\n12,46;0,55;0,02\n",
          ';', false, true, 12.46, 0.55, 0.02, 0},
+        {"commas, Greek-only names with units", "2θ,β [°]\n6.22,0.40\n12.46,0.55\n", ',', false,
+         false, 12.46, 0.55, none, 0},
+        {"commas, Greek names and blanks", "2θ [°],β (°),σ β\n6.22,0.40,0.01\n12.46,0.55,0.02\n",
+         ',', false, true, 12.46, 0.55, 0.02, 0},
         {"white space, no header", "# exported peaks\n\n  6.22   0.40\n 12.46\t\t0.55 \n", ' ',
          false, false, 12.46, 0.55, none, 0},
         {"blanks, no header", "6.22 0.40\n12.46 0.55\n", ' ', false, false, 12.46, 0.55, none, 0},
