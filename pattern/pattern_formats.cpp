@@ -4,6 +4,7 @@
 
 #include "pattern/bruker_raw_format.h"
 #include "pattern/philips_rd_format.h"
+#include "pattern/rigaku_ras_format.h"
 #include "pattern/text_format.h"
 #include "pattern/xrdml_format.h"
 #include "pattern/xylib_scan.h"
@@ -34,10 +35,11 @@ constexpr std::string_view kCpiDescription = "Sietronics Sieray CPI";
 
 // Other xylib formats (spectroscopy, gamma spectra) are not patterns of 2θ and
 // stay out.
-constexpr std::array<PatternFormat, 9> kFormats{{
+constexpr std::array<PatternFormat, 10> kFormats{{
     {"bruker_raw", "Siemens/Bruker RAW", "*.raw", RecognisesBrukerRaw, ReadBrukerRaw},
     {"philips_rd", "Philips PC-APD RD/SD", "*.rd *.sd", RecognisesPhilipsRd, ReadPhilipsRd},
     {"xrdml", "PANalytical XRDML", "*.xrdml", RecognisesXrdml, ReadXrdml},
+    {"rigaku_ras", "Rigaku RAS", "*.ras", RecognisesRigakuRas, ReadRigakuRas},
     {kUxd, kUxdDescription, "*.uxd", RecognisesByXylib<kUxd, kUxdDescription>,
      ReadByXylib<kUxd, kUxdDescription>},
     {kUdf, kUdfDescription, "*.udf", RecognisesByXylib<kUdf, kUdfDescription>,

@@ -19,15 +19,17 @@ struct RadiationKeys {
     std::string_view ratio;
 };
 
-// Bruker RAW v3/v4, RAW v1, RAW v2, UXD, Philips UDF and XRDML (whose values the
-// reader copies out of the XML under its element names).
-constexpr std::array<RadiationKeys, 6> kKeys{{
+// Bruker RAW v3/v4, RAW v1, RAW v2, UXD, Philips UDF, XRDML and BRML (whose values
+// the readers copy out of the XML under its element names), Rigaku RAS and RASX.
+constexpr std::array<RadiationKeys, 8> kKeys{{
     {"ALPHA1", "ALPHA2", "ALPHA_RATIO"},
     {"K_ALPHA1", "K_ALPHA2", ""},
     {"LAMDA1", "LAMDA2", "INTENSITY_RATIO"},
     {"WL1", "WL2", "WLRATIO"},
     {"LabdaAlpha1", "LabdaAlpha2", "RatioAlpha21"},
     {"kAlpha1", "kAlpha2", "ratioKAlpha2KAlpha1"},
+    {"HW_XG_WAVE_LENGTH_ALPHA1", "HW_XG_WAVE_LENGTH_ALPHA2", ""},
+    {"WavelengthKalpha1", "WavelengthKalpha2", ""},
 }};
 
 std::optional<double> Lookup(const MetaEntries& entries, std::string_view key) {

@@ -35,6 +35,12 @@ TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
          0.5, "Gonio", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
         {"cps.xrdml", testing::Xrdml2File({{a, "2Theta-Omega", "cps"}}), 1, a, 1, "cps", 0.5,
          "2Theta-Omega", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
+        // 0.02° at 2.4°/min: 0.5 s per step.
+        {"one.ras", testing::RasFile({{a}}), 1, a, 1, "cps", 0.5, "TwoThetaTheta", "SmartLab",
+         "Chlorite-smectite EG", false},
+        // The attenuated points multiplied back by their factor; 0.05° at 2.4°/min.
+        {"att.ras", testing::RasFile({{a}, {b, "2-Theta/Omega", "counts", true}}), 2, b, 2,
+         "counts", 1.25, "2-Theta/Omega", "SmartLab", "Chlorite-smectite EG", false},
     };
     for (const MetadataCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,13 +57,16 @@ TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
             EXPECT_EQ(p.y[static_cast<std::size_t>(i)], c.scan.Y(i)) << i;
         }
         EXPECT_EQ(p.yUnit, c.yUnit);
-        EXPECT_EQ(p.countingTime, c.countingTime);
+        ASSERT_EQ(p.countingTime.has_value(), c.countingTime.has_value());
+        if (c.countingTime) {
+            EXPECT_NEAR(*p.countingTime, *c.countingTime, 1e-12);
+        }
         EXPECT_EQ(p.scanAxis, c.scanAxis);
         EXPECT_EQ(p.instrument, c.instrument);
         EXPECT_EQ(p.sample, c.sample);
         EXPECT_EQ(!p.note.empty(), c.noted) << p.note;
         EXPECT_EQ(p.radiation.source, WavelengthSource::kFile);
-        EXPECT_EQ(p.radiation.alpha1, 1.540598);
+        EXPECT_EQ(p.radiation.alpha1, c.name.ends_with(".xrdml") ? 1.540598 : 1.540593);
     }
 }
 
@@ -67,6 +76,10 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     cut.resize(cut.size() / 2);
     std::string word = testing::Xrdml2File({{a}});
     word.replace(word.find(">100 103"), 4, ">1OO");
+    std::string rasCut = testing::RasFile({{a}});
+    rasCut.resize(rasCut.find("*RAS_INT_END"));
+    std::string rasWord = testing::RasFile({{a}});
+    rasWord.replace(rasWord.find(" 1.0000\r\n") + 1, 6, "x");
     struct Case {
         std::string name;
         std::string bytes;
@@ -75,6 +88,12 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     const std::vector<Case> cases = {
         {"rock.xrdml", testing::Xrdml2File({{a, "Omega"}}),
          "rock.xrdml: scan 1 is along Omega, not 2θ; only 2θ scans are read"},
+        {"rock.ras", testing::RasFile({{a, "Omega"}}),
+         "rock.ras: data set 1 is along Omega, not 2θ; only 2θ scans are read"},
+        {"cut.ras", rasCut,
+         "cut.ras: cannot read it as Rigaku RAS: the data end before *RAS_INT_END"},
+        {"word.ras", rasWord,
+         "word.ras: cannot read it as Rigaku RAS: line 22: \"x\" is not a number"},
         {"cut.xrdml", cut,
          "cut.xrdml: cannot read it as PANalytical XRDML: line 13: unclosed token"},
         {"word.xrdml", word,

@@ -152,6 +152,58 @@ inline std::string Xrdml2File(const std::vector<Xrdml2Scan>& scans,
     return text + " </xrdMeasurement>\n</xrdMeasurements>\n";
 }
 
+// A Rigaku data set: its scan, axis, unit and whether the attenuator was in
+// (the first five points written at a tenth with the factor 10 beside them).
+struct RigakuSet {
+    Scan scan;
+    std::string axis = "TwoThetaTheta";
+    std::string unit = "cps";
+    bool attenuated = false;
+};
+
+// The rows of a Rigaku profile: 2θ, intensity, attenuation factor.
+inline std::string RigakuRows(const RigakuSet& set) {
+    std::string text;
+    for (int i = 0; i < set.scan.count; ++i) {
+        const bool in = set.attenuated && i < 5;
+        text += Format("%.4f", set.scan.X(i)) + " " +
+                Format("%.1f", set.scan.Y(i) / (in ? 10 : 1)) + " " + (in ? "10.0000" : "1.0000") +
+                "\n";
+    }
+    return text;
+}
+
+// Rigaku RAS: header lines *KEY "value", then the rows, per data set.
+inline std::string RasFile(const std::vector<RigakuSet>& sets,
+                           const std::string& alpha1 = "1.540593") {
+    std::string text = "*RAS_DATA_START\r\n";
+    for (const RigakuSet& set : sets) {
+        text +=
+            "*RAS_HEADER_START\r\n*FILE_SAMPLE \"Chlorite-smectite EG\"\r\n"
+            "*FILE_TYPE \"RAS_RAW\"\r\n*HW_GONIOMETER_NAME \"SmartLab\"\r\n"
+            "*HW_XG_TARGET_NAME \"Cu\"\r\n*HW_XG_WAVE_LENGTH_ALPHA1 \"" +
+            alpha1 +
+            "\"\r\n*HW_XG_WAVE_LENGTH_ALPHA2 \"1.544414\"\r\n"
+            "*HW_XG_WAVE_LENGTH_BETA \"1.392250\"\r\n*MEAS_SCAN_AXIS_X \"" +
+            set.axis +
+            "\"\r\n*MEAS_SCAN_MODE \"CONTINUOUS\"\r\n*MEAS_SCAN_SPEED \"2.4000\"\r\n"
+            "*MEAS_SCAN_SPEED_UNIT \"deg/min\"\r\n*MEAS_SCAN_START \"" +
+            Format("%.4f", set.scan.start) + "\"\r\n*MEAS_SCAN_STEP \"" +
+            Format("%.4f", set.scan.step) + "\"\r\n*MEAS_SCAN_STOP \"" +
+            Format("%.4f", set.scan.Last()) +
+            "\"\r\n*MEAS_SCAN_UNIT_X \"deg\"\r\n"
+            "*MEAS_SCAN_UNIT_Y \"" +
+            set.unit + "\"\r\n*MEAS_DATA_COUNT \"" + std::to_string(set.scan.count) +
+            "\"\r\n*RAS_HEADER_END\r\n*RAS_INT_START\r\n";
+        std::string rows = RigakuRows(set);
+        for (std::size_t at = 0; (at = rows.find('\n', at)) != std::string::npos; at += 2) {
+            rows.insert(at, "\r");
+        }
+        text += rows + "*RAS_INT_END\r\n";
+    }
+    return text + "*RAS_DATA_END\r\n";
+}
+
 inline std::string UdfFile(const Scan& s) {
     std::string text = "SampleIdent,test ,/\nTitle1,Lemvo test ,/\nDataAngleRange," +
                        Format("%10.4f", s.start) + "," + Format("%10.4f", s.Last()) +
