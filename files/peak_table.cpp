@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/breadth_q_fit.h"
+#include "model/diffraction.h"
 #include "model/trim_blanks.h"
 
 namespace lemvo {
@@ -206,13 +207,6 @@ PeakTableResult Fail(int line, const std::string& message) {
 
 bool IsWholeOrder(const std::optional<double>& value) {
     return value && *value >= 1.0 && *value <= kOrderCount && std::floor(*value) == *value;
-}
-
-double TwoThetaOf(double d, double wavelength) {
-    const double s = wavelength / (2.0 * d);
-    if (!(d > 0.0) || !(s <= 1.0))
-        return std::numeric_limits<double>::quiet_NaN();
-    return 2.0 * std::asin(s) * 180.0 / kPi;
 }
 
 }  // namespace
@@ -547,9 +541,9 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
         std::array<double, kOrderCount + 1> low{}, high{}, main{};
         for (int l = 1; l <= kOrderCount; ++l) {
             const auto i = static_cast<std::size_t>(l);
-            main[i] = TwoThetaOf(d1 / static_cast<double>(l), wavelength);
+            main[i] = BraggAngle(d1 / static_cast<double>(l), wavelength);
             const double m = std::round(l * static_cast<double>(d2) / d1);
-            const double other = m >= 1.0 ? TwoThetaOf(d2 / m, wavelength) : main[i];
+            const double other = m >= 1.0 ? BraggAngle(d2 / m, wavelength) : main[i];
             low[i] = std::isnan(other) ? main[i] : std::fmin(main[i], other);
             high[i] = std::isnan(other) ? main[i] : std::fmax(main[i], other);
             if (std::isnan(main[i]))

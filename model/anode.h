@@ -15,6 +15,13 @@ namespace lemvo {
 // breadth-Q analysis has always used (the weighted mean of the older
 // Kα1 = 1.540562 Å, Kα2 = 1.544390 Å), so that choosing "Cu" never changes a
 // result; the mean of the listed Cu lines, 1.541874 Å, differs by 23 ppm.
+// Copper's Kα lines and their intensity ratio, taken where a pattern's file
+// names no wavelength, and the weighted Cu Kα of the breadth-Q analysis.
+inline constexpr double kCopperKalpha1 = 1.540598;
+inline constexpr double kCopperKalpha2 = 1.544426;
+inline constexpr double kKalpha2Ratio = 0.5;
+inline constexpr double kWavelength = 1.541838;  // Å, weighted Cu K-alpha
+
 struct Anode {
     std::string_view name;  // element symbol as written: "Cu"
     double kalpha1 = 0.0;
@@ -24,7 +31,7 @@ struct Anode {
 };
 
 inline constexpr std::array<Anode, 5> kAnodes{{
-    {"Cu", 1.540598, 1.544426, 0.5, 1.541838},
+    {"Cu", kCopperKalpha1, kCopperKalpha2, kKalpha2Ratio, kWavelength},
     {"Co", 1.788965, 1.792850, 0.5, 1.790260},
     {"Fe", 1.936042, 1.939980, 0.5, 1.937355},
     {"Cr", 2.289760, 2.293663, 0.5, 2.291061},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/anode.h"
+#include "model/diffraction.h"
 #include "model/dspacing_pair.h"
 #include "model/order_q.h"
 #include "model/peak_set.h"
@@ -19,9 +21,6 @@ struct BreadthQFit {
 };
 
 extern BreadthQFit gBreadthQFit;
-
-inline constexpr double kWavelength = 1.541838;  // Å, weighted Cu K-alpha
-inline constexpr double kPi = 3.141592653589793;
 
 // Number of points k = 1 ... n held in x and y: n as a whole number 0 ... 8
 // (RecomputeFit always sets it so), 0 for any other n.

@@ -271,7 +271,7 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
     row.height = shape.height;
     row.fwhm = shape.fwhm;
     row.eta = shape.eta;
-    row.integralBreadth = shape.fwhm * BreadthFactor(shape.eta);
+    row.integralBreadth = shape.fwhm * PseudoVoigtBreadthFactor(shape.eta);
     row.area = row.height * row.integralBreadth;
     row.asymmetric = fit.asymmetric;
     row.d = BraggSpacing(shape.position, pattern.wavelength1);
@@ -281,10 +281,10 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
     row.sigma.fwhm = sigma.fwhm;
     row.sigma.integralBreadth = sigma.integralBreadth;
     row.sigma.eta = sigma.eta;
-    const double theta = shape.position * std::numbers::pi / 360.0;
+    const double theta = shape.position * kPi / 360.0;
     const double sine = std::sin(theta);
     const double dDdAngle =
-        pattern.wavelength1 * std::cos(theta) / (2.0 * sine * sine) * std::numbers::pi / 360.0;
+        pattern.wavelength1 * std::cos(theta) / (2.0 * sine * sine) * kPi / 360.0;
     row.sigma.d = dDdAngle * sigma.position;
     if (fit.noiseFree) {
         row.notes.emplace_back("σ unknown: the counts carry no noise");

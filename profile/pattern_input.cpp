@@ -52,23 +52,4 @@ std::string CheckPattern(const PatternInput& pattern) {
     return {};
 }
 
-double BraggSpacing(double twoTheta, double wavelength) {
-    const double s = std::sin(twoTheta * std::numbers::pi / 360.0);
-    if (!(s > 0.0) || !(wavelength > 0.0)) {
-        return kNaN;
-    }
-    return wavelength / (2.0 * s);
-}
-
-double BraggAngle(double d, double wavelength) {
-    if (!(d > 0.0) || !(wavelength > 0.0)) {
-        return kNaN;
-    }
-    const double s = wavelength / (2.0 * d);
-    if (!(s <= 1.0)) {
-        return kNaN;
-    }
-    return 360.0 / std::numbers::pi * std::asin(s);
-}
-
 }  // namespace lemvo

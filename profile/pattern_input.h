@@ -3,13 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace lemvo {
+#include "model/anode.h"
+#include "model/diffraction.h"
 
-// Copper Kα lines, Å, and the Kα2/Kα1 intensity ratio, for patterns whose file
-// names no wavelength.
-inline constexpr double kCopperKalpha1 = 1.540598;
-inline constexpr double kCopperKalpha2 = 1.544426;
-inline constexpr double kKalpha2Ratio = 0.5;
+namespace lemvo {
 
 // A measured pattern as the peak search and the fits take it: whatever reader
 // produced it converts its result into this plain record.
@@ -28,10 +25,5 @@ bool HasKalpha2(const PatternInput& pattern);
 // differ, values that are not finite, angles not strictly increasing or outside
 // 0 ... 180°, a wavelength that is not a positive number); empty when it can.
 std::string CheckPattern(const PatternInput& pattern);
-
-// The d-spacing (Å) of a reflection at `twoTheta` (°) for `wavelength` (Å), and
-// the angle of a d-spacing; NaN where Bragg's law has no solution.
-double BraggSpacing(double twoTheta, double wavelength);
-double BraggAngle(double d, double wavelength);
 
 }  // namespace lemvo

@@ -116,7 +116,7 @@ class GroupModel {
             etaSlope[j] = ReflectedEtaSlope(p[j * PerPeak() + 3]);
             if (shapes[j].height2 > 0.0) {
                 // d(2θ₂)/d(2θ₁) from Bragg's law.
-                const double half = shapes[j].position * std::numbers::pi / 360.0;
+                const double half = shapes[j].position * kPi / 360.0;
                 const double s = ratioK_ * std::sin(half);
                 slope2[j] = ratioK_ * std::cos(half) / std::sqrt(1.0 - s * s);
             }
@@ -580,14 +580,14 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
             }
         }
     }
-    const double kappaGap = std::numbers::pi / 2.0 - BreadthFactor(0.0);
+    const double kappaGap = kPi / 2.0 - PseudoVoigtBreadthFactor(0.0);
     std::vector<ShapeSigma> sigmas;
     for (std::size_t j = 0; j < fit.shapes.size(); ++j) {
         const PeakShape& shape = fit.shapes[j];
         ShapeSigma sigma{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
         if (haveCovariance) {
             const int o = static_cast<int>(j) * used.PerPeak();
-            const double breadth = shape.fwhm * BreadthFactor(shape.eta);
+            const double breadth = shape.fwhm * PseudoVoigtBreadthFactor(shape.eta);
             const double area = shape.height * breadth;
             const double dEtaDp = ReflectedEtaSlope(choice.run.p[o + 3]);
             auto spread = [&](std::initializer_list<std::pair<int, double>> gradient) {

@@ -9,13 +9,9 @@ namespace lemvo {
 namespace {
 
 const double kFourLn2 = 4.0 * std::numbers::ln2;
-const double kGaussFactor = std::sqrt(std::numbers::pi / kFourLn2);
+const double kGaussFactor = std::sqrt(kPi / kFourLn2);
 
 }  // namespace
-
-double BreadthFactor(double eta) {
-    return eta * std::numbers::pi / 2.0 + (1.0 - eta) * kGaussFactor;
-}
 
 ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm, double eta,
                                 double asymmetry) {
@@ -41,14 +37,6 @@ ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double f
     term.dFwhm = dValueDSide * (side / fwhm);
     term.dAsymmetry = dValueDSide * (low ? 2.0 * fwhm : -2.0 * fwhm);
     return term;
-}
-
-double Kalpha2Angle(double twoTheta, double wavelengthRatio) {
-    const double s = wavelengthRatio * std::sin(twoTheta * std::numbers::pi / 360.0);
-    if (!(s < 1.0) || !(s > 0.0)) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    return 360.0 / std::numbers::pi * std::asin(s);
 }
 
 double EvaluatePeakShape(const PeakShape& shape, double twoTheta) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/diffraction.h"
+
 namespace lemvo {
 
 // One fitted reflection: a pseudo-Voigt profile, split at its maximum when
@@ -14,16 +16,8 @@ struct PeakShape {
     double height2 = 0.0;    // 0 for monochromatic radiation
 };
 
-// The ratio of integral breadth to FWHM of a pseudo-Voigt with mixing `eta`:
-// π/2 for a Lorentzian, √(π / (4 ln 2)) for a Gaussian, linear in between.
-double BreadthFactor(double eta);
-
 // Kα1 and Kα2 counts of `shape` at `twoTheta`, background not included.
 double EvaluatePeakShape(const PeakShape& shape, double twoTheta);
-
-// The Kα2 angle of a reflection at `twoTheta` (°) for the wavelength ratio
-// λ2/λ1, by Bragg's law; NaN where the Kα2 reflection does not exist.
-double Kalpha2Angle(double twoTheta, double wavelengthRatio);
 
 // One pseudo-Voigt term with its derivatives, for the fit's Jacobian: the value
 // at `x` of a profile of maximum `height` at `centre`, FWHM `fwhm`, mixing

@@ -290,11 +290,6 @@ CorrectedBreadth CorrectBreadth(const InstrumentProfile& profile, double positio
     return result;
 }
 
-double PseudoVoigtBreadthFactor(double eta) {
-    return eta * std::numbers::pi / 2.0 +
-           (1.0 - eta) * std::sqrt(std::numbers::pi / (4.0 * std::numbers::ln2));
-}
-
 CorrectedBreadth CorrectFittedBreadth(const InstrumentProfile& profile, const FittedBreadths& peak,
                                       BreadthChoice choice) {
     CorrectedBreadth c = CorrectBreadth(profile, peak.position, peak.fwhm, peak.eta);

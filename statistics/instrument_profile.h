@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/diffraction.h"
+
 namespace lemvo {
 
 // The breadth the diffractometer itself gives a peak, as a smooth function of
@@ -98,10 +100,6 @@ CorrectedBreadth CorrectBreadth(const InstrumentProfile& profile, double positio
 // Which breadth of a fitted peak goes on to the analysis: the integral breadth
 // (area / height, what the mean size's shape factor 1 assumes) or the FWHM.
 enum class BreadthChoice { kIntegral, kFwhm };
-
-// The integral breadth of a pseudo-Voigt of FWHM 1 and mixing η:
-// η π/2 + (1 − η) √(π / (4 ln 2)).
-double PseudoVoigtBreadthFactor(double eta);
 
 // One fitted pseudo-Voigt peak: position, FWHM and integral breadth in °2θ,
 // mixing η.

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "model/diffraction.h"
 #include "model/order_q.h"
 #include "model/order_tables.h"
 
 namespace lemvo {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Pearson's R of Q on β cos θ for the reflections labelled with `orders`.
 double RatingOf(std::span<const AssignedReflection> reflections, const std::vector<int>& orders,

@@ -17,7 +17,7 @@ OrderRow::OrderRow()
 double DSpacingAt(double position, double wavelength) {
     if (!(position > 0.0 && position < 360.0))
         return kNaN;
-    return wavelength / (2.0 * std::sin(position * kPi / 360.0));
+    return BraggSpacing(position, wavelength);
 }
 
 OrderTable BuildOrderTable(const PeakSet& peaks, const OrderQTable& table,

@@ -23,13 +23,15 @@
 #include <string_view>
 #include <vector>
 
+#include "model/anode.h"
+#include "model/diffraction.h"
 #include "model/order_q.h"
 
 namespace {
 
-constexpr double kAlpha1 = 1.540598;
-constexpr double kAlpha2 = 1.544426;
-constexpr double kRatio = 0.5;
+constexpr double kAlpha1 = lemvo::kCopperKalpha1;
+constexpr double kAlpha2 = lemvo::kCopperKalpha2;
+constexpr double kRatio = lemvo::kKalpha2Ratio;
 constexpr double kD1 = 17.0;
 constexpr double kD2 = 10.0;
 constexpr double kIllite = 0.3;
@@ -41,20 +43,15 @@ constexpr double kStep = 0.02;
 constexpr int kPoints = 2901;
 constexpr std::array<double, 8> kHeights{6000, 900, 1500, 400, 2200, 350, 300, 250};
 
+using lemvo::BraggAngle;
+using lemvo::kPi;
+using lemvo::PseudoVoigtBreadthFactor;
+
 double Radians(double degrees) {
-    return degrees * std::numbers::pi / 180.0;
+    return degrees * kPi / 180.0;
 }
 double Degrees(double radians) {
-    return radians * 180.0 / std::numbers::pi;
-}
-double TwoTheta(double d, double lambda) {
-    return 2.0 * Degrees(std::asin(lambda / (2.0 * d)));
-}
-
-// The ratio of integral breadth to FWHM of a pseudo-Voigt.
-double BreadthFactor(double eta) {
-    return eta * std::numbers::pi / 2.0 +
-           (1.0 - eta) * std::sqrt(std::numbers::pi / (4.0 * std::log(2.0)));
+    return radians * 180.0 / kPi;
 }
 
 double PseudoVoigt(double x, double centre, double height, double fwhm, double eta) {
@@ -163,13 +160,13 @@ int main(int argc, char** argv) {
         r.m = static_cast<int>(std::lround(l * kD2 / kD1));
         const double inverse = r.m > 0 ? (1.0 - kIllite) * l / kD1 + kIllite * r.m / kD2 : l / kD1;
         r.d = 1.0 / inverse;
-        r.position = TwoTheta(r.d, kAlpha1);
+        r.position = BraggAngle(r.d, kAlpha1);
         r.height = kHeights[static_cast<std::size_t>(l - 1)];
         r.q = q[l];
         const double cosTheta = std::cos(Radians(r.position / 2.0));
         const double betaRadians = (kAlpha1 / kSize + kSlope * r.q) / cosTheta;
         r.integralBreadth = Degrees(betaRadians);
-        r.fwhm = r.integralBreadth / BreadthFactor(kEta);
+        r.fwhm = r.integralBreadth / PseudoVoigtBreadthFactor(kEta);
         reflections.push_back(r);
     }
 
@@ -184,7 +181,7 @@ int main(int argc, char** argv) {
         double mean = Background(x);
         for (const Reflection& r : reflections) {
             const double fwhm2 = r.fwhm;  // the Kα2 line is as broad as the Kα1 line
-            const double position2 = TwoTheta(r.d, kAlpha2);
+            const double position2 = BraggAngle(r.d, kAlpha2);
             mean += PseudoVoigt(x, r.position, r.height, r.fwhm, kEta);
             mean += PseudoVoigt(x, position2, kRatio * r.height, fwhm2, kEta);
         }

@@ -347,10 +347,12 @@ TEST_F(PeaksCommandTest, InstrumentCorrectsTheChosenBreadthWithEachPeaksOwnEta) 
             const double eta = Number(row["eta"]);
             const double sampleEta = Number(c["eta"]);
             const double fwhmCorrected =
-                fwhm ? Number(c["corrected"]) : Number(c["corrected"]) / BreadthFactor(sampleEta);
+                fwhm ? Number(c["corrected"])
+                     : Number(c["corrected"]) / PseudoVoigtBreadthFactor(sampleEta);
             EXPECT_EQ(Number(c["measured"]),
                       fwhm ? Number(row["fwhm"]) : Number(row["integral_breadth"]));
-            EXPECT_NEAR(Number(c["instrument"]), fwhm ? 0.12 : 0.12 * BreadthFactor(0.0), 1e-9);
+            EXPECT_NEAR(Number(c["instrument"]), fwhm ? 0.12 : 0.12 * PseudoVoigtBreadthFactor(0.0),
+                        1e-9);
             const VoigtParts sample = SplitVoigt(fwhmCorrected, sampleEta);
             const double g = std::hypot(sample.gaussian, 0.12);
             EXPECT_NEAR(VoigtFwhm(g, sample.lorentzian), Number(row["fwhm"]), 1e-6);

@@ -57,7 +57,7 @@ TEST(BreadthFactorTest, MatchesTheIntegratedProfile) {
     for (const double eta : {0.0, 0.35, 1.0}) {
         for (const double asymmetry : {0.5, 0.3}) {
             const test::TruePeak peak{10.0, 1.0, 0.5, eta, asymmetry};
-            EXPECT_NEAR(0.5 * BreadthFactor(eta), test::TrueIntegralBreadth(peak), 1e-6)
+            EXPECT_NEAR(0.5 * PseudoVoigtBreadthFactor(eta), test::TrueIntegralBreadth(peak), 1e-6)
                 << "eta " << eta << " asymmetry " << asymmetry;
         }
     }
