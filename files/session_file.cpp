@@ -345,11 +345,6 @@ bool ReadAnalysis(const Json& object, SessionAnalysis& a, std::string& error) {
 
 bool ReadRefinement(const Json& object, SessionRefinement& f, std::string& error) {
     Reader r(object, "refinement", error);
-    f.startD1 = r.Float("start_d1");
-    f.startD2 = r.Float("start_d2");
-    f.startR = r.Float("start_r");
-    f.bestD1 = r.Float("best_d1");
-    f.bestD2 = r.Float("best_d2");
     f.improvements = static_cast<int>(r.Integer("improvements", 0, 1 << 30));
     f.refused = r.Bool("refused");
     f.lines.clear();
@@ -413,10 +408,8 @@ std::string SessionText(const Session& s) {
     }
     if (s.refinement) {
         const SessionRefinement& f = *s.refinement;
-        j["refinement"] = {{"start_d1", Number(f.startD1)}, {"start_d2", Number(f.startD2)},
-                           {"start_r", Number(f.startR)},   {"best_d1", Number(f.bestD1)},
-                           {"best_d2", Number(f.bestD2)},   {"improvements", f.improvements},
-                           {"refused", f.refused},          {"lines", f.lines}};
+        j["refinement"] = {
+            {"improvements", f.improvements}, {"refused", f.refused}, {"lines", f.lines}};
     } else {
         j["refinement"] = nullptr;
     }

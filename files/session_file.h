@@ -101,13 +101,8 @@ struct SessionAnalysis {
     float d2 = 0.0f;
 };
 
-// The last refinement: where it started, the best pair and its log lines.
+// The last refinement: its log as the results list and the plot show it.
 struct SessionRefinement {
-    float startD1 = 0.0f;
-    float startD2 = 0.0f;
-    float startR = 0.0f;
-    float bestD1 = 0.0f;
-    float bestD2 = 0.0f;
     int improvements = 0;
     bool refused = false;
     std::vector<std::string> lines;  // in log order

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "platform/application.h"
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     setenv("LC_ALL", LEMVO_TEST_LOCALE, 1);
 #endif
     const std::unique_ptr<QApplication> app = lemvo::MakeToolkitApplication(argc, argv);
+    // What the windows keep between runs (the recent sessions) goes to a test
+    // folder, never into the user's own configuration.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

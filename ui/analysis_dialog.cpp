@@ -95,6 +95,13 @@ TAnalysisDialog::TAnalysisDialog(TWindow* parent, std::string templateName)
 // The plot window is a child object of the dialog and goes with it.
 TAnalysisDialog::~TAnalysisDialog() = default;
 
+LRESULT TAnalysisDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE && patternWindow_ != nullptr && !patternWindow_->MayClose()) {
+        return 0;
+    }
+    return TDialog::HandleMessage(message, wParam, lParam);
+}
+
 void TAnalysisDialog::SetupWindow() {
     for (int l = 1; l <= kOrderCount; ++l) {
         gPeakSet.selected[l] = 0;
@@ -209,6 +216,49 @@ void TAnalysisDialog::SetPatternWavelength(const std::optional<Wavelength>& wave
     }
 }
 
+// The whole text of a field, not only what the model reads of it.
+constexpr int kWholeFieldText = 4096;
+
+SessionAnalysis TAnalysisDialog::AnalysisState() const {
+    SessionAnalysis state;
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const auto k = static_cast<std::size_t>(l - 1);
+        state.positionTexts[k] = GetDlgItemText(ids::PositionEdit(l), kWholeFieldText);
+        state.breadthTexts[k] = GetDlgItemText(ids::BreadthEdit(l), kWholeFieldText);
+        state.checked[k] = IsDlgButtonChecked(ids::OrderButton(l)) == BST_CHECKED;
+    }
+    state.d1Text = GetDlgItemText(ids::kD1Edit, kWholeFieldText);
+    state.d2Text = GetDlgItemText(ids::kD2Edit, kWholeFieldText);
+    state.peakFileName = CurrentPeakFileName;
+    state.position = gPeakSet.position;
+    state.breadth = gPeakSet.breadth;
+    state.selected = gPeakSet.selected;
+    state.d1 = gDSpacingPair.D1;
+    state.d2 = gDSpacingPair.D2;
+    return state;
+}
+
+void TAnalysisDialog::RestoreAnalysisState(const SessionAnalysis& state) {
+    for (int l = 1; l <= kOrderCount; ++l) {
+        const auto k = static_cast<std::size_t>(l - 1);
+        SetDlgItemText(ids::PositionEdit(l), state.positionTexts[k]);
+        SetDlgItemText(ids::BreadthEdit(l), state.breadthTexts[k]);
+        CheckDlgButton(ids::OrderButton(l), state.checked[k] ? BST_CHECKED : BST_UNCHECKED);
+    }
+    SetDlgItemText(ids::kD1Edit, state.d1Text);
+    SetDlgItemText(ids::kD2Edit, state.d2Text);
+    CurrentPeakFileName = state.peakFileName;
+    SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
+    gPeakSet.position = state.position;
+    gPeakSet.breadth = state.breadth;
+    gPeakSet.selected = state.selected;
+    gDSpacingPair.D1 = state.d1;
+    gDSpacingPair.D2 = state.d2;
+    RecomputeFit();
+    NotifyFitRecomputed();
+    RedrawPlot();
+}
+
 TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
     if (patternWindow_ == nullptr) {
         // A window of the dialog's own, so that it takes input while the dialog
@@ -265,6 +315,11 @@ void TAnalysisDialog::HandleCommand(int id, int code) {
             RedrawPlot();
             break;
         case ids::kCloseButton:
+            // The pattern window goes with the dialog: its unsaved work is
+            // asked about first.
+            if (patternWindow_ != nullptr && !patternWindow_->MayClose()) {
+                break;
+            }
             EndDialog(0);
             break;
         case ids::kCopyButton:

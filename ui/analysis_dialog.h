@@ -27,6 +27,9 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     ~TAnalysisDialog() override;
 
     void SetupWindow() override;
+    // The close command asks the pattern window about unsaved work first; the
+    // rest as the framework's dialog.
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Every command of the dialog: one dispatch on the control id (and, for the
     // file list, on the notification code). The framework's OK and Cancel
     // handling never runs, so Escape does nothing.
@@ -46,6 +49,8 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     void SetDSpacingFields(const std::string& d1, const std::string& d2) override;
     void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) override;
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength) override;
+    SessionAnalysis AnalysisState() const override;
+    void RestoreAnalysisState(const SessionAnalysis& state) override;
 
     // The pattern window, opened on `path` (empty: the window asks for a file);
     // nullptr until it is opened.

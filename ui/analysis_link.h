@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "files/session_file.h"
 #include "model/anode.h"
 #include "model/order_tables.h"
 
@@ -46,6 +47,16 @@ class AnalysisLink {
     // none, or the peaks came from elsewhere). The details view offers it as
     // one more choice; the wavelength in use stays the one the user chose.
     virtual void SetPatternWavelength(const std::optional<Wavelength>& wavelength) = 0;
+
+    // The analysis window's state for a session: every field's text as it
+    // stands, the order buttons, the file label, and the values the model
+    // last applied.
+    virtual SessionAnalysis AnalysisState() const = 0;
+    // Puts a session's state back exactly: the texts, the buttons and the
+    // label as saved, the model's values bit for bit (not read from the
+    // texts, which may hold typing not yet applied); the fit is recomputed
+    // and the plot redrawn.
+    virtual void RestoreAnalysisState(const SessionAnalysis& state) = 0;
 };
 
 }  // namespace lemvo

@@ -1,7 +1,9 @@
 #include "ui/pattern_window.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -9,6 +11,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -16,15 +20,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "analysis/fitted_breadth.h"
 #include "analysis/pattern_for_fit.h"
 #include "files/atomic_write.h"
+#include "files/file_checksum.h"
 #include "files/instrument_file.h"
 #include "files/text_reader.h"
+#include "files/treatment_label.h"
 #include "model/dspacing_pair.h"
 #include "model/number_text.h"
 #include "model/read_number.h"
+#include "model/refinement.h"
 #include "pattern/pattern_reader.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
@@ -33,6 +41,8 @@
 #include "ui/analysis_link.h"
 #include "ui/fit_notice.h"
 #include "ui/pattern_plot.h"
+#include "ui/program_start.h"
+#include "ui/recent_sessions.h"
 
 namespace lemvo {
 
@@ -118,6 +128,7 @@ TPatternWindow::~TPatternWindow() {
 
 void TPatternWindow::BuildControls() {
     CreateControls();
+    CreateMenus();
     CreateActions();
     CreateLayout();
     FillTable();
@@ -134,6 +145,12 @@ void TPatternWindow::CreateControls() {
     scan_ = new QComboBox(this);
     scan_->setAccessibleName(QStringLiteral("Scan"));
     scanLabel_->setBuddy(scan_);
+    treatmentLabel_ = new QLabel(QStringLiteral("&Treatment:"), this);
+    treatment_ = new QLineEdit(this);
+    treatment_->setAccessibleName(QStringLiteral("Treatment label"));
+    treatment_->setToolTip(QStringLiteral("AD, EG, 550 °C or any label of this mount"));
+    treatment_->setMaximumWidth(120);
+    treatmentLabel_->setBuddy(treatment_);
 
     d1Label_ = new QLabel(QStringLiteral("D&1 (Å):"), this);
     d1_ = new QLineEdit(this);
@@ -256,9 +273,11 @@ void TPatternWindow::CreateActions() {
 
     connect(breadthBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         breadth_ = index == 1 ? BreadthChoice::kFwhm : BreadthChoice::kIntegral;
+        MarkChanged();
         FillTable();  // the corrected column follows the chosen breadth
     });
     connect(use_, &QPushButton::clicked, this, [this] { UseInAnalysis(); });
+    connect(treatment_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
     connect(picture_, &QPushButton::clicked, this, [this] {
         if (const auto path = CurrentEnvironment().AskPictureFileName(this, "pattern.svg")) {
             ExportPicture(*path);
@@ -275,12 +294,15 @@ void TPatternWindow::CreateActions() {
 // Five rows: the file, the options, plot over table, the instrument, the buttons.
 void TPatternWindow::CreateLayout() {
     auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar_);
 
     auto* top = new QHBoxLayout;
     top->addWidget(open_);
     top->addWidget(file_, 1);
     top->addWidget(scanLabel_);
     top->addWidget(scan_);
+    top->addWidget(treatmentLabel_);
+    top->addWidget(treatment_);
     layout->addLayout(top);
 
     auto* options = new QHBoxLayout;
@@ -399,6 +421,7 @@ void TPatternWindow::ApplyInstrumentChoice(bool ask) {
     }
     instrumentNote_->setText(note);
     instrumentNote_->setAccessibleDescription(note);
+    MarkChanged();
     FillTable();
 }
 
@@ -436,6 +459,15 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
     searched_ = false;
     start_.fill(NAN);
     used_.fill(true);
+    moved_.fill(false);
+    std::string digestError;
+    patternSha256_ = FileSha256(pattern_.file, digestError).value_or("");
+    std::error_code sizeError;
+    patternSize_ = std::filesystem::file_size(pattern_.file, sizeError);
+    if (!restoring_) {
+        treatment_->setText(Text(GuessTreatmentLabel(pattern_.file)));
+    }
+    MarkChanged();
     file_->setText(QFileInfo(QFile::decodeName(pattern_.file.c_str())).fileName() +
                    QStringLiteral(" — %1, %2 points, λ %3 Å (%4)")
                        .arg(Text(pattern_.description))
@@ -495,7 +527,7 @@ void TPatternWindow::ApplyDSpacings() {
 }
 
 void TPatternWindow::FollowAnalysisPair() {
-    if (link_ == nullptr) {
+    if (link_ == nullptr || restoring_) {
         return;
     }
     const float d1 = gDSpacingPair.D1;
@@ -577,6 +609,8 @@ void TPatternWindow::FindPeaks(bool quiet) {
     const PeakFitResult result =
         FitBasalPeaks(Input(), d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
     searched_ = true;
+    moved_.fill(false);
+    MarkChanged();
     fittedD1_ = static_cast<float>(d1);
     fittedD2_ = static_cast<float>(d2);
     if (!result.error.empty()) {
@@ -601,6 +635,8 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
     }
     const std::size_t i = static_cast<std::size_t>(order - 1);
     start_[i] = twoTheta;
+    moved_[i] = true;
+    MarkChanged();
     FittedPeak peak = FitPeakInRange(Input(), twoTheta - kStartReach, twoTheta + kStartReach, order,
                                      PeakFitOptions{});
     peak.order = order;
@@ -688,6 +724,7 @@ void TPatternWindow::TableChanged(int row, int column) {
     const std::size_t i = static_cast<std::size_t>(row);
     if (column == kUseColumn) {
         used_[i] = table_->item(row, column)->checkState() == Qt::Checked;
+        MarkChanged();
         plot_->SetPeaks(&peaks_, &used_);
     } else if (column == kStartColumn) {
         const std::string text = table_->item(row, column)->text().toStdString();
@@ -743,6 +780,7 @@ std::array<double, kOrderCount + 1> TPatternWindow::BreadthErrors() const {
 
 void TPatternWindow::UseInAnalysis() {
     if (link_ != nullptr && !all_) {
+        MarkChanged();
         link_->SetPeakFields(PositionTexts(), BreadthTexts());
         link_->SetBreadthStandardErrors(BreadthErrors());
         link_->SetPatternWavelength(PatternWavelength(pattern_.radiation));
@@ -813,6 +851,327 @@ bool TPatternWindow::ExportPicture(const std::string& path) {
         ShowWriteFailure(0, path, kProgramCaption, written.error);
     }
     return written.ok;
+}
+
+void TPatternWindow::CreateMenus() {
+    menuBar_ = new QMenuBar(this);
+    QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Open &pattern…"), QKeySequence::Open, this,
+                    [this] { AskAndOpen(); });
+    file->addAction(QStringLiteral("Open &session…"), this, [this] { AskAndOpenSession(); });
+    recentMenu_ = file->addMenu(QStringLiteral("&Recent sessions"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    FillRecentMenu();
+    file->addSeparator();
+    file->addAction(QStringLiteral("Sa&ve session"), QKeySequence::Save, this,
+                    [this] { SaveSessionAsked(); });
+    file->addAction(QStringLiteral("Save session &as…"), QKeySequence::SaveAs, this,
+                    [this] { SaveSessionAsked(true); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, &QWidget::close);
+}
+
+void TPatternWindow::FillRecentMenu() {
+    recentMenu_->clear();
+    const std::vector<std::string> recent = RecentSessions();
+    for (std::size_t k = 0; k < recent.size(); ++k) {
+        const QString name = QFileInfo(QFile::decodeName(recent[k].c_str())).fileName();
+        const std::string path = recent[k];
+        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(name),
+                                                 this, [this, path] { OpenSession(path); });
+        action->setToolTip(Text(path));
+    }
+    recentMenu_->setEnabled(!recent.empty());
+}
+
+void TPatternWindow::MarkChanged() {
+    if (!restoring_) {
+        dirty_ = true;
+    }
+}
+
+namespace {
+
+std::string BreadthName(BreadthChoice choice) {
+    return choice == BreadthChoice::kFwhm ? "fwhm" : "integral";
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// A d-spacing as a field text that reads back as the same 32-bit value: the
+// three decimals the windows show where they do, else every digit needed.
+std::string SpacingText(float value) {
+    const std::string fixed = FormatFixed3(value);
+    return ReadFieldNumber(fixed) == value ? fixed : FormatDecimal(value, 'g', 9);
+}
+
+SessionFit ToSessionFit(const FittedPeak& p) {
+    SessionFit fit;
+    fit.order = p.order;
+    fit.status = std::string(PeakStatusText(p.status));
+    const bool fitted = p.status == PeakStatus::kFitted;
+    auto value = [fitted](double v) { return fitted ? v : NAN; };
+    fit.position = value(p.position);
+    fit.positionSigma = value(p.sigma.position);
+    fit.d = value(p.d);
+    fit.dSigma = value(p.sigma.d);
+    fit.height = value(p.height);
+    fit.area = value(p.area);
+    fit.fwhm = value(p.fwhm);
+    fit.fwhmSigma = value(p.sigma.fwhm);
+    fit.integralBreadth = value(p.integralBreadth);
+    fit.integralBreadthSigma = value(p.sigma.integralBreadth);
+    fit.eta = value(p.eta);
+    return fit;
+}
+
+FittedPeak FromSessionFit(const SessionFit& fit) {
+    FittedPeak p;
+    p.order = fit.order;
+    p.status = fit.status == "fitted"                ? PeakStatus::kFitted
+               : fit.status == "outside the pattern" ? PeakStatus::kOutsidePattern
+               : fit.status == "not converged"       ? PeakStatus::kNotConverged
+                                                     : PeakStatus::kNotFound;
+    p.position = fit.position;
+    p.sigma.position = fit.positionSigma;
+    p.d = fit.d;
+    p.sigma.d = fit.dSigma;
+    p.height = fit.height;
+    p.area = fit.area;
+    p.fwhm = fit.fwhm;
+    p.sigma.fwhm = fit.fwhmSigma;
+    p.integralBreadth = fit.integralBreadth;
+    p.sigma.integralBreadth = fit.integralBreadthSigma;
+    p.eta = fit.eta;
+    return p;
+}
+
+}  // namespace
+
+Session TPatternWindow::CaptureSession() const {
+    Session s;
+    s.program = StartVersionText();
+    s.program.pop_back();  // its line end
+    s.saved = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    s.sample =
+        sessionPath_.empty() ? std::string() : std::filesystem::path(sessionPath_).stem().string();
+    s.d1 = ReadFieldNumber(d1_->text().toStdString());
+    s.d2 = ReadFieldNumber(d2_->text().toStdString());
+    s.display.dScale = dAxis_->isChecked();
+    if (!pattern_.file.empty()) {
+        SessionPattern p;
+        p.path = AbsolutePath(pattern_.file);
+        p.sha256 = patternSha256_;
+        p.size = patternSize_;
+        p.treatment = treatment_->text().toStdString();
+        p.block = pattern_.block;
+        p.breadth = BreadthName(breadth_);
+        p.allPeaks = all_;
+        p.instrument.kind = applied_ == InstrumentChoice::kFile       ? "file"
+                            : applied_ == InstrumentChoice::kConstant ? "constant"
+                                                                      : "none";
+        p.instrument.file = fileName_.empty() ? std::string() : AbsolutePath(fileName_);
+        p.instrument.fwhm = ReadInstrumentBreadth(instrumentBreadth_->text().toStdString())
+                                .value_or(std::numeric_limits<double>::quiet_NaN());
+        for (std::size_t i = 0; i < p.orders.size(); ++i) {
+            p.orders[i].used = used_[i];
+            if (moved_[i] && std::isfinite(start_[i])) {
+                p.orders[i].start = start_[i];
+            }
+        }
+        for (const FittedPeak& peak : peaks_) {
+            if (peak.order >= 1) {
+                p.fits.push_back(ToSessionFit(peak));
+            }
+        }
+        s.patterns.push_back(p);
+        s.analysed = 0;
+    }
+    if (link_ != nullptr) {
+        s.analysis = link_->AnalysisState();
+    }
+    if (gRefinementLog.count > 0) {
+        SessionRefinement refinement;
+        refinement.improvements = gRefinementLog.improvements;
+        refinement.refused = gRefinementLog.refused;
+        for (int k = 1; k <= gRefinementLog.count; ++k) {
+            refinement.lines.emplace_back(gRefinementLog.Line(k));
+        }
+        s.refinement = refinement;
+    }
+    return s;
+}
+
+bool TPatternWindow::SaveSession(const std::string& path) {
+    const std::string previous = sessionPath_;
+    sessionPath_ = path;  // the sample takes the session's name
+    const WriteResult written = WriteSessionFile(path, CaptureSession());
+    if (!written.ok) {
+        sessionPath_ = previous;
+        ShowWriteFailure(0, path, kProgramCaption, written.error);
+        return false;
+    }
+    dirty_ = false;
+    AddRecentSession(AbsolutePath(path));
+    return true;
+}
+
+bool TPatternWindow::SaveSessionAsked(bool askAlways) {
+    if (!sessionPath_.empty() && !askAlways) {
+        return SaveSession(sessionPath_);
+    }
+    std::string proposed = "sample.lemvo";
+    if (!sessionPath_.empty()) {
+        proposed = sessionPath_;
+    } else if (!pattern_.file.empty()) {
+        proposed = std::filesystem::path(pattern_.file).stem().string() + ".lemvo";
+    }
+    std::optional<std::string> path = CurrentEnvironment().AskSaveAsName(this, proposed);
+    if (!path) {
+        return false;
+    }
+    if (!path->ends_with(kSessionExtension)) {
+        *path += kSessionExtension;
+    }
+    return SaveSession(*path);
+}
+
+void TPatternWindow::AskAndOpenSession() {
+    if (const auto path =
+            CurrentEnvironment().AskOpenFileName(this, "Open session", "Sessions (*.lemvo)")) {
+        OpenSession(*path);
+    }
+}
+
+void TPatternWindow::ShowStoredFits(const SessionPattern& stored, const std::string& why) {
+    pattern_ = Pattern{};
+    plot_->SetPattern(&pattern_);
+    peaks_ = {};
+    for (const SessionFit& fit : stored.fits) {
+        if (fit.order >= 1 && fit.order <= kOrderCount) {
+            peaks_[static_cast<std::size_t>(fit.order - 1)] = FromSessionFit(fit);
+        }
+    }
+    for (std::size_t i = 0; i < used_.size(); ++i) {
+        used_[i] = stored.orders[i].used;
+        start_[i] = stored.orders[i].start.value_or(NAN);
+    }
+    searched_ = true;
+    const QString name = QFileInfo(QFile::decodeName(stored.path.c_str())).fileName();
+    file_->setText(name + QStringLiteral(" — the session's fits, not refitted: ") + Text(why));
+    file_->setAccessibleDescription(file_->text());
+    UpdateUseButton();
+    Refresh();
+}
+
+bool TPatternWindow::OpenSession(const std::string& path) {
+    Session session;
+    std::string error;
+    if (!ReadSessionFile(path, session, error)) {
+        ShowError("Cannot open session \"" + path + "\": " + error);
+        return false;
+    }
+    const std::vector<PatternProblem> problems = LocateSessionPatterns(session, path);
+    restoring_ = true;
+    if (link_ != nullptr && session.analysis) {
+        link_->RestoreAnalysisState(*session.analysis);
+    }
+    d1_->setText(Text(SpacingText(session.d1)));
+    d2_->setText(Text(SpacingText(session.d2)));
+    dAxis_->setChecked(session.display.dScale);
+    if (session.analysed >= 0) {
+        const SessionPattern& p = session.patterns[static_cast<std::size_t>(session.analysed)];
+        treatment_->setText(Text(p.treatment));
+        SetBreadthChoice(p.breadth == "fwhm" ? BreadthChoice::kFwhm : BreadthChoice::kIntegral);
+        allBox_->blockSignals(true);
+        allBox_->setChecked(p.allPeaks);
+        allBox_->blockSignals(false);
+        all_ = p.allPeaks;
+        if (p.instrument.kind == "file") {
+            SetInstrumentFile(p.instrument.file);
+        } else if (p.instrument.kind == "constant") {
+            instrumentBreadth_->setText(Text(FormatDecimal(p.instrument.fwhm, 'g', 17)));
+            instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kConstant));
+            ApplyInstrumentChoice(false);
+        } else {
+            instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kNone));
+            ApplyInstrumentChoice(false);
+        }
+        const auto problem = std::find_if(problems.begin(), problems.end(), [&](const auto& q) {
+            return q.index == static_cast<std::size_t>(session.analysed);
+        });
+        if (problem != problems.end()) {
+            ShowStoredFits(p, problem->text);
+        } else if (OpenPattern(p.path, p.block)) {
+            for (std::size_t i = 0; i < used_.size(); ++i) {
+                if (p.orders[i].start) {
+                    MoveStart(static_cast<int>(i + 1), *p.orders[i].start);
+                }
+            }
+            for (std::size_t i = 0; i < used_.size(); ++i) {
+                used_[i] = p.orders[i].used;
+                moved_[i] = p.orders[i].start.has_value();
+            }
+            Refresh();
+        }
+    }
+    if (session.refinement) {
+        gRefinementLog = RefinementLog{};
+        const auto& lines = session.refinement->lines;
+        const std::size_t count = std::min<std::size_t>(lines.size(), RefinementLog::kCapacity);
+        for (std::size_t k = 0; k < count; ++k) {
+            std::strncpy(gRefinementLog.lines[k + 1].data(), lines[k].c_str(),
+                         RefinementLog::kLineSize - 1);
+        }
+        gRefinementLog.count = static_cast<std::int16_t>(count);
+        gRefinementLog.improvements = session.refinement->improvements;
+        gRefinementLog.refused = session.refinement->refused;
+    }
+    restoring_ = false;
+    sessionPath_ = path;
+    dirty_ = false;
+    AddRecentSession(AbsolutePath(path));
+    if (!problems.empty()) {
+        std::string text = "Some patterns of the session are not as they were saved:";
+        for (const PatternProblem& problem : problems) {
+            text += "\n" + problem.text;
+        }
+        text += "\nTheir saved fits are shown; open the file again to refit it.";
+        ShowError(text);
+    }
+    return true;
+}
+
+bool TPatternWindow::MayClose() {
+    if (!dirty_ || (pattern_.file.empty() && !searched_)) {
+        return true;
+    }
+    const int answer = MessageBox(
+        0,
+        "The pattern window holds work that is not saved in a session. Save it before the window "
+        "closes?",
+        kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION,
+        "Yes saves the session, No discards the work, Cancel keeps the window open.");
+    if (answer == IDYES) {
+        return SaveSessionAsked();
+    }
+    if (answer == IDNO) {
+        dirty_ = false;
+        return true;
+    }
+    return false;
+}
+
+void TPatternWindow::closeEvent(QCloseEvent* event) {
+    if (MayClose()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 }  // namespace lemvo

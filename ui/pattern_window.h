@@ -2,10 +2,12 @@
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "files/session_file.h"
 #include "model/order_tables.h"
 #include "pattern/pattern.h"
 #include "profile/basal_peaks.h"
@@ -16,6 +18,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
@@ -62,6 +66,28 @@ class TPatternWindow : public QWidget {
     const OrderAssignment& SuggestedAssignment() const { return suggestion_; }
     // Takes the offered pair: into the fields, the analysis and the fit.
     void UseSuggestedPair();
+
+    // Sessions: the window's pattern with every choice made on it and its
+    // fits, the pair, the analysis dialog's fields and the last refinement.
+    Session CaptureSession() const;
+    // Writes the session to `path` (atomically); on failure says why.
+    bool SaveSession(const std::string& path);
+    // Saves to the session's own file, or asks for one; false when cancelled
+    // or failed.
+    bool SaveSessionAsked(bool askAlways = false);
+    // Reads a session and restores the windows: the analysis dialog's fields
+    // and model exactly, the pair, the pattern with its choices refitted to
+    // the same numbers. A pattern that moved away or changed is named in a
+    // message and its saved fits are shown, not refitted.
+    bool OpenSession(const std::string& path);
+    void AskAndOpenSession();
+    const std::string& SessionPath() const { return sessionPath_; }
+    // Work not saved in a session: a pattern opened, a fit, an edit.
+    bool HasUnsavedWork() const { return dirty_; }
+    // Asks about unsaved work before the window goes: Yes saves the session,
+    // No discards the work, Cancel keeps the window. True when it may go.
+    bool MayClose();
+    QMenuBar* MenuBar() const { return menuBar_; }
     const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
     void MoveStart(int order, double twoTheta);
@@ -121,6 +147,9 @@ class TPatternWindow : public QWidget {
         kColumnCount
     };
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     // The window's construction: its controls, what they do, where they sit.
     void BuildControls();
@@ -134,6 +163,10 @@ class TPatternWindow : public QWidget {
     void Refresh();
     void ApplyInstrumentChoice(bool ask);
     void UpdateSuggestion();
+    void CreateMenus();
+    void FillRecentMenu();
+    void MarkChanged();
+    void ShowStoredFits(const SessionPattern& stored, const std::string& why);
     void UpdateUseButton();
 
     AnalysisLink* link_ = nullptr;
@@ -154,6 +187,12 @@ class TPatternWindow : public QWidget {
     float fittedD2_ = 0.0f;
     OrderAssignment suggestion_;
     int fitListener_ = 0;
+    std::array<bool, kOrderCount> moved_{};  // starts the user chose
+    std::string patternSha256_;              // of the bytes read
+    std::uint64_t patternSize_ = 0;
+    std::string sessionPath_;
+    bool dirty_ = false;
+    bool restoring_ = false;
 
     QLabel* file_ = nullptr;
     QComboBox* scan_ = nullptr;
@@ -169,6 +208,10 @@ class TPatternWindow : public QWidget {
     PatternPlot* plot_ = nullptr;
     QTableWidget* table_ = nullptr;
     QPushButton* use_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QLabel* treatmentLabel_ = nullptr;
+    QLineEdit* treatment_ = nullptr;
     QLabel* suggestionNote_ = nullptr;
     QPushButton* suggestionUse_ = nullptr;
     QPushButton* open_ = nullptr;

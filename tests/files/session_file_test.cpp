@@ -88,11 +88,6 @@ Session FullSession(const std::string& folder) {
     a.d2 = 10.0f;
     s.analysis = a;
     SessionRefinement f;
-    f.startD1 = 14.2f;
-    f.startD2 = 10.0f;
-    f.startR = -0.987654321f;
-    f.bestD1 = 14.35f;
-    f.bestD2 = 9.95f;
     f.improvements = 212;
     f.lines = {"14.350 9.950 -0.99876", "14.200 10.000 -0.98765"};
     s.refinement = f;
@@ -117,7 +112,7 @@ void ExpectSame(const Session& read, const Session& written) {
         EXPECT_EQ(Bits(read.analysis->breadth[i]), Bits(written.analysis->breadth[i])) << l;
     }
     ASSERT_TRUE(read.refinement);
-    EXPECT_EQ(Bits(read.refinement->startR), Bits(written.refinement->startR));
+    EXPECT_EQ(read.refinement->lines, written.refinement->lines);
     ASSERT_EQ(read.patterns.size(), written.patterns.size());
     const SessionFit& fit = read.patterns[1].fits[0];
     const SessionFit& original = written.patterns[1].fits[0];

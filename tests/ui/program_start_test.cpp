@@ -209,6 +209,7 @@ TEST_F(StartPlanTest, TheNoteIsShownAndThePatternOpens) {
     WriteMinerals(kSixRecords);
     gDSpacingPair.D1 = 17.0f;
     SetStartPlan({{kData + "/illite_smectite.xy"}, "the note"});
+    boxes_.answers = {IDOK, IDNO};  // the note; closing discards the fits
     std::string opened;
     bool ran = false;
     PushModalScript([&](TDialog& dialog) {
@@ -230,7 +231,7 @@ TEST_F(StartPlanTest, TheNoteIsShownAndThePatternOpens) {
         QTest::qWait(5);
     }
     EXPECT_TRUE(ran);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
+    ASSERT_EQ(boxes_.shown.size(), 2u);
     EXPECT_EQ(boxes_.shown[0].text, "the note");
     EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
     EXPECT_EQ(opened, kData + "/illite_smectite.xy");

@@ -8,13 +8,22 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "files/session_file.h"
+#include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/peak_set.h"
 #include "resources/analysis_dialog_ids.h"
@@ -60,6 +69,78 @@ void TypeInto(QLineEdit* edit, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// Picks a menu entry of the window's menu bar (or of one of its submenus),
+// as a click on it does.
+bool PickIn(QMenu* menu, const QString& entry) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr) {
+            emit action->menu()->aboutToShow();
+            if (PickIn(action->menu(), entry)) {
+                return true;
+            }
+        } else if (action->text().remove(QLatin1Char('&')) == entry) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PickMenu(TPatternWindow* window, const QString& menu, const QString& entry) {
+    for (QAction* top : window->MenuBar()->actions()) {
+        if (top->text().remove(QLatin1Char('&')) == menu && top->menu() != nullptr) {
+            return PickIn(top->menu(), entry);
+        }
+    }
+    return false;
+}
+
+std::uint64_t Bits(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+// Everything a session must bring back, with each number's bits.
+struct Shown {
+    std::vector<std::uint64_t> fits;
+    std::vector<bool> used;
+    std::string treatment;
+    std::vector<std::string> fields;
+    std::vector<std::uint32_t> model;
+    std::uint32_t r = 0;
+
+    bool operator==(const Shown&) const = default;
+};
+
+Shown Look(TPatternWindow* window, TAnalysisDialog& dialog) {
+    Shown shown;
+    for (const FittedPeak& p : window->Peaks()) {
+        for (double v : {p.position, p.sigma.position, p.d, p.fwhm, p.integralBreadth,
+                         p.sigma.integralBreadth, p.eta, p.height}) {
+            shown.fits.push_back(Bits(v));
+        }
+    }
+    for (int row = 0; row < 8; ++row) {
+        shown.used.push_back(window->Table()->item(row, TPatternWindow::kUseColumn)->checkState() ==
+                             Qt::Checked);
+    }
+    shown.treatment =
+        Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text().toStdString();
+    for (int id = 101; id <= 116; ++id) {
+        shown.fields.push_back(dialog.GetDlgItemText(id, 100));
+    }
+    shown.fields.push_back(dialog.GetDlgItemText(ids::kD1Edit, 100));
+    shown.fields.push_back(dialog.GetDlgItemText(ids::kD2Edit, 100));
+    for (int l = 1; l <= 8; ++l) {
+        shown.model.push_back(std::bit_cast<std::uint32_t>(gPeakSet.position[l]));
+        shown.model.push_back(std::bit_cast<std::uint32_t>(gPeakSet.breadth[l]));
+        shown.model.push_back(static_cast<std::uint32_t>(gPeakSet.selected[l]));
+    }
+    shown.model.push_back(std::bit_cast<std::uint32_t>(gDSpacingPair.D1));
+    shown.model.push_back(std::bit_cast<std::uint32_t>(gDSpacingPair.D2));
+    shown.r = std::bit_cast<std::uint32_t>(gBreadthQFit.R);
+    return shown;
+}
+
 class SampleWorkflowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -90,6 +171,17 @@ class SampleWorkflowTest : public ::testing::Test {
         });
         RunAnalysisDialog(nullptr);
         EXPECT_TRUE(ran);
+    }
+
+    std::string Path(const std::string& name) const {
+        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // The sample, copied beside the test's session as S12_EG.xy.
+    std::string CopySample() const {
+        const std::string copy = Path("S12_EG.xy");
+        std::filesystem::copy_file(kSample, copy);
+        return copy;
     }
 
     QTemporaryDir dir_;
@@ -167,6 +259,125 @@ TEST_F(SampleWorkflowTest, TheBetterPairIsOfferedNotTaken) {
         EXPECT_FALSE(window->SuggestedAssignment().found);
         EXPECT_TRUE(note->isHidden());
     });
+}
+
+TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
+    const std::string pattern = CopySample();
+    const std::string session = Path("S12.lemvo");
+    Shown saved;
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(pattern);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
+                  QStringLiteral("EG"));
+        // The user's own choices: a start moved, an order left out, FWHM.
+        window->MoveStart(3, 16.3);
+        window->Table()->item(7, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
+        window->SetBreadthChoice(BreadthChoice::kFwhm);
+        QTest::mouseClick(Button(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
+        // Typed into the analysis dialog and not applied: kept as typed.
+        TypeText(dialog, ids::BreadthEdit(2), "9");
+        EXPECT_TRUE(window->HasUnsavedWork());
+        SetSaveAsScript([&](const std::string& proposed) {
+            EXPECT_EQ(proposed, "S12_EG.lemvo");
+            return std::optional<std::string>(session);
+        });
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("File"), QStringLiteral("Save session")));
+        SetSaveAsScript(nullptr);
+        EXPECT_FALSE(window->HasUnsavedWork());
+        saved = Look(window, dialog);
+    });
+    ASSERT_TRUE(std::filesystem::exists(session));
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    // The next day: a fresh start, and the session opened.
+    ResetProgramRecords();
+    WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        SetOpenFileScript([&](const std::string&) { return std::optional<std::string>(session); });
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("File"), QStringLiteral("Open session…")));
+        SetOpenFileScript(nullptr);
+        EXPECT_EQ(window->CurrentPattern().file, pattern);
+        EXPECT_EQ(window->SessionPath(), session);
+        EXPECT_FALSE(window->HasUnsavedWork());
+        const Shown reopened = Look(window, dialog);
+        EXPECT_EQ(reopened.fits, saved.fits);
+        EXPECT_EQ(reopened.used, saved.used);
+        EXPECT_EQ(reopened.treatment, "EG");
+        EXPECT_EQ(reopened.fields, saved.fields);
+        EXPECT_EQ(reopened.model, saved.model);
+        EXPECT_EQ(reopened.r, saved.r);
+        EXPECT_EQ(reopened.fields[9], saved.fields[9]);  // "…9" as typed
+        // The session is offered again under Recent sessions.
+        EXPECT_TRUE(PickMenu(window, QStringLiteral("File"), QStringLiteral("1 S12.lemvo")));
+    });
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+}
+
+TEST_F(SampleWorkflowTest, AChangedPatternOfASessionIsNamedAndNotRefitted) {
+    const std::string pattern = CopySample();
+    const std::string session = Path("S12.lemvo");
+    std::vector<double> positions;
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(pattern);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->SaveSession(session));
+        for (const FittedPeak& p : window->Peaks()) {
+            positions.push_back(p.position);
+        }
+    });
+    std::ofstream(pattern, std::ios::app) << "60.02 400\n";
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        boxes_.shown.clear();
+        EXPECT_TRUE(window->OpenSession(session));
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_NE(boxes_.shown[0].text.find("S12_EG.xy: changed since the session was saved"),
+                  std::string::npos)
+            << boxes_.shown[0].text;
+        EXPECT_TRUE(window->CurrentPattern().x.empty());  // not read, not refitted
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(window->Peaks()[i].position, positions[i]) << "order " << i + 1;
+        }
+        EXPECT_FALSE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
+    });
+}
+
+TEST_F(SampleWorkflowTest, ClosingWithUnsavedWorkAsksSaveDiscardOrCancel) {
+    const std::string session = Path("kept.lemvo");
+    struct Case {
+        int answer;
+        bool closes;
+        bool saved;
+    };
+    for (const Case c :
+         {Case{IDCANCEL, false, false}, Case{IDNO, true, false}, Case{IDYES, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove(session);
+        bool stillRunning = false;
+        WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+            TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+            ASSERT_NE(window, nullptr);
+            boxes_.shown.clear();
+            boxes_.answers = {c.answer};
+            SetSaveAsScript(
+                [&](const std::string&) { return std::optional<std::string>(session); });
+            ClickButton(dialog, ids::kCloseButton);
+            SetSaveAsScript(nullptr);
+            ASSERT_EQ(boxes_.shown.size(), 1u);
+            EXPECT_EQ(boxes_.shown[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+            EXPECT_EQ(boxes_.shown[0].detail,
+                      "Yes saves the session, No discards the work, Cancel keeps the window open.");
+            stillRunning = dialog.IsRunning();
+            if (stillRunning) {
+                boxes_.answers = {IDNO};
+            }
+        });
+        EXPECT_EQ(stillRunning, !c.closes);
+        EXPECT_EQ(std::filesystem::exists(session), c.saved);
+    }
 }
 
 }  // namespace
