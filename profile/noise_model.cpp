@@ -50,15 +50,77 @@ double NoiseModel::Sigma(double level) const {
     return scale * std::sqrt(std::max(level, floor));
 }
 
-std::vector<double> SmoothCounts(const std::vector<double>& counts) {
+std::size_t SmoothingHalfWidth(double step) {
+    if (!(step > 0.0) || !std::isfinite(step)) {
+        return 3;
+    }
+    const double points = std::floor(0.5 * kSmoothingSpan / step);
+    // Bounded far beyond any measured pattern, so the conversion is safe.
+    return static_cast<std::size_t>(std::clamp(points, 3.0, 1e7));
+}
+
+std::vector<double> SmoothCounts(const std::vector<double>& counts, std::size_t halfWidth) {
     std::vector<double> smoothed = counts;
-    static constexpr double kWeights[7] = {-2.0, 3.0, 6.0, 7.0, 6.0, 3.0, -2.0};
-    for (std::size_t i = 3; i + 3 < counts.size(); ++i) {
-        double sum = 0.0;
-        for (std::size_t k = 0; k < 7; ++k) {
-            sum += kWeights[k] * counts[i + k - 3];
+    const std::size_t n = counts.size();
+    if (halfWidth <= 3) {
+        static constexpr double kWeights[7] = {-2.0, 3.0, 6.0, 7.0, 6.0, 3.0, -2.0};
+        for (std::size_t i = 3; i + 3 < n; ++i) {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < 7; ++k) {
+                sum += kWeights[k] * counts[i + k - 3];
+            }
+            smoothed[i] = sum / 21.0;
         }
-        smoothed[i] = sum / 21.0;
+        return smoothed;
+    }
+    // The weights of half width m are (A − B·k²) / D, so each smoothed value
+    // needs only the window's sums S0 = Σ y and S2 = Σ k² y, which slide along
+    // with S1 = Σ k y in a few operations per point: linear in the points
+    // whatever the width. They are summed afresh every kResum points so that
+    // rounding cannot accumulate over millions of slides.
+    constexpr std::size_t kResum = 4096;
+    auto weighted = [](double m, double s0, double s2) {
+        const double d = (2.0 * m - 1.0) * (2.0 * m + 1.0) * (2.0 * m + 3.0);
+        return (3.0 * (3.0 * m * m + 3.0 * m - 1.0) * s0 - 15.0 * s2) / d;
+    };
+    auto sums = [&](std::size_t i, std::size_t m, double& s0, double& s1, double& s2) {
+        s0 = s1 = s2 = 0.0;
+        for (std::size_t j = i - m; j <= i + m; ++j) {
+            const double k = static_cast<double>(j) - static_cast<double>(i);
+            s0 += counts[j];
+            s1 += k * counts[j];
+            s2 += k * k * counts[j];
+        }
+    };
+    // The ends: the widest symmetric window that fits, from 3 points up.
+    for (std::size_t i = 3; i < n && i < halfWidth; ++i) {
+        for (std::size_t e : {i, n - 1 - i}) {
+            const std::size_t m = std::min(e, n - 1 - e);
+            if (m >= 3 && m < halfWidth) {
+                double s0 = 0.0, s1 = 0.0, s2 = 0.0;
+                sums(e, m, s0, s1, s2);
+                smoothed[e] = weighted(static_cast<double>(m), s0, s2);
+            }
+        }
+    }
+    if (n < 2 * halfWidth + 1) {
+        return smoothed;
+    }
+    const double m = static_cast<double>(halfWidth);
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = halfWidth; i + halfWidth < n; ++i) {
+        if ((i - halfWidth) % kResum == 0) {
+            sums(i, halfWidth, s0, s1, s2);
+        } else {
+            const double out = counts[i - halfWidth - 1];
+            const double in = counts[i + halfWidth];
+            const double s0Old = s0;
+            const double s1Old = s1;
+            s0 = s0Old - out + in;
+            s1 = s1Old - s0Old + (m + 1.0) * out + m * in;
+            s2 = s2 - 2.0 * s1Old + s0Old - (m + 1.0) * (m + 1.0) * out + m * m * in;
+        }
+        smoothed[i] = weighted(m, s0, s2);
     }
     return smoothed;
 }

@@ -18,33 +18,83 @@ constexpr double kBaseSpan = 2.0;
 // even in a pattern without noise.
 constexpr double kRelativeFloor = 1e-9;
 
+// A maximum narrower than this many steps at half its prominence is a single
+// count or two standing out (a spike, the unsmoothed ends), not a reflection
+// the sampling resolves.
+constexpr double kMinimumSteps = 3.0;
+
+// Whether the counts above the base between the half-level crossings `lo` and
+// `hi` sum to more than their own counting σ: a maximum whose area is within
+// its σ of 0 is noise, however it stands out at one point.
+bool AreaAboveNoise(const PatternInput& pattern, const std::vector<double>& s,
+                    const NoiseModel& noise, const PeakCandidate& c, double lo, double hi) {
+    const std::vector<double>& x = pattern.twoTheta;
+    const auto begin =
+        static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), lo) - x.begin());
+    double area = 0.0;
+    double variance = 0.0;
+    for (std::size_t i = std::max<std::size_t>(begin, 1); i < x.size() && x[i] <= hi; ++i) {
+        const double width = x[i] - x[i - 1];
+        const double sigma = noise.Sigma(pattern.counts[i]) * width;
+        area += (s[i] - c.base) * width;
+        variance += sigma * sigma;
+    }
+    return area > std::sqrt(variance);
+}
+
 struct Side {
     double lowest = 0.0;
     std::size_t end = 0;  // last point looked at
+    bool done = false;    // a higher point, the span or the pattern's end reached
 };
 
-// Walks from `peak` by `step` (−1 or +1) while the counts stay at or below the
-// maximum and within the base span.
-Side WalkToBase(const PatternInput& pattern, const std::vector<double>& s, std::size_t peak,
-                int step) {
-    Side side{s[peak], peak};
+// Walks on from side.end by `step` (−1 or +1), at most `budget` points, while
+// the counts stay at or below the maximum at `peak` and within the base span.
+void WalkToBase(const PatternInput& pattern, const std::vector<double>& s, std::size_t peak,
+                int step, std::size_t budget, Side& side) {
     const double limit = kBaseSpan;
-    std::size_t j = peak;
-    while (true) {
-        if (step < 0 && j == 0) {
-            break;
-        }
-        if (step > 0 && j + 1 >= s.size()) {
-            break;
+    std::size_t j = side.end;
+    for (std::size_t walked = 0; walked < budget; ++walked) {
+        if ((step < 0 && j == 0) || (step > 0 && j + 1 >= s.size())) {
+            side.done = true;
+            return;
         }
         j = step < 0 ? j - 1 : j + 1;
         if (s[j] > s[peak] || std::abs(pattern.twoTheta[j] - pattern.twoTheta[peak]) > limit) {
-            break;
+            side.done = true;
+            return;
         }
         side.end = j;
         side.lowest = std::min(side.lowest, s[j]);
     }
-    return side;
+}
+
+// Both sides of the maximum at `peak`, walked in turns of growing length. The
+// base is the higher of the two sides' lowest points, so once one side is done
+// the base is at least its lowest: when that alone leaves too little
+// prominence the maximum is no peak, and the other side's long walk (down a
+// slope, through the noise of a fine step) is spared. False when rejected so.
+bool WalkBothSides(const PatternInput& pattern, const std::vector<double>& s,
+                   const NoiseModel& noise, std::size_t peak, double threshold, Side& left,
+                   Side& right) {
+    left = Side{s[peak], peak, false};
+    right = left;
+    auto hopeless = [&](const Side& side) {
+        return side.done &&
+               !(s[peak] - side.lowest > threshold * noise.Sigma(0.5 * (s[peak] + side.lowest)));
+    };
+    for (std::size_t budget = 16; !left.done || !right.done; budget *= 2) {
+        if (!left.done) {
+            WalkToBase(pattern, s, peak, -1, budget, left);
+        }
+        if (!right.done) {
+            WalkToBase(pattern, s, peak, +1, budget, right);
+        }
+        if (hopeless(left) || hopeless(right)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The angle where the smoothed counts fall through `level` going from `peak`
@@ -69,7 +119,8 @@ double HalfLevelCrossing(const PatternInput& pattern, const std::vector<double>&
 PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
     PeakSearch search;
     const std::vector<double>& x = pattern.twoTheta;
-    search.smoothed = SmoothCounts(pattern.counts);
+    const double step = (x.back() - x.front()) / static_cast<double>(x.size() - 1);
+    search.smoothed = SmoothCounts(pattern.counts, SmoothingHalfWidth(step));
     search.noise = EstimateNoise(pattern.counts, search.smoothed);
     const std::vector<double>& s = search.smoothed;
     const auto [lowest, highest] = std::minmax_element(s.begin(), s.end());
@@ -80,21 +131,30 @@ PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
         if (!(s[i] > s[i - 1] && s[i] >= s[i + 1])) {
             continue;
         }
-        const Side left = WalkToBase(pattern, s, i, -1);
-        const Side right = WalkToBase(pattern, s, i, +1);
+        Side left, right;
+        if (!WalkBothSides(pattern, s, search.noise, i, threshold, left, right)) {
+            continue;
+        }
         PeakCandidate c;
         c.index = i;
         c.position = x[i];
         c.top = s[i];
         c.base = std::max(left.lowest, right.lowest);
         c.prominence = c.top - c.base;
-        c.sigma = search.noise.Sigma(c.base);
+        // The noise halfway up the rise: at the base alone it is too small
+        // where counts are few, since a noise maximum drags its own base down.
+        c.sigma = search.noise.Sigma(0.5 * (c.top + c.base));
         if (!(c.prominence > threshold * c.sigma) || !(c.prominence > floor)) {
             continue;
         }
         const double level = c.top - 0.5 * c.prominence;
         const double lo = HalfLevelCrossing(pattern, s, i, left.end, -1, level);
         const double hi = HalfLevelCrossing(pattern, s, i, right.end, +1, level);
+        const double localStep = 0.5 * (x[i + 1] - x[i - 1]);
+        if (hi - lo < kMinimumSteps * localStep ||
+            !AreaAboveNoise(pattern, s, search.noise, c, lo, hi)) {
+            continue;
+        }
         // At least two steps: a narrower estimate would start the fit below
         // what the sampling can resolve.
         c.fwhm = std::max(hi - lo, x[i + 1] - x[i - 1]);

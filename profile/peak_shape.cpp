@@ -11,6 +11,12 @@ namespace {
 const double kFourLn2 = 4.0 * std::numbers::ln2;
 const double kGaussFactor = std::sqrt(kPi / kFourLn2);
 
+// Beyond 4 ln 2 · t² = 37 the Gaussian part is below e^-37 ≈ 1e-16 of the
+// height: far under one count's noise and under the rounding of the sum it
+// joins. It is taken as 0 there, so exp() is never asked for a result that
+// underflows (a slow path) and the far points of a fit window cost no exp().
+constexpr double kGaussCut = 37.0;
+
 }  // namespace
 
 ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm, double eta,
@@ -22,7 +28,8 @@ ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double f
     const double t = (x - centre) / side;
     const double t2 = t * t;
     const double lorentz = 1.0 / (1.0 + 4.0 * t2);
-    const double gauss = std::exp(-kFourLn2 * t2);
+    const double exponent = kFourLn2 * t2;
+    const double gauss = exponent < kGaussCut ? std::exp(-exponent) : 0.0;
     const double shape = eta * lorentz + (1.0 - eta) * gauss;
     const double dShapeDt =
         eta * (-8.0 * t) * lorentz * lorentz + (1.0 - eta) * (-2.0 * kFourLn2 * t) * gauss;

@@ -21,7 +21,8 @@ double EvaluatePeakShape(const PeakShape& shape, double twoTheta);
 
 // One pseudo-Voigt term with its derivatives, for the fit's Jacobian: the value
 // at `x` of a profile of maximum `height` at `centre`, FWHM `fwhm`, mixing
-// `eta` and low-angle share `asymmetry`.
+// `eta` and low-angle share `asymmetry`. The Gaussian part is 0 where it falls
+// below 1e-16 of the height, far under the counting noise.
 struct ProfileTerm {
     double value = 0.0;
     double dCentre = 0.0;

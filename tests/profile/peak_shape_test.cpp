@@ -53,6 +53,37 @@ TEST(ProfileTermTest, HeightAndHalfMaximumWhereDefined) {
     EXPECT_NEAR(EvaluateProfileTerm(20.0 + 0.28, 20.0, 800.0, 0.4, 0.6, 0.3).value, 400.0, 1e-9);
 }
 
+// Far out the Gaussian part is below 1e-16 of the height: the value is the
+// Lorentzian part alone, with no underflowing exp() behind it, and a pure
+// Gaussian is exactly 0 there with derivatives 0.
+TEST(ProfileTermTest, GaussianTailCutFarBelowTheNoise) {
+    const double centre = 20.0, height = 5000.0, fwhm = 0.4;
+    struct Case {
+        double halfWidths;  // distance from the centre in half widths (fwhm / 2)
+        bool cut;
+    };
+    const Case cases[] = {{1.0, false}, {7.0, false}, {7.4, true}, {40.0, true}, {2000.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfWidths);
+        const double x = centre + c.halfWidths * fwhm / 2.0;
+        const double t = c.halfWidths / 2.0;
+        const double lorentz = 1.0 / (1.0 + 4.0 * t * t);
+        const double gauss = std::exp(-4.0 * std::numbers::ln2 * t * t);
+        const ProfileTerm mixed = EvaluateProfileTerm(x, centre, height, fwhm, 0.3, 0.5);
+        const ProfileTerm pure = EvaluateProfileTerm(x, centre, height, fwhm, 0.0, 0.5);
+        if (c.cut) {
+            EXPECT_LT(gauss, 1e-16);
+            EXPECT_EQ(pure.value, 0.0);
+            EXPECT_EQ(pure.dCentre, 0.0);
+            EXPECT_EQ(pure.dFwhm, 0.0);
+            EXPECT_NEAR(mixed.value, height * 0.3 * lorentz, 1e-12 * height);
+        } else {
+            EXPECT_NEAR(pure.value, height * gauss, 1e-12 * height);
+            EXPECT_NEAR(mixed.value, height * (0.3 * lorentz + 0.7 * gauss), 1e-12 * height);
+        }
+    }
+}
+
 TEST(BreadthFactorTest, MatchesTheIntegratedProfile) {
     for (const double eta : {0.0, 0.35, 1.0}) {
         for (const double asymmetry : {0.5, 0.3}) {
