@@ -1,9 +1,18 @@
-// The peak search and the profile fits on a 5,000-point pattern with eight
-// basal orders: what `lemvo-cli peaks` and the pattern window run for every
-// pattern they open.
+// The peak search and the profile fits: what `lemvo-cli peaks` and the pattern
+// window run for every pattern they open. On a 5,000-point pattern with eight
+// basal orders, and on the sample's eight orders (2 ... 60 °2θ) at 5 k, 50 k,
+// 500 k and 5 M points, where the time should grow with the points and no
+// faster, and the memory the fit adds stay within twice the pattern's own
+// points (16 bytes each).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "bench/bench_profile_sample.h"
 #include "profile/basal_peaks.h"
 #include "profile/peak_search.h"
 #include "tests/profile/synthetic_pattern.h"
@@ -17,6 +26,77 @@ using namespace lemvo;
 const PatternInput& EightOrderPattern() {
     static const PatternInput pattern = test::MakePattern(test::MixedLayerRecipe(78.0, 1));
     return pattern;
+}
+
+const PatternInput& SampleAtPoints(std::size_t points) {
+    static std::map<std::size_t, PatternInput> made;
+    auto found = made.find(points);
+    if (found == made.end()) {
+        found = made.emplace(points, bench::MakeSampleAtPoints(points)).first;
+    }
+    return found->second;
+}
+
+// kB of a line of /proc/self/status ("VmRSS:", "VmHWM:"); 0 where unknown.
+double StatusKilobytes(const char* key) {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr) {
+        return 0.0;
+    }
+    char line[256];
+    double value = 0.0;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, key, std::strlen(key)) == 0) {
+            value = std::strtod(line + std::strlen(key), nullptr);
+        }
+    }
+    std::fclose(file);
+    return value;
+}
+
+// Resets the resident high-water mark, so that VmHWM afterwards is the peak
+// of what follows; false where the kernel does not allow it.
+bool ResetPeakResident() {
+    std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fputs("5", file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+int CountFitted(const PeakFitResult& result) {
+    int fitted = 0;
+    for (const FittedPeak& row : result.peaks) {
+        fitted += row.status == PeakStatus::kFitted ? 1 : 0;
+    }
+    return fitted;
+}
+
+// Times `run` on `pattern`, then runs it once more to measure the resident
+// memory it adds at its peak, as a multiple of the pattern's 16 bytes a point.
+template <typename Run>
+void MeasureFit(benchmark::State& state, const PatternInput& pattern, Run run) {
+    int fitted = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const PeakFitResult result = run(pattern);
+        fitted = CountFitted(result);
+        rows = static_cast<int>(result.peaks.size());
+        benchmark::DoNotOptimize(result);
+    }
+    const auto points = static_cast<double>(pattern.twoTheta.size());
+    state.counters["points"] = points;
+    state.counters["fitted"] = fitted;
+    state.counters["rows"] = rows;
+    state.counters["ns_per_point"] = benchmark::Counter(
+        points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (ResetPeakResident()) {
+        const double before = StatusKilobytes("VmRSS:");
+        benchmark::DoNotOptimize(run(pattern));
+        const double peak = StatusKilobytes("VmHWM:");
+        state.counters["added_memory_per_pattern"] = (peak - before) * 1024.0 / (16.0 * points);
+    }
 }
 
 void BM_FindPeakCandidates(benchmark::State& state) {
@@ -34,10 +114,7 @@ void BM_FitEightOrders(benchmark::State& state) {
     int fitted = 0;
     for (auto _ : state) {
         const PeakFitResult result = FitBasalPeaks(pattern, 10.0, 17.0, orders, PeakFitOptions{});
-        fitted = 0;
-        for (const FittedPeak& row : result.peaks) {
-            fitted += row.status == PeakStatus::kFitted ? 1 : 0;
-        }
+        fitted = CountFitted(result);
         benchmark::DoNotOptimize(result);
     }
     state.counters["points"] = static_cast<double>(pattern.twoTheta.size());
@@ -61,5 +138,50 @@ void BM_RefitOneOrder(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefitOneOrder)->Unit(benchmark::kMillisecond);
+
+// The search alone on the sample at each size.
+void BM_SampleSearch(benchmark::State& state) {
+    const PatternInput& pattern = SampleAtPoints(static_cast<std::size_t>(state.range(0)));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const PeakSearch search = FindPeakCandidates(pattern, 5.0);
+        found = search.candidates.size();
+        benchmark::DoNotOptimize(search);
+    }
+    state.counters["candidates"] = static_cast<double>(found);
+}
+BENCHMARK(BM_SampleSearch)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Arg(5000000)
+    ->Unit(benchmark::kMillisecond);
+
+// `lemvo-cli peaks --d1 17 --d2 10` on the sample at each size.
+void BM_SampleOrders(benchmark::State& state) {
+    const std::vector<int> orders{1, 2, 3, 4, 5, 6, 7, 8};
+    MeasureFit(state, SampleAtPoints(static_cast<std::size_t>(state.range(0))),
+               [&](const PatternInput& pattern) {
+                   return FitBasalPeaks(pattern, 17.0, 10.0, orders, PeakFitOptions{});
+               });
+}
+BENCHMARK(BM_SampleOrders)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Arg(5000000)
+    ->Unit(benchmark::kMillisecond);
+
+// `lemvo-cli peaks --all` on the sample at each size.
+void BM_SampleAllPeaks(benchmark::State& state) {
+    MeasureFit(state, SampleAtPoints(static_cast<std::size_t>(state.range(0))),
+               [](const PatternInput& pattern) { return FitAllPeaks(pattern, PeakFitOptions{}); });
+}
+BENCHMARK(BM_SampleAllPeaks)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Arg(500000)
+    ->Arg(5000000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
