@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a built Debian package (default: the one scripts/package.sh makes):
-# its contents, its Depends line, lintian where it is installed (errors fail,
+# its contents, its Depends line, lintian (installed when missing; errors fail,
 # warnings are reported), and that the programs of an unpacked copy run.
 set -euo pipefail
 
@@ -44,12 +44,15 @@ done
 grep -q 'libqt6test' <<<"$depends" && fail "Depends names Qt's test library"
 [[ "$(dpkg-deb -f "$package" Version)" == "$version" ]] || fail "version is not $version"
 
+echo "== lintian"
+if ! command -v lintian >/dev/null 2>&1; then
+    "$root/scripts/install-deps.sh" check || fail "lintian could not be installed"
+fi
 if command -v lintian >/dev/null 2>&1; then
-    echo "== lintian"
     # Errors fail the check; warnings are shown.
     lintian --fail-on error --display-level '>=warning' "$package" || fail "lintian reports errors"
 else
-    echo "== lintian is not installed; skipped"
+    fail "lintian is not installed, so the package is not checked"
 fi
 
 echo "== an unpacked copy"

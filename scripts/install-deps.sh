@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Lemvo need,
-# but only those that are missing. Safe to run again: with everything in place
-# it changes nothing. Uses sudo only when not run as root.
+# Installs the Debian packages one use of Lemvo needs, but only those that are
+# missing. Safe to run again: with everything in place it changes nothing.
+# Uses sudo only when not run as root.
+#
+#   scripts/install-deps.sh [run] [test] [package] [check]
+#
+#   run      building and running the programs (scripts/run.sh)
+#   test     the tests, benchmarks and fuzz targets, the comma locale and the
+#            ordinary test account (scripts/test.sh)
+#   package  the Debian package: dpkg-shlibdeps and lemvo-cli's manual page
+#            (scripts/package.sh)
+#   check    the package check: lintian (scripts/check-package.sh)
+#
+# Without a set named: every set.
 set -euo pipefail
 
-packages=(
+run_packages=(
     # build
     cmake ninja-build g++
-    # fuzz targets (clang with libFuzzer), and the symbolizer that puts function
-    # names and source lines into their crash reports
-    clang libclang-rt-14-dev llvm-14
     # the profile fits: Eigen, header-only, with its unsupported Levenberg–Marquardt
     libeigen3-dev
     # sessions: JSON (header-only) and the SHA-256 of their pattern files
     nlohmann-json3-dev libssl-dev
-    # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
     # reading measured patterns: xylib (LGPL, linked dynamically; its run-time library
     # libxy3v5 comes with it) and the gzip and bzip2 libraries for compressed files
     libxy-dev libxy3v5 zlib1g-dev libbz2-dev
@@ -26,14 +32,49 @@ packages=(
     # at run time: the Svg module, the X11 platform plugin, a font so text renders
     # (also on the offscreen platform the tests use)
     libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
+)
+test_packages=(
+    # fuzz targets (clang with libFuzzer), and the symbolizer that puts function
+    # names and source lines into their crash reports
+    clang libclang-rt-14-dev llvm-14
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
     # the comma locale (de_DE.UTF-8) the number tests run under
     locales
     # the report tests render the PDF reports to check them (pdftoppm)
     poppler-utils
+)
+package_packages=(
     # the Debian package: its Depends line (dpkg-shlibdeps) and lemvo-cli's
     # manual page from its --help
     dpkg-dev help2man
 )
+check_packages=(
+    # the package check
+    lintian
+)
+
+sets=("$@")
+if [[ ${#sets[@]} -eq 0 ]]; then
+    sets=(run test package check)
+fi
+packages=()
+want_test=no
+for set in "${sets[@]}"; do
+    case "$set" in
+        run) packages+=("${run_packages[@]}") ;;
+        test)
+            packages+=("${test_packages[@]}")
+            want_test=yes
+            ;;
+        package) packages+=("${package_packages[@]}") ;;
+        check) packages+=("${check_packages[@]}") ;;
+        *)
+            echo "install-deps: unknown set '$set' (run, test, package or check)" >&2
+            exit 2
+            ;;
+    esac
+done
 
 is_installed() {
     [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" == "installed" ]]
@@ -76,6 +117,10 @@ if [[ ${#missing[@]} -gt 0 ]]; then
         apt update
         apt install --no-install-recommends "${missing[@]}"
     fi
+fi
+
+if [[ $want_test == no ]]; then
+    exit 0
 fi
 
 # The tests check that numbers keep their decimal point under a comma locale.

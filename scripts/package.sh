@@ -6,7 +6,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+# It builds the tree as scripts/test.sh does, tests included.
+"$root/scripts/install-deps.sh" run test package
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLEMVO_GUI=ON -DLEMVO_TESTS=ON -DLEMVO_BENCH=ON

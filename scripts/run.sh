@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds Lemvo (in build/) and runs it. Installs the Debian packages it needs
-# when they are missing; safe to run again.
+# Builds Lemvo (in build/) and runs it. Installs the Debian packages building
+# and running need when they are missing (no test or packaging tools, no test
+# account or locale); safe to run again.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" run
 
 configure_and_build() {
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
