@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "pattern/bruker_brml_format.h"
 #include "pattern/bruker_raw_format.h"
 #include "pattern/philips_rd_format.h"
 #include "pattern/rigaku_ras_format.h"
+#include "pattern/rigaku_rasx_format.h"
 #include "pattern/text_format.h"
 #include "pattern/xrdml_format.h"
 #include "pattern/xylib_scan.h"
@@ -35,10 +37,12 @@ constexpr std::string_view kCpiDescription = "Sietronics Sieray CPI";
 
 // Other xylib formats (spectroscopy, gamma spectra) are not patterns of 2θ and
 // stay out.
-constexpr std::array<PatternFormat, 10> kFormats{{
+constexpr std::array<PatternFormat, 12> kFormats{{
     {"bruker_raw", "Siemens/Bruker RAW", "*.raw", RecognisesBrukerRaw, ReadBrukerRaw},
     {"philips_rd", "Philips PC-APD RD/SD", "*.rd *.sd", RecognisesPhilipsRd, ReadPhilipsRd},
     {"xrdml", "PANalytical XRDML", "*.xrdml", RecognisesXrdml, ReadXrdml},
+    {"brml", "Bruker BRML", "*.brml", RecognisesBrukerBrml, ReadBrukerBrml},
+    {"rasx", "Rigaku RASX", "*.rasx", RecognisesRigakuRasx, ReadRigakuRasx},
     {"rigaku_ras", "Rigaku RAS", "*.ras", RecognisesRigakuRas, ReadRigakuRas},
     {kUxd, kUxdDescription, "*.uxd", RecognisesByXylib<kUxd, kUxdDescription>,
      ReadByXylib<kUxd, kUxdDescription>},

@@ -21,7 +21,7 @@ struct RadiationKeys {
 
 // Bruker RAW v3/v4, RAW v1, RAW v2, UXD, Philips UDF, XRDML and BRML (whose values
 // the readers copy out of the XML under its element names), Rigaku RAS and RASX.
-constexpr std::array<RadiationKeys, 8> kKeys{{
+constexpr std::array<RadiationKeys, 9> kKeys{{
     {"ALPHA1", "ALPHA2", "ALPHA_RATIO"},
     {"K_ALPHA1", "K_ALPHA2", ""},
     {"LAMDA1", "LAMDA2", "INTENSITY_RATIO"},
@@ -30,6 +30,7 @@ constexpr std::array<RadiationKeys, 8> kKeys{{
     {"kAlpha1", "kAlpha2", "ratioKAlpha2KAlpha1"},
     {"HW_XG_WAVE_LENGTH_ALPHA1", "HW_XG_WAVE_LENGTH_ALPHA2", ""},
     {"WavelengthKalpha1", "WavelengthKalpha2", ""},
+    {"WaveLengthAlpha1", "WaveLengthAlpha2", "WaveLengthRatio"},
 }};
 
 std::optional<double> Lookup(const MetaEntries& entries, std::string_view key) {

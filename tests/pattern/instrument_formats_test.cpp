@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pattern/pattern_reader.h"
-#include "tests/pattern/pattern_samples.h"
+#include "tests/pattern/archive_samples.h"
 
 namespace lemvo {
 namespace {
@@ -38,6 +38,14 @@ TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
         // 0.02° at 2.4°/min: 0.5 s per step.
         {"one.ras", testing::RasFile({{a}}), 1, a, 1, "cps", 0.5, "TwoThetaTheta", "SmartLab",
          "Chlorite-smectite EG", false},
+        {"scan.brml", testing::BrmlFile({{a}}), 1, a, 1, "counts", 0.1, "TwoTheta", "", "", false},
+        // Columns in another order, 2θ from the scan axis, the second of two scans.
+        {"two.brml", testing::BrmlFile({{a}, {b, {"Counter1D", "Theta"}}}), 2, b, 2, "counts", 0.1,
+         "TwoTheta", "", "", false},
+        {"scan.rasx", testing::RasxFile({{a}}), 1, a, 1, "cps", 0.5, "TwoThetaTheta", "MiniFlex",
+         "Kaolinite-smectite", false},
+        {"att.rasx", testing::RasxFile({{a}, {b, "TwoThetaTheta", "counts", true}}), 2, b, 2,
+         "counts", 1.25, "TwoThetaTheta", "MiniFlex", "Kaolinite-smectite", false},
         // The attenuated points multiplied back by their factor; 0.05° at 2.4°/min.
         {"att.ras", testing::RasFile({{a}, {b, "2-Theta/Omega", "counts", true}}), 2, b, 2,
          "counts", 1.25, "2-Theta/Omega", "SmartLab", "Chlorite-smectite EG", false},
@@ -66,7 +74,9 @@ TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
         EXPECT_EQ(p.sample, c.sample);
         EXPECT_EQ(!p.note.empty(), c.noted) << p.note;
         EXPECT_EQ(p.radiation.source, WavelengthSource::kFile);
-        EXPECT_EQ(p.radiation.alpha1, c.name.ends_with(".xrdml") ? 1.540598 : 1.540593);
+        EXPECT_EQ(p.radiation.alpha1, c.name.ends_with(".xrdml")  ? 1.540598
+                                      : c.name.ends_with(".brml") ? 1.5406
+                                                                  : 1.540593);
     }
 }
 
@@ -80,12 +90,26 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     rasCut.resize(rasCut.find("*RAS_INT_END"));
     std::string rasWord = testing::RasFile({{a}});
     rasWord.replace(rasWord.find(" 1.0000\r\n") + 1, 6, "x");
+    std::string brmlCut = testing::BrmlFile({{a}});
+    brmlCut.resize(brmlCut.size() / 2);
+    std::string rasxCut = testing::RasxFile({{a}});
+    rasxCut.resize(rasxCut.size() - 30);
     struct Case {
         std::string name;
         std::string bytes;
         std::string error;
     };
     const std::vector<Case> cases = {
+        {"rock.brml", testing::BrmlFile({{a, {"Counter1D", "Theta"}, "Theta"}}),
+         "rock.brml: the scan is along Theta, not 2θ; only 2θ scans are read"},
+        {"nocounts.brml", testing::BrmlFile({{a, {"TwoTheta", "Theta"}}}),
+         "nocounts.brml: cannot read it as Bruker BRML: no data view names a column of counts"},
+        {"cut.brml", brmlCut,
+         "cut.brml: cannot read it as Bruker BRML: a damaged zip archive: Not a zip archive"},
+        {"cut.rasx", rasxCut,
+         "cut.rasx: cannot read it as Rigaku RASX: a damaged zip archive: Not a zip archive"},
+        {"rock.rasx", testing::RasxFile({{a, "Omega"}}),
+         "rock.rasx: data set 1 is along Omega, not 2θ; only 2θ scans are read"},
         {"rock.xrdml", testing::Xrdml2File({{a, "Omega"}}),
          "rock.xrdml: scan 1 is along Omega, not 2θ; only 2θ scans are read"},
         {"rock.ras", testing::RasFile({{a, "Omega"}}),

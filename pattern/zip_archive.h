@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lemvo {
+
+// The limits every archive member is read under, so that a small file cannot
+// fill the memory: the unpacked size of one member, the ratio of unpacked to
+// packed size (a zip bomb packs a thousandfold and more; instrument XML packs
+// some twentyfold), the number of members.
+inline constexpr std::size_t kMaxMemberBytes = std::size_t{256} << 20;
+inline constexpr double kMaxPackingRatio = 1000;
+inline constexpr std::size_t kMaxMembers = 10000;
+
+// A zip archive read from memory. Member names are only compared, never used
+// as paths: nothing is written to disk.
+class ZipArchive {
+  public:
+    ZipArchive();
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Opens the archive in `bytes`, which must outlive it. False with the reason
+    // when it is no zip archive, is damaged or holds too many members.
+    bool Open(std::string_view bytes, std::string& error);
+
+    // The members' names, in the archive's order.
+    const std::vector<std::string>& Names() const { return names_; }
+    bool Has(std::string_view name) const;
+
+    // The unpacked bytes of member `name`, within the limits above.
+    bool Read(std::string_view name, std::string& out, std::string& error) const;
+
+  private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::vector<std::string> names_;
+};
+
+// Whether `bytes` open as a zip archive (its first local header).
+bool LooksLikeZip(std::string_view bytes);
+
+}  // namespace lemvo
