@@ -122,23 +122,6 @@ FixedAbscissae PrepareAbscissae(const PeakSet& peaks) {
     return a;
 }
 
-// The grid coordinates of one axis: from D - D/30 in steps of 0.02, each
-// rounded to 32 bits, while below D + D/30 (the bound recomputed in double).
-// A start of at most 100 Å gives at most 335 of them (a range of 2 * 100 / 30
-// Å in steps of 0.02 Å, each step at least 0.02 less half an ulp); the bound
-// only guards memory.
-constexpr int kMaxCoordinates = 400;
-
-int GridCoordinates(float start, float* coordinates) {
-    int count = 0;
-    const double end = start + start / kHalfWidth;
-    for (float d = StoreFloat(start - start / kHalfWidth); d < end && count < kMaxCoordinates;
-         d = StoreFloat(d + kGridStep)) {
-        coordinates[count++] = d;
-    }
-    return count;
-}
-
 // Whether every grid point keeps l * D2/D1 of all eight orders inside the
 // 16-bit integer part, the condition of the vector rating. The 32-bit ratio
 // rounds monotonically, so no ratio of the grid exceeds that of its largest
@@ -192,8 +175,8 @@ RefineStatus RefineDSpacings(InstructionSet set, DSpacingPair& pair, const PeakS
     float bestR = !std::isnan(r0) ? StoreFloat(r0 - 0.1) : -std::numeric_limits<float>::infinity();
     DSpacingPair best = pair;
 
-    float rows[kMaxCoordinates];
-    float columns[kMaxCoordinates];
+    float rows[kMaxGridCoordinates];
+    float columns[kMaxGridCoordinates];
     const int columnCount = GridCoordinates(d2Start, columns);
     if (columnCount == 0) {
         return RefineStatus::kSearched;  // empty grid: the pair stays
@@ -281,6 +264,16 @@ std::vector<std::string> ListRefinementLines(const RefinementLog& log) {
     }
     std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
     return lines;
+}
+
+int GridCoordinates(float start, float* coordinates) {
+    int count = 0;
+    const double end = start + start / kHalfWidth;
+    for (float d = StoreFloat(start - start / kHalfWidth); d < end && count < kMaxGridCoordinates;
+         d = StoreFloat(d + kGridStep)) {
+        coordinates[count++] = d;
+    }
+    return count;
 }
 
 }  // namespace lemvo

@@ -32,6 +32,14 @@ inline constexpr float kRefineLimit = 100.0f;
 // Whether the search takes `d` as a starting d-spacing: above 0 and at most
 // kRefineLimit. It refuses every other start.
 bool DSpacingSearchable(float d);
+// The grid coordinates of one axis of the search around `start`: from
+// D - D/30 in steps of 0.02 Å, each rounded to 32 bits, while below D + D/30
+// (the bound in double), into `coordinates`; returns how many. A searchable
+// start gives at most 335 of them (a range of 2 * 100 / 30 Å in steps of
+// 0.02 Å, each step at least 0.02 less half an ulp); kMaxGridCoordinates only
+// guards memory.
+inline constexpr int kMaxGridCoordinates = 400;
+int GridCoordinates(float start, float* coordinates);
 // What the program says when the search refuses the d-spacings.
 inline constexpr std::string_view kRefusedText = "Fine-tune needs d-spacings between 0 and 100 Å.";
 

@@ -8,19 +8,11 @@ namespace lemvo {
 
 namespace {
 
-// The coordinates of one grid axis, accumulated in 32 bits as the search does.
+// The coordinates of one grid axis, those of the search.
 std::vector<float> GridAxis(float start) {
-    // A searchable start gives at most 335 coordinates; the cap only guards
-    // memory, as the search's own does.
-    constexpr std::size_t kMaxCoordinates = 400;
-    std::vector<float> axis;
-    const double bound = static_cast<double>(start) + static_cast<double>(start) / 30.0f;
-    for (float d = StoreFloat(static_cast<double>(start) - static_cast<double>(start) / 30.0f);
-         d < bound && axis.size() < kMaxCoordinates;
-         d = StoreFloat(static_cast<double>(d) + 0.02)) {
-        axis.push_back(d);
-    }
-    return axis;
+    float coordinates[kMaxGridCoordinates];
+    const int count = GridCoordinates(start, coordinates);
+    return std::vector<float>(coordinates, coordinates + count);
 }
 
 }  // namespace
