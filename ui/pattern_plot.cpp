@@ -54,6 +54,18 @@ void PatternPlot::BuildScene() {
     scene_ = PatternDiffractogram(pattern_->x, pattern_->y, pattern_->radiation.alpha1,
                                   QFileInfo(Text(pattern_->file)).fileName().toStdString(), d1_,
                                   d2_, peaks);
+    if (!overlay_.empty() && !scene_.series.empty()) {
+        scene_.series.front().legend = overlayLegend_;
+        scene_.series.insert(scene_.series.end(), overlay_.begin(), overlay_.end());
+    }
+}
+
+void PatternPlot::SetOverlay(std::vector<DiffractogramSeries> series, std::string legend) {
+    overlay_ = std::move(series);
+    overlayLegend_ = std::move(legend);
+    BuildScene();
+    FitVertical();
+    update();
 }
 
 void PatternPlot::SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
@@ -150,6 +162,12 @@ void PatternPlot::FitVertical() {
     FitViewToCounts(view, pattern_->x, pattern_->y);
     y0_ = view.y0;
     y1_ = view.y1;
+    for (const DiffractogramSeries& series : overlay_) {
+        DiffractogramView over = View();
+        FitViewToCounts(over, *series.twoTheta, *series.counts);
+        y0_ = std::min(y0_, over.y0);
+        y1_ = std::max(y1_, over.y1);
+    }
 }
 
 QRect PatternPlot::MainRect() const {

@@ -45,6 +45,11 @@ class PatternPlot : public QWidget {
     // their markers are labelled #1, #2, ... and cannot be dragged.
     void SetAllPeaks(const std::vector<FittedPeak>* peaks);
     void SetComponents(double d1, double d2);
+    // Further patterns drawn over the analysed one (the other treatments of a
+    // series), each with its colour and legend entry; `legend` names the
+    // analysed pattern in the legend while there are any. Their counts count
+    // for the vertical range too. The vectors must outlive their use.
+    void SetOverlay(std::vector<DiffractogramSeries> series, std::string legend);
     void SetScale(IntensityScale scale);
     void SetDSpacingAxis(bool shown);
     void ResetView();
@@ -92,6 +97,8 @@ class PatternPlot : public QWidget {
     const std::array<FittedPeak, kOrderCount>* peaks_ = nullptr;
     const std::array<bool, kOrderCount>* used_ = nullptr;
     const std::vector<FittedPeak>* all_ = nullptr;
+    std::vector<DiffractogramSeries> overlay_;
+    std::string overlayLegend_;
     // The fitted peaks drawn: an order's (order 1 ... 8) or one of all (order 0).
     struct Shown {
         const FittedPeak* peak = nullptr;
