@@ -281,7 +281,18 @@ void TAnalysisDialog::OpenStartFiles(const std::vector<std::string>& files) {
     if (files.empty()) {
         return;
     }
-    OpenPatternWindow(files.front());
+    if (patternWindow_ == nullptr) {
+        patternWindow_ = new TPatternWindow(this, Widget());
+        patternWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    patternWindow_->show();
+    patternWindow_->raise();
+    patternWindow_->activateWindow();
+    if (files.size() == 1 && IsSessionFile(files.front())) {
+        patternWindow_->OpenSession(files.front());
+    } else {
+        patternWindow_->AddPatterns(files);
+    }
 }
 
 TPatternWindow* TAnalysisDialog::PatternWindow() const {

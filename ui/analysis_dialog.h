@@ -57,7 +57,7 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     TPatternWindow* OpenPatternWindow(const std::string& path);
     TPatternWindow* PatternWindow() const;
     // The files of the program's command line: patterns open in the pattern
-    // window.
+    // window as one treatment series, a session restores its windows.
     void OpenStartFiles(const std::vector<std::string>& files);
 
   private:

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -39,6 +40,7 @@
 #include "platform/picture_export.h"
 #include "platform/program_environment.h"
 #include "ui/analysis_link.h"
+#include "ui/file_drop.h"
 #include "ui/fit_notice.h"
 #include "ui/pattern_plot.h"
 #include "ui/program_start.h"
@@ -151,6 +153,33 @@ void TPatternWindow::CreateControls() {
     treatment_->setToolTip(QStringLiteral("AD, EG, 550 °C or any label of this mount"));
     treatment_->setMaximumWidth(120);
     treatmentLabel_->setBuddy(treatment_);
+
+    seriesTable_ = new QTableWidget(0, 4, this);
+    seriesTable_->setAccessibleName(QStringLiteral("Treatment series"));
+    seriesTable_->setHorizontalHeaderLabels({QStringLiteral("Shown"), QStringLiteral("Treatment"),
+                                             QStringLiteral("File"), QStringLiteral("Analysed")});
+    seriesTable_->verticalHeader()->setVisible(false);
+    seriesTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    seriesTable_->horizontalHeader()->setStretchLastSection(true);
+    seriesTable_->setMaximumHeight(110);
+    seriesTable_->setTabKeyNavigation(false);
+    addPattern_ = new QPushButton(QStringLiteral("A&dd pattern…"), this);
+    addPattern_->setAccessibleName(QStringLiteral("Add a pattern of another treatment"));
+    analyse_ = new QPushButton(QStringLiteral("Anal&yse this one"), this);
+    analyse_->setAccessibleName(QStringLiteral("Analyse the selected pattern"));
+    removePattern_ = new QPushButton(QStringLiteral("Remo&ve"), this);
+    removePattern_->setAccessibleName(QStringLiteral("Remove the selected pattern"));
+    offsetLabel_ = new QLabel(QStringLiteral("O&ffset:"), this);
+    offset_ = new QDoubleSpinBox(this);
+    offset_->setRange(0.0, 2.0);
+    offset_->setSingleStep(0.1);
+    offset_->setDecimals(2);
+    offset_->setAccessibleName(QStringLiteral("Vertical offset between patterns"));
+    offset_->setToolTip(QStringLiteral("Share of the analysed pattern's tallest count"));
+    offsetLabel_->setBuddy(offset_);
+    normalise_ = new QCheckBox(QStringLiteral("Nor&malise"), this);
+    normalise_->setToolTip(
+        QStringLiteral("Scale each pattern to the analysed one's tallest count"));
 
     d1Label_ = new QLabel(QStringLiteral("D&1 (Å):"), this);
     d1_ = new QLineEdit(this);
@@ -277,7 +306,40 @@ void TPatternWindow::CreateActions() {
         FillTable();  // the corrected column follows the chosen breadth
     });
     connect(use_, &QPushButton::clicked, this, [this] { UseInAnalysis(); });
-    connect(treatment_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+    connect(treatment_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (analysed_ >= 0 && analysed_ < static_cast<int>(series_.size())) {
+            series_[static_cast<std::size_t>(analysed_)].label = text.toStdString();
+            FillSeriesTable();
+            UpdateOverlay();
+        }
+        MarkChanged();
+    });
+    connect(addPattern_, &QPushButton::clicked, this, [this] { AskAndAddPattern(); });
+    connect(analyse_, &QPushButton::clicked, this,
+            [this] { SetAnalysed(seriesTable_->currentRow()); });
+    connect(removePattern_, &QPushButton::clicked, this,
+            [this] { RemoveFromSeries(seriesTable_->currentRow()); });
+    connect(offset_, &QDoubleSpinBox::valueChanged, this,
+            [this](double value) { SetOverlayOffset(value); });
+    connect(normalise_, &QCheckBox::toggled, this, [this](bool on) { SetNormalised(on); });
+    connect(seriesTable_, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (row < 0 || row >= static_cast<int>(series_.size())) {
+            return;
+        }
+        SeriesEntry& entry = series_[static_cast<std::size_t>(row)];
+        if (column == 0) {
+            entry.shown = seriesTable_->item(row, 0)->checkState() == Qt::Checked;
+        } else if (column == 1) {
+            entry.label = seriesTable_->item(row, 1)->text().toStdString();
+            if (row == analysed_) {
+                treatment_->setText(Text(entry.label));
+            }
+        }
+        MarkChanged();
+        UpdateOverlay();
+    });
+    // A pattern dropped onto the window joins the series.
+    new FileDropFilter(this, [this](const std::string& path) { AddPatterns({path}); });
     connect(picture_, &QPushButton::clicked, this, [this] {
         if (const auto path = CurrentEnvironment().AskPictureFileName(this, "pattern.svg")) {
             ExportPicture(*path);
@@ -304,6 +366,21 @@ void TPatternWindow::CreateLayout() {
     top->addWidget(treatmentLabel_);
     top->addWidget(treatment_);
     layout->addLayout(top);
+
+    auto* series = new QHBoxLayout;
+    series->addWidget(seriesTable_, 1);
+    auto* seriesButtons = new QVBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{addPattern_, analyse_, removePattern_}) {
+        seriesButtons->addWidget(w);
+    }
+    auto* overlay = new QHBoxLayout;
+    overlay->addWidget(offsetLabel_);
+    overlay->addWidget(offset_);
+    seriesButtons->addLayout(overlay);
+    seriesButtons->addWidget(normalise_);
+    seriesButtons->addStretch(1);
+    series->addLayout(seriesButtons);
+    layout->addLayout(series);
 
     auto* options = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{d1Label_, d1_, d2Label_, d2_, find_, allBox_,
@@ -487,6 +564,7 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
     }
     plot_->SetPattern(&pattern_);
     UpdateUseButton();
+    KeepAnalysedEntry();
     Refresh();
     FindPeaks(true);
     return true;
@@ -853,6 +931,213 @@ bool TPatternWindow::ExportPicture(const std::string& path) {
     return written.ok;
 }
 
+namespace {
+
+constexpr Rgb kSeriesColours[] = {{31, 119, 180},  {230, 120, 20}, {44, 150, 44},
+                                  {148, 103, 189}, {140, 86, 75},  {200, 60, 160}};
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+std::string LegendOf(const TPatternWindow::SeriesEntry& entry) {
+    const std::string name = FileNameOf(entry.pattern.file);
+    return entry.label.empty() ? name : entry.label + " — " + name;
+}
+
+double Tallest(const std::vector<double>& counts) {
+    double tallest = 0.0;
+    for (double c : counts) {
+        tallest = std::max(tallest, c);
+    }
+    return tallest;
+}
+
+}  // namespace
+
+void TPatternWindow::KeepAnalysedEntry() {
+    plot_->SetOverlay({}, "");  // the series' storage may move
+    SeriesEntry entry;
+    entry.pattern = pattern_;
+    entry.label = treatment_->text().toStdString();
+    entry.sha256 = patternSha256_;
+    entry.size = patternSize_;
+    if (analysed_ >= 0 && analysed_ < static_cast<int>(series_.size())) {
+        entry.shown = series_[static_cast<std::size_t>(analysed_)].shown;
+        series_[static_cast<std::size_t>(analysed_)] = std::move(entry);
+    } else {
+        series_.push_back(std::move(entry));
+        analysed_ = static_cast<int>(series_.size()) - 1;
+    }
+    FillSeriesTable();
+    UpdateOverlay();
+}
+
+int TPatternWindow::AddPatterns(const std::vector<std::string>& paths) {
+    plot_->SetOverlay({}, "");  // the series' storage may move
+    std::string failures;
+    int added = 0;
+    const std::size_t first = series_.size();
+    for (const std::string& path : paths) {
+        SeriesEntry entry;
+        std::string error;
+        PatternOptions options;
+        if (!ReadPatternFile(path, options, entry.pattern, error)) {
+            failures += (failures.empty() ? "" : "\n") + error;
+            continue;
+        }
+        entry.label = GuessTreatmentLabel(path);
+        std::string digestError;
+        entry.sha256 = FileSha256(entry.pattern.file, digestError).value_or("");
+        std::error_code sizeError;
+        entry.size = std::filesystem::file_size(entry.pattern.file, sizeError);
+        series_.push_back(std::move(entry));
+        ++added;
+    }
+    if (added > 0) {
+        MarkChanged();
+    }
+    if (analysed_ < 0 && added > 0) {
+        std::size_t chosen = first;
+        for (std::size_t k = first; k < series_.size(); ++k) {
+            if (IsGlycolatedLabel(series_[k].label)) {
+                chosen = k;
+                break;
+            }
+        }
+        SetAnalysed(static_cast<int>(chosen));
+    } else {
+        FillSeriesTable();
+        UpdateOverlay();
+    }
+    if (!failures.empty()) {
+        ShowError(failures);
+    }
+    return added;
+}
+
+void TPatternWindow::AskAndAddPattern() {
+    const std::string filter = "Patterns (" + std::string(PatternFileGlobs()) + ")";
+    if (const auto path = CurrentEnvironment().AskOpenFileName(this, "Add pattern", filter)) {
+        AddPatterns({*path});
+    }
+}
+
+void TPatternWindow::SetAnalysed(int index) {
+    if (index < 0 || index >= static_cast<int>(series_.size())) {
+        return;
+    }
+    if (index == analysed_ && !pattern_.file.empty()) {
+        return;
+    }
+    analysed_ = index;
+    const SeriesEntry entry = series_[static_cast<std::size_t>(index)];
+    treatment_->setText(Text(entry.label));
+    const bool wasRestoring = restoring_;
+    restoring_ = true;  // the label stays the series'
+    OpenPattern(entry.pattern.file, entry.pattern.block);
+    restoring_ = wasRestoring;
+    MarkChanged();
+}
+
+void TPatternWindow::RemoveFromSeries(int index) {
+    if (index < 0 || index >= static_cast<int>(series_.size())) {
+        return;
+    }
+    if (index == analysed_) {
+        ShowError("The analysed pattern stays in the series: analyse another one first.");
+        return;
+    }
+    plot_->SetOverlay({}, "");
+    series_.erase(series_.begin() + index);
+    if (index < analysed_) {
+        --analysed_;
+    }
+    MarkChanged();
+    FillSeriesTable();
+    UpdateOverlay();
+}
+
+void TPatternWindow::SetOverlayOffset(double offset) {
+    overlayOffset_ = offset;
+    if (offset_->value() != offset) {
+        offset_->setValue(offset);
+    }
+    UpdateOverlay();
+}
+
+void TPatternWindow::SetNormalised(bool normalised) {
+    normalised_ = normalised;
+    if (normalise_->isChecked() != normalised) {
+        normalise_->setChecked(normalised);
+    }
+    UpdateOverlay();
+}
+
+void TPatternWindow::FillSeriesTable() {
+    seriesTable_->blockSignals(true);
+    seriesTable_->setRowCount(static_cast<int>(series_.size()));
+    for (int row = 0; row < static_cast<int>(series_.size()); ++row) {
+        const SeriesEntry& entry = series_[static_cast<std::size_t>(row)];
+        auto* shown = new QTableWidgetItem;
+        shown->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        shown->setCheckState(entry.shown ? Qt::Checked : Qt::Unchecked);
+        shown->setData(Qt::AccessibleTextRole,
+                       QStringLiteral("Show %1").arg(Text(LegendOf(entry))));
+        seriesTable_->setItem(row, 0, shown);
+        auto* label = new QTableWidgetItem(Text(entry.label));
+        label->setFlags(Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        seriesTable_->setItem(row, 1, label);
+        auto* file = new QTableWidgetItem(Text(FileNameOf(entry.pattern.file)));
+        file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        file->setToolTip(Text(entry.pattern.file));
+        const Rgb colour =
+            kSeriesColours[static_cast<std::size_t>(row) % std::size(kSeriesColours)];
+        file->setForeground(QColor(colour.r, colour.g, colour.b));
+        seriesTable_->setItem(row, 2, file);
+        auto* analysed =
+            new QTableWidgetItem(row == analysed_ ? QStringLiteral("analysed") : QString());
+        analysed->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        seriesTable_->setItem(row, 3, analysed);
+    }
+    seriesTable_->blockSignals(false);
+    const bool several = series_.size() > 1;
+    analyse_->setEnabled(several);
+    removePattern_->setEnabled(several);
+}
+
+void TPatternWindow::UpdateOverlay() {
+    std::vector<DiffractogramSeries> overlay;
+    const double tallest = Tallest(pattern_.y);
+    int rank = 0;
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        SeriesEntry& entry = series_[k];
+        entry.drawn.clear();
+        if (static_cast<int>(k) == analysed_ || !entry.shown || entry.pattern.x.empty()) {
+            continue;
+        }
+        ++rank;
+        const double own = Tallest(entry.pattern.y);
+        const double scale = normalised_ && own > 0.0 ? tallest / own : 1.0;
+        const double shift = rank * overlayOffset_ * tallest;
+        entry.drawn.reserve(entry.pattern.y.size());
+        for (double y : entry.pattern.y) {
+            entry.drawn.push_back(y * scale + shift);
+        }
+        DiffractogramSeries series;
+        series.twoTheta = &entry.pattern.x;
+        series.counts = &entry.drawn;
+        series.colour = kSeriesColours[k % std::size(kSeriesColours)];
+        series.legend = LegendOf(entry);
+        overlay.push_back(series);
+    }
+    std::string legend;
+    if (analysed_ >= 0 && analysed_ < static_cast<int>(series_.size())) {
+        legend = LegendOf(series_[static_cast<std::size_t>(analysed_)]) + " (analysed)";
+    }
+    plot_->SetOverlay(std::move(overlay), legend);
+}
+
 void TPatternWindow::CreateMenus() {
     menuBar_ = new QMenuBar(this);
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
@@ -962,13 +1247,20 @@ Session TPatternWindow::CaptureSession() const {
     s.d1 = ReadFieldNumber(d1_->text().toStdString());
     s.d2 = ReadFieldNumber(d2_->text().toStdString());
     s.display.dScale = dAxis_->isChecked();
-    if (!pattern_.file.empty()) {
+    for (std::size_t k = 0; k < series_.size(); ++k) {
+        const SeriesEntry& entry = series_[k];
         SessionPattern p;
-        p.path = AbsolutePath(pattern_.file);
-        p.sha256 = patternSha256_;
-        p.size = patternSize_;
-        p.treatment = treatment_->text().toStdString();
-        p.block = pattern_.block;
+        p.path = AbsolutePath(entry.pattern.file);
+        p.sha256 = entry.sha256;
+        p.size = entry.size;
+        p.treatment = entry.label;
+        p.block = entry.pattern.block;
+        p.shown = entry.shown;
+        if (static_cast<int>(k) != analysed_ || pattern_.file.empty()) {
+            s.patterns.push_back(p);
+            continue;
+        }
+        // The analysed pattern carries the window's choices and fits.
         p.breadth = BreadthName(breadth_);
         p.allPeaks = all_;
         p.instrument.kind = applied_ == InstrumentChoice::kFile       ? "file"
@@ -988,9 +1280,11 @@ Session TPatternWindow::CaptureSession() const {
                 p.fits.push_back(ToSessionFit(peak));
             }
         }
+        s.analysed = static_cast<int>(s.patterns.size());
         s.patterns.push_back(p);
-        s.analysed = 0;
     }
+    s.display.offset = overlayOffset_;
+    s.display.normalise = normalised_;
     if (link_ != nullptr) {
         s.analysis = link_->AnalysisState();
     }
@@ -1083,6 +1377,39 @@ bool TPatternWindow::OpenSession(const std::string& path) {
     d1_->setText(Text(SpacingText(session.d1)));
     d2_->setText(Text(SpacingText(session.d2)));
     dAxis_->setChecked(session.display.dScale);
+    plot_->SetOverlay({}, "");
+    series_.clear();
+    analysed_ = -1;
+    pattern_ = Pattern{};
+    auto problemOf = [&](std::size_t index) {
+        return std::find_if(problems.begin(), problems.end(),
+                            [&](const PatternProblem& q) { return q.index == index; });
+    };
+    for (std::size_t k = 0; k < session.patterns.size(); ++k) {
+        const SessionPattern& p = session.patterns[k];
+        if (static_cast<int>(k) == session.analysed || problemOf(k) != problems.end()) {
+            continue;
+        }
+        SeriesEntry entry;
+        std::string readError;
+        PatternOptions options;
+        options.block = p.block;
+        if (ReadPatternFile(p.path, options, entry.pattern, readError)) {
+            entry.label = p.treatment;
+            entry.shown = p.shown;
+            entry.sha256 = p.sha256;
+            entry.size = p.size;
+            series_.push_back(std::move(entry));
+        }
+    }
+    overlayOffset_ = session.display.offset;
+    normalised_ = session.display.normalise;
+    offset_->blockSignals(true);
+    offset_->setValue(std::isfinite(overlayOffset_) ? overlayOffset_ : 0.0);
+    offset_->blockSignals(false);
+    normalise_->blockSignals(true);
+    normalise_->setChecked(normalised_);
+    normalise_->blockSignals(false);
     if (session.analysed >= 0) {
         const SessionPattern& p = session.patterns[static_cast<std::size_t>(session.analysed)];
         treatment_->setText(Text(p.treatment));
@@ -1101,9 +1428,7 @@ bool TPatternWindow::OpenSession(const std::string& path) {
             instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kNone));
             ApplyInstrumentChoice(false);
         }
-        const auto problem = std::find_if(problems.begin(), problems.end(), [&](const auto& q) {
-            return q.index == static_cast<std::size_t>(session.analysed);
-        });
+        const auto problem = problemOf(static_cast<std::size_t>(session.analysed));
         if (problem != problems.end()) {
             ShowStoredFits(p, problem->text);
         } else if (OpenPattern(p.path, p.block)) {

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -50,6 +51,32 @@ class TPatternWindow : public QWidget {
     bool OpenPattern(const std::string& path, int block = 1);
     // Asks for a file and opens it.
     void AskAndOpen();
+
+    // The treatment series: several patterns of one sample, each with its
+    // label (guessed from its name, editable), drawn over the analysed one
+    // with an optional offset and normalisation, each in its colour. The
+    // analysed pattern is the one whose orders are fitted and handed over.
+    struct SeriesEntry {
+        Pattern pattern;
+        std::string label;
+        bool shown = true;
+        std::string sha256;
+        std::uint64_t size = 0;
+        std::vector<double> drawn;  // the counts as overlaid
+    };
+    // Reads every file; files that cannot be read are named in one message.
+    // Without an analysed pattern yet, the glycolated one (else the first)
+    // becomes it. Returns how many were added.
+    int AddPatterns(const std::vector<std::string>& paths);
+    void AskAndAddPattern();
+    // Makes entry `index` the analysed pattern (its orders are fitted anew).
+    void SetAnalysed(int index);
+    void RemoveFromSeries(int index);
+    const std::vector<SeriesEntry>& Series() const { return series_; }
+    int Analysed() const { return analysed_; }
+    void SetOverlayOffset(double offset);  // share of the analysed pattern's tallest count
+    void SetNormalised(bool normalised);
+    QTableWidget* SeriesTable() const { return seriesTable_; }
     // Fits every order anew from the D1 and D2 fields, or with "All peaks" every
     // peak above the noise without orders. Without D1 and D2 above 0 it asks for
     // them, unless `quiet` (a pattern just opened shows itself without orders).
@@ -167,6 +194,9 @@ class TPatternWindow : public QWidget {
     void FillRecentMenu();
     void MarkChanged();
     void ShowStoredFits(const SessionPattern& stored, const std::string& why);
+    void FillSeriesTable();
+    void UpdateOverlay();
+    void KeepAnalysedEntry();
     void UpdateUseButton();
 
     AnalysisLink* link_ = nullptr;
@@ -193,6 +223,10 @@ class TPatternWindow : public QWidget {
     std::string sessionPath_;
     bool dirty_ = false;
     bool restoring_ = false;
+    std::vector<SeriesEntry> series_;
+    int analysed_ = -1;
+    double overlayOffset_ = 0.0;
+    bool normalised_ = false;
 
     QLabel* file_ = nullptr;
     QComboBox* scan_ = nullptr;
@@ -212,6 +246,13 @@ class TPatternWindow : public QWidget {
     QMenu* recentMenu_ = nullptr;
     QLabel* treatmentLabel_ = nullptr;
     QLineEdit* treatment_ = nullptr;
+    QTableWidget* seriesTable_ = nullptr;
+    QPushButton* addPattern_ = nullptr;
+    QPushButton* removePattern_ = nullptr;
+    QPushButton* analyse_ = nullptr;
+    QLabel* offsetLabel_ = nullptr;
+    QDoubleSpinBox* offset_ = nullptr;
+    QCheckBox* normalise_ = nullptr;
     QLabel* suggestionNote_ = nullptr;
     QPushButton* suggestionUse_ = nullptr;
     QPushButton* open_ = nullptr;

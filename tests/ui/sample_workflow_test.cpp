@@ -14,9 +14,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/analysis_dialog.h"
+#include "ui/pattern_plot.h"
 #include "ui/pattern_window.h"
 #include "ui/program_records.h"
 
@@ -378,6 +381,119 @@ TEST_F(SampleWorkflowTest, ClosingWithUnsavedWorkAsksSaveDiscardOrCancel) {
         EXPECT_EQ(stillRunning, !c.closes);
         EXPECT_EQ(std::filesystem::exists(session), c.saved);
     }
+}
+
+// Three mounts of one sample, as their files are named: air-dried (half the
+// counts of the sample), glycolated and heated.
+class SeriesTest : public SampleWorkflowTest {
+  protected:
+    std::vector<std::string> WriteMounts() const {
+        std::ifstream in(kSample);
+        std::ofstream ad(Path("S12_AD.xy"));
+        ad.precision(17);
+        std::string line;
+        while (std::getline(in, line)) {
+            double x = 0, y = 0;
+            if (std::sscanf(line.c_str(), "%lf %lf", &x, &y) == 2) {
+                ad << x << ' ' << y / 2 << '\n';
+            }
+        }
+        ad.close();
+        std::filesystem::copy_file(kSample, Path("S12_EG.xy"));
+        std::filesystem::copy_file(kSample, Path("S12_550.xy"));
+        return {Path("S12_AD.xy"), Path("S12_EG.xy"), Path("S12_550.xy")};
+    }
+};
+
+std::vector<std::string> Labels(const TPatternWindow* window) {
+    std::vector<std::string> labels;
+    for (const TPatternWindow::SeriesEntry& entry : window->Series()) {
+        labels.push_back(entry.label);
+    }
+    return labels;
+}
+
+TEST_F(SeriesTest, SeveralTreatmentsAreOverlaidAndTheGlycolatedOneIsAnalysed) {
+    const std::vector<std::string> mounts = WriteMounts();
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles(mounts);
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Labels(window), (std::vector<std::string>{"AD", "EG", "550 °C"}));
+        EXPECT_EQ(window->Analysed(), 1);
+        EXPECT_EQ(window->CurrentPattern().file, mounts[1]);
+        EXPECT_EQ(window->SeriesTable()->rowCount(), 3);
+        EXPECT_EQ(window->SeriesTable()->item(1, 3)->text(), QStringLiteral("analysed"));
+        // Every pattern has its legend entry in the picture.
+        const std::vector<std::string> texts = window->Plot()->Picture(1000, 600).RecordTexts();
+        auto drawn = [&](const std::string& text) {
+            for (const std::string& record : texts) {
+                if (record.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(drawn("AD — S12_AD.xy"));
+        EXPECT_TRUE(drawn("EG — S12_EG.xy (analysed)"));
+        EXPECT_TRUE(drawn("550 °C — S12_550.xy"));
+
+        // Offset and normalisation: the air-dried pattern is scaled up to the
+        // analysed one's tallest count and lifted by half of it.
+        const TPatternWindow::SeriesEntry& ad = window->Series()[0];
+        const double tallest =
+            *std::max_element(window->CurrentPattern().y.begin(), window->CurrentPattern().y.end());
+        window->SetNormalised(true);
+        window->SetOverlayOffset(0.5);
+        const double ownTallest = *std::max_element(ad.pattern.y.begin(), ad.pattern.y.end());
+        ASSERT_EQ(ad.drawn.size(), ad.pattern.y.size());
+        EXPECT_DOUBLE_EQ(ad.drawn[10], ad.pattern.y[10] * tallest / ownTallest + 0.5 * tallest);
+        EXPECT_DOUBLE_EQ(window->Series()[2].drawn[10],
+                         window->Series()[2].pattern.y[10] + 2 * 0.5 * tallest);
+
+        // Another mount becomes the analysed one; its label stays.
+        window->SeriesTable()->setCurrentCell(0, 1);
+        QTest::mouseClick(Button(window, QStringLiteral("Analyse this one")), Qt::LeftButton);
+        EXPECT_EQ(window->Analysed(), 0);
+        EXPECT_EQ(window->CurrentPattern().file, mounts[0]);
+        EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
+                  QStringLiteral("AD"));
+        EXPECT_EQ(window->Peaks()[0].status, PeakStatus::kFitted);
+        boxes_.answers = {IDNO};
+    });
+}
+
+TEST_F(SeriesTest, ASessionKeepsTheSeries) {
+    const std::vector<std::string> mounts = WriteMounts();
+    const std::string session = Path("S12.lemvo");
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles(mounts);
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        window->SeriesTable()->item(2, 1)->setText(QStringLiteral("heated 550"));
+        window->SeriesTable()->item(0, 0)->setCheckState(Qt::Unchecked);
+        window->SetOverlayOffset(0.25);
+        ASSERT_TRUE(window->SaveSession(session));
+    });
+    ResetProgramRecords();
+    WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles({session});
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->Series().size(), 3u);
+        EXPECT_EQ(window->CurrentPattern().file, mounts[1]);
+        const TPatternWindow::SeriesEntry& analysed =
+            window->Series()[static_cast<std::size_t>(window->Analysed())];
+        EXPECT_EQ(analysed.label, "EG");
+        std::vector<std::string> labels = Labels(window);
+        std::sort(labels.begin(), labels.end());
+        EXPECT_EQ(labels, (std::vector<std::string>{"AD", "EG", "heated 550"}));
+        for (const TPatternWindow::SeriesEntry& entry : window->Series()) {
+            EXPECT_EQ(entry.shown, entry.label != "AD") << entry.label;
+        }
+        EXPECT_EQ(gDSpacingPair.D1, 17.0f);
+        EXPECT_TRUE(boxes_.shown.empty());
+    });
 }
 
 }  // namespace
