@@ -5,23 +5,15 @@
 
 #include "files/peak_table.h"
 #include "files/text_reader.h"
+#include "model/ascii_case.h"
 
 namespace lemvo {
 
 namespace {
 
-std::string LowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 bool EndsWithAny(const std::string& path, std::initializer_list<std::string_view> ends) {
-    const std::string name = LowerCase(path);
     for (std::string_view end : ends) {
-        if (name.size() > end.size() && name.ends_with(end))
+        if (path.size() > end.size() && EndsWithNoCase(path, end))
             return true;
     }
     return false;
@@ -45,7 +37,7 @@ std::string PatternGivenForPeaksText() {
 FileKindResult DetectFileKind(const std::string& path) {
     FileKindResult result;
     const bool patternName = IsPatternFileName(path);
-    if (EndsWithAny(path, {".pks"}))
+    if (EndsWithNoCase(path, ".pks"))
         return result;
     if (patternName)
         result.kind = FileKind::kPattern;

@@ -8,6 +8,7 @@
 #include "cli/json_writer.h"
 #include "cli/peak_input.h"
 #include "files/display_text.h"
+#include "model/ascii_case.h"
 #include "model/breadth_q_fit.h"
 
 namespace lemvo {
@@ -17,21 +18,8 @@ namespace {
 constexpr auto kFitOptions = WithPeakOptions(std::array<OptionDefinition, 1>{
     {{"--report", true, "OUT.html|pdf", "write a one-page report (HTML or PDF)"}}});
 
-bool EndsWithIgnoringCase(const std::string& text, std::string_view tail) {
-    if (text.size() < tail.size())
-        return false;
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        char c = text[text.size() - tail.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != tail[i])
-            return false;
-    }
-    return true;
-}
-
 bool IsHtmlReport(const std::string& path) {
-    return EndsWithIgnoringCase(path, ".html") || EndsWithIgnoringCase(path, ".htm");
+    return EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm");
 }
 
 }  // namespace
@@ -44,7 +32,7 @@ const CommandDefinition kFitCommand{
 
 bool IsPdfReport(const Arguments& args) {
     const std::optional<std::string> path = args.Value("--report");
-    return path && EndsWithIgnoringCase(*path, ".pdf");
+    return path && EndsWithNoCase(*path, ".pdf");
 }
 
 int RunFitCommand(const Arguments& args, std::ostream& out, std::ostream& err) {

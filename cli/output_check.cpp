@@ -4,6 +4,7 @@
 
 #include "files/display_text.h"
 #include "files/file_identity.h"
+#include "model/ascii_case.h"
 
 namespace lemvo {
 
@@ -15,22 +16,11 @@ struct NamedFile {
     FileIdentity identity;
 };
 
-bool EndsWithPks(std::string_view path) {
-    if (path.size() < 4)
-        return false;
-    std::string tail(path.substr(path.size() - 4));
-    for (char& c : tail) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return tail == ".pks";
-}
-
 bool IsPeakSetUpdate(std::string_view command, const NamedFile& output, const NamedFile& input,
                      const Arguments& args) {
     return (command == "fit" || command == "refine") && output.option == "-o" &&
            input.option.empty() && !args.operands.empty() && input.path == args.operands[0] &&
-           EndsWithPks(input.path);
+           EndsWithNoCase(input.path, ".pks");
 }
 
 std::string Named(const NamedFile& file) {

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-#include <cctype>
 
 #include "drawing/metafile.h"
+#include "model/ascii_case.h"
 #include "platform/application.h"
 #include "platform/painter_surface.h"
 
@@ -25,19 +25,6 @@ constexpr int kPdfResolution = 72;
 // larger; levels 1 and 2 save hardly more and level 9 triples the cost. The
 // pixels are the same at every level.
 constexpr int kPngQuality = 60;
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) {
-        return false;
-    }
-    const std::string_view tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Plays the picture onto a device that takes a painter; false when it takes none.
 bool ReplayOnto(const Metafile& picture, QPaintDevice& device) {

@@ -1,7 +1,5 @@
 #include "ui/analysis_dialog.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 #include <QTimer>
 
 #include "files/peak_file.h"
+#include "model/ascii_case.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/number_text.h"
@@ -60,12 +59,7 @@ std::optional<std::string> SaveAsFileName(const std::string& typed) {
         name.remove_suffix(1);
     }
     constexpr std::string_view kExtension = ".pks";
-    const bool hasExtension = name.size() >= kExtension.size() &&
-                              std::equal(kExtension.begin(), kExtension.end(),
-                                         name.end() - kExtension.size(), [](char a, char b) {
-                                             return std::tolower(static_cast<unsigned char>(a)) ==
-                                                    std::tolower(static_cast<unsigned char>(b));
-                                         });
+    const bool hasExtension = EndsWithNoCase(name, kExtension);
     if (name.empty() || (hasExtension && name.size() == kExtension.size())) {
         return std::nullopt;
     }

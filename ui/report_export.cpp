@@ -1,12 +1,11 @@
 #include "ui/report_export.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "analysis/fit_analysis.h"
 #include "analysis/fit_report_document.h"
 #include "files/peak_file.h"
+#include "model/ascii_case.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/order_q.h"
@@ -17,20 +16,9 @@
 
 namespace lemvo {
 
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           std::equal(end.begin(), end.end(), text.end() - end.size(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-}  // namespace
-
 WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wavelength) {
-    const bool pdf = EndsWith(path, ".pdf");
-    const bool html = EndsWith(path, ".html") || EndsWith(path, ".htm");
+    const bool pdf = EndsWithNoCase(path, ".pdf");
+    const bool html = EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm");
     if (!pdf && !html) {
         return WriteResult{false, kReportExtensionError};
     }
