@@ -184,4 +184,44 @@ BENCHMARK(BM_SampleAllPeaks)
     ->Arg(5000000)
     ->Unit(benchmark::kMillisecond);
 
+// A crowded pattern: 20 peaks of varied height and width, several of them
+// overlapping, on a low-angle rise, 3 ... 63 °2θ in 0.02° steps.
+const PatternInput& CrowdedPattern() {
+    static const PatternInput pattern = [] {
+        test::SyntheticPattern recipe;
+        recipe.first = 3.0;
+        recipe.last = 63.0;
+        recipe.step = 0.02;
+        recipe.background = 300.0;
+        recipe.slope = -3.0;
+        recipe.rise = 2000.0;
+        recipe.riseLength = 2.0;
+        recipe.seed = 5;
+        for (int k = 0; k < 20; ++k) {
+            const double position = 5.0 + 2.8 * k + (k % 3 == 1 ? -0.9 : 0.0);
+            const double height = 300.0 + 900.0 * ((k * 7) % 5);
+            const double fwhm = 0.15 + 0.1 * (k % 4);
+            recipe.peaks.push_back({position, height, fwhm, 0.2 + 0.15 * (k % 5), 0.5});
+        }
+        return test::MakePattern(recipe);
+    }();
+    return pattern;
+}
+
+void BM_FitCrowdedPattern(benchmark::State& state) {
+    const PatternInput& pattern = CrowdedPattern();
+    int fitted = 0;
+    for (auto _ : state) {
+        const PeakFitResult result = FitAllPeaks(pattern, PeakFitOptions{});
+        fitted = 0;
+        for (const FittedPeak& row : result.peaks) {
+            fitted += row.status == PeakStatus::kFitted ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["points"] = static_cast<double>(pattern.twoTheta.size());
+    state.counters["fitted"] = fitted;
+}
+BENCHMARK(BM_FitCrowdedPattern)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -31,25 +31,12 @@ std::string FormatFixed(double value, int decimals) {
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-// η from its parameter by reflection at 0 and 1: a triangle wave whose slope
-// is ±1 everywhere, so a trial step beyond a limit comes back inside instead
-// of sticking where a clamp's derivative would vanish.
-double ReflectedEta(double p) {
-    const double t = p - 2.0 * std::floor(0.5 * p);  // 0 ... 2
-    return t <= 1.0 ? t : 2.0 - t;
-}
-
-double ReflectedEtaSlope(double p) {
-    const double t = p - 2.0 * std::floor(0.5 * p);
-    return t <= 1.0 ? 1.0 : -1.0;
-}
-
 double Logistic(double p) {
     return 1.0 / (1.0 + std::exp(-p));
 }
 
 // The model over the window. Parameters per peak: position, ln height, ln FWHM,
-// η (reflected into 0 ... 1, so that its derivative never vanishes) and,
+// logit η and,
 // for split profiles, logit asymmetry; then the background coefficients. Values are the weighted
 // residuals (model − y) / σ.
 class GroupModel {
@@ -93,7 +80,7 @@ class GroupModel {
         shape.position = p[o];
         shape.height = BoundedExp(p[o + 1]);
         shape.fwhm = BoundedExp(p[o + 2]);
-        shape.eta = ReflectedEta(p[o + 3]);
+        shape.eta = Logistic(p[o + 3]);
         shape.asymmetry = split_ ? Logistic(p[o + 4]) : 0.5;
         if (doublet_) {
             shape.position2 = Kalpha2Angle(shape.position, ratioK_);
@@ -113,7 +100,7 @@ class GroupModel {
         std::vector<double> etaSlope(static_cast<std::size_t>(peaks_), 0.0);
         for (int j = 0; j < peaks_; ++j) {
             shapes[j] = Shape(p, j);
-            etaSlope[j] = ReflectedEtaSlope(p[j * PerPeak() + 3]);
+            etaSlope[j] = shapes[j].eta * (1.0 - shapes[j].eta);
             if (shapes[j].height2 > 0.0) {
                 // d(2θ₂)/d(2θ₁) from Bragg's law.
                 const double half = shapes[j].position * kPi / 360.0;
@@ -391,7 +378,7 @@ Eigen::VectorXd StartParameters(const PatternInput& pattern, const GroupFit& fit
         start[o] = seed.position;
         start[o + 1] = std::log(height);
         start[o + 2] = std::log(fwhm);
-        start[o + 3] = 0.5;  // η
+        start[o + 3] = 0.0;  // η = 0.5
     }
     return start;
 }
@@ -504,6 +491,9 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
 // with η held there, one parameter fewer, instead of a covariance that the limit distorts.
 constexpr double kEtaAtLimit = 0.01;
 
+// The logit of a held η: 0 or 1 to within 10⁻¹⁷.
+constexpr double kHeldLogit = 40.0;
+
 // Holds every η that the minimum put at or beyond a limit there and fits the
 // rest again, until no free η is left at a limit. A run that used up its
 // evaluations with an η near a limit (the minimiser walking along the limit)
@@ -523,9 +513,9 @@ void HoldEtaAtLimits(const GroupFitSettings& settings, ModelChoice& choice) {
             if (choice.fixed[static_cast<std::size_t>(o)]) {
                 continue;
             }
-            const double eta = ReflectedEta(start[o]);
+            const double eta = Logistic(start[o]);
             if (eta < limit || eta > 1.0 - limit) {
-                start[o] = eta > 0.5 ? 1.0 : 0.0;
+                start[o] = eta > 0.5 ? kHeldLogit : -kHeldLogit;
                 choice.fixed[static_cast<std::size_t>(o)] = true;
                 held = true;
             }
@@ -545,8 +535,8 @@ std::vector<EtaLimit> EtaLimits(const ModelChoice& choice) {
         if (!choice.fixed[static_cast<std::size_t>(o)]) {
             limits.push_back(EtaLimit::kFree);
         } else {
-            limits.push_back(ReflectedEta(choice.run.p[o]) > 0.5 ? EtaLimit::kLorentzian
-                                                                 : EtaLimit::kGaussian);
+            limits.push_back(Logistic(choice.run.p[o]) > 0.5 ? EtaLimit::kLorentzian
+                                                             : EtaLimit::kGaussian);
         }
     }
     return limits;
@@ -589,7 +579,7 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
             const int o = static_cast<int>(j) * used.PerPeak();
             const double breadth = shape.fwhm * PseudoVoigtBreadthFactor(shape.eta);
             const double area = shape.height * breadth;
-            const double dEtaDp = ReflectedEtaSlope(choice.run.p[o + 3]);
+            const double dEtaDp = shape.eta * (1.0 - shape.eta);
             auto spread = [&](std::initializer_list<std::pair<int, double>> gradient) {
                 double variance = 0.0;
                 for (const auto& [a, ga] : gradient) {

@@ -68,10 +68,11 @@ struct GroupFit {
 
 // Fits one pseudo-Voigt per seed (a Kα doublet where the pattern has Kα2) and
 // a polynomial background to the points first ... last by Levenberg–Marquardt.
-// Positions are free, heights and FWHM positive through exponentials, η is
-// a parameter reflected into 0 ... 1 (an η that the data push to a limit is
-// fixed there and the fit repeated without it), the asymmetry within 0 ... 1
-// through a logistic; the counts weight each point as Poisson counts. Errors
+// Positions are free, heights and FWHM positive through exponentials, η and
+// the asymmetry within 0 ... 1 through logistics (an η that the data push to
+// a limit is held there and the fit repeated without it, so that the
+// vanishing derivative of the logistic never makes the normal matrix
+// singular); the counts weight each point as Poisson counts. Errors
 // come from the covariance (JᵀWJ)⁻¹ of the parameters left free, scaled by the
 // reduced χ² and carried through the reparametrisation.
 GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
