@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/cli/cli_fixture.h"
@@ -84,6 +85,50 @@ TEST_F(ProgramTest, LoadsNoQtLibrary) {
     const std::string libraries = ReadBytes("ldd.txt");
     EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
+}
+
+// The pattern readers' libraries are loaded by the first command that reads a
+// pattern, not at every start: the program itself needs none of them.
+TEST_F(ProgramTest, StartsWithoutThePatternLibraries) {
+    const std::string command = std::string("ldd '") + LEMVO_CLI_PATH + "' >ldd.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes("ldd.txt");
+    const std::string libraries = ReadBytes("ldd.txt");
+    for (const char* library : {"libxy", "libz.", "libbz2", "libexpat", "libzip", "libcrypto"}) {
+        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
+    }
+    const CliRun pattern = Run("pattern '" LEMVO_DATA_DIR "/illite_smectite.xy'");
+    EXPECT_EQ(pattern.status, 0) << pattern.err;
+    EXPECT_EQ(pattern.err, "");
+    EXPECT_EQ(pattern.out, RunCli({"pattern", LEMVO_DATA_DIR "/illite_smectite.xy"}).out);
+}
+
+// A program without its module of readers still runs every command that
+// reads no pattern, and refuses a pattern with the reason.
+TEST_F(ProgramTest, WithoutItsModuleOnlyPatternsFail) {
+    std::filesystem::create_directory("alone");
+    std::filesystem::copy_file(LEMVO_CLI_PATH, "alone/lemvo-cli");
+    const std::string program = (std::filesystem::current_path() / "alone/lemvo-cli").string();
+    const struct {
+        std::string arguments;
+        int status;
+        std::string err;
+    } rows[] = {
+        {"q 14.2 10", 0, ""},
+        {"fit standard.pks", 0, ""},
+        {"pattern '" LEMVO_DATA_DIR "/illite_smectite.xy'", 1,
+         "lemvo-cli: " LEMVO_DATA_DIR
+         "/illite_smectite.xy: the pattern readers cannot be loaded: lemvo-pattern-readers.so is "
+         "neither beside the program nor in " +
+             (std::filesystem::current_path() / "alone").string() + "/../lib/lemvo\n"},
+    };
+    for (const auto& row : rows) {
+        const int raw = std::system(
+            ("'" + program + "' " + row.arguments + " >stdout.txt 2>stderr.txt </dev/null")
+                .c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), row.status) << row.arguments;
+        EXPECT_EQ(ReadBytes("stderr.txt"), row.err) << row.arguments;
+    }
 }
 
 }  // namespace

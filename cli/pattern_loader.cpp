@@ -1,0 +1,94 @@
+// lemvo-cli's ReadPatternFile: the readers live in a module (cli/pattern_module.cpp)
+// loaded the first time a command reads a pattern, so that the commands that
+// read none start without the readers' libraries. The tests, the helper
+// lemvo-plot and the window program link the readers themselves.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+#include <string>
+
+#include "cli/pattern_module.h"
+
+namespace lemvo {
+
+namespace {
+
+struct LoadedReaders {
+    ModuleReadPatternFile read = nullptr;
+    std::string failure;  // why the module could not be used
+};
+
+// The folder of the running program, from /proc (empty when unknown).
+std::string ProgramDir() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        return {};
+    }
+    std::string path(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+LoadedReaders Load() {
+    LoadedReaders loaded;
+    const std::string dir = ProgramDir();
+    if (dir.empty()) {
+        loaded.failure = "the program's folder is unknown";
+        return loaded;
+    }
+    // Beside the program (the build tree), then where the package installs it.
+    void* module = nullptr;
+    for (const std::string& path :
+         {dir + "/" + kPatternModuleName,
+          dir + "/" + kPatternModuleInstalledDir + "/" + kPatternModuleName}) {
+        if (::access(path.c_str(), F_OK) != 0) {
+            continue;
+        }
+        module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) {
+            const char* why = ::dlerror();
+            loaded.failure = why != nullptr ? why : path + " cannot be loaded";
+            return loaded;
+        }
+        break;
+    }
+    if (module == nullptr) {
+        loaded.failure = std::string(kPatternModuleName) +
+                         " is neither beside the program nor in " + dir + "/" +
+                         kPatternModuleInstalledDir;
+        return loaded;
+    }
+    const auto version = reinterpret_cast<ModuleVersion>(::dlsym(module, "LemvoModuleVersion"));
+    const auto read =
+        reinterpret_cast<ModuleReadPatternFile>(::dlsym(module, "LemvoModuleReadPatternFile"));
+    if (version == nullptr || read == nullptr || version() != kPatternModuleVersion) {
+        loaded.failure = std::string(kPatternModuleName) + " is of another build";
+        return loaded;
+    }
+    // The module stays loaded to the end of the program.
+    loaded.read = read;
+    return loaded;
+}
+
+const LoadedReaders& Readers() {
+    static const LoadedReaders readers = Load();  // once, also with several threads
+    return readers;
+}
+
+}  // namespace
+
+bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
+                     std::string& error) {
+    const LoadedReaders& readers = Readers();
+    if (readers.read == nullptr) {
+        error = path + ": the pattern readers cannot be loaded: " + readers.failure;
+        return false;
+    }
+    return readers.read(path, options, pattern, error);
+}
+
+}  // namespace lemvo

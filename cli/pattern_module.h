@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "pattern/pattern_reader.h"
+
+namespace lemvo {
+
+// The module of the pattern readers that lemvo-cli loads on first use: its
+// file name, beside the program in the build and in lib/lemvo when installed,
+// and the entry points it exports (C names, C++ types: both sides are built
+// from one tree, with one standard library).
+inline constexpr const char* kPatternModuleName = "lemvo-pattern-readers.so";
+inline constexpr const char* kPatternModuleInstalledDir = "../lib/lemvo";
+// Raised whenever Pattern, PatternOptions or the entry points change, so that
+// a module of another build is refused instead of misread.
+inline constexpr int kPatternModuleVersion = 1;
+
+using ModuleReadPatternFile = bool (*)(const std::string& path, const PatternOptions& options,
+                                       Pattern& pattern, std::string& error);
+using ModuleVersion = int (*)();
+
+}  // namespace lemvo
