@@ -16,6 +16,8 @@ namespace lemvo {
 
 namespace {
 
+constexpr const char* kPatternModuleInstalledDir = LEMVO_PATTERN_MODULE_DIR;
+
 struct LoadedReaders {
     ModuleReadPatternFile read = nullptr;
     std::string failure;  // why the module could not be used

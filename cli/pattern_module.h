@@ -7,11 +7,11 @@
 namespace lemvo {
 
 // The module of the pattern readers that lemvo-cli loads on first use: its
-// file name, beside the program in the build and in lib/lemvo when installed,
+// file name, found beside the program in the build and in the package's
+// module folder (cli/CMakeLists.txt) relative to the program when installed,
 // and the entry points it exports (C names, C++ types: both sides are built
 // from one tree, with one standard library).
 inline constexpr const char* kPatternModuleName = "lemvo-pattern-readers.so";
-inline constexpr const char* kPatternModuleInstalledDir = "../lib/lemvo";
 // Raised whenever Pattern, PatternOptions or the entry points change, so that
 // a module of another build is refused instead of misread.
 inline constexpr int kPatternModuleVersion = 1;

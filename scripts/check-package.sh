@@ -25,7 +25,7 @@ expected=(
     ./usr/share/doc/lemvo/help.md ./usr/share/doc/lemvo/copyright
     ./usr/share/doc/lemvo/changelog.gz
     ./usr/share/lemvo/minerals.dat ./usr/share/lemvo/standard.pks
-    ./usr/lib/lemvo/lemvo-pattern-readers.so
+    "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-pattern-readers.so"
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/lemvo.png")
@@ -68,7 +68,7 @@ if output="$("$bin/lemvo-cli" q 14.2 10)"; then
 else
     fail "lemvo-cli q 14.2 10 failed"
 fi
-# It reads a pattern through its module of readers, loaded from ../lib/lemvo.
+# It reads a pattern through its module of readers, loaded from its folder.
 if output="$("$bin/lemvo-cli" pattern "$scratch/root/usr/share/lemvo/illite_smectite.xy")"; then
     grep -q '^Points: *2901$' <<<"$output" || fail "lemvo-cli pattern reads another number of points"
 else

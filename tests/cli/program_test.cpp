@@ -111,7 +111,7 @@ TEST_F(ProgramTest, WithoutItsModuleOnlyPatternsFail) {
     const struct {
         std::string arguments;
         int status;
-        std::string err;
+        std::string err;  // how standard error begins: then the module folder
     } rows[] = {
         {"q 14.2 10", 0, ""},
         {"fit standard.pks", 0, ""},
@@ -119,7 +119,7 @@ TEST_F(ProgramTest, WithoutItsModuleOnlyPatternsFail) {
          "lemvo-cli: " LEMVO_DATA_DIR
          "/illite_smectite.xy: the pattern readers cannot be loaded: lemvo-pattern-readers.so is "
          "neither beside the program nor in " +
-             (std::filesystem::current_path() / "alone").string() + "/../lib/lemvo\n"},
+             (std::filesystem::current_path() / "alone").string() + "/../lib/"},
     };
     for (const auto& row : rows) {
         const int raw = std::system(
@@ -127,7 +127,13 @@ TEST_F(ProgramTest, WithoutItsModuleOnlyPatternsFail) {
                 .c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), row.status) << row.arguments;
-        EXPECT_EQ(ReadBytes("stderr.txt"), row.err) << row.arguments;
+        const std::string err = ReadBytes("stderr.txt");
+        EXPECT_EQ(err.substr(0, row.err.size()), row.err) << row.arguments;
+        if (row.status == 0) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err.substr(err.size() - 7), "/lemvo\n") << err;
+        }
     }
 }
 
