@@ -81,7 +81,9 @@ TEST_F(OutputCheckTest, RefusesAnOutputOnAnInputOrAnotherOutput) {
         {{"fit", "s.pks", "--instrument", "quartz.instrument", "-o", "quartz.instrument"},
          "fit: the output 'quartz.instrument' (-o) is the input 'quartz.instrument' "
          "(--instrument)"},
+#ifdef LEMVO_CLI_PLOT  // plot is offered only where its helper is built
         {{"plot", "s.pks", "-o", "s.pks"}, "plot: the output 's.pks' (-o) is the input 's.pks'"},
+#endif
     };
     for (const ClashCase& row : cases) {
         SCOPED_TRACE(row.words[0] + " ... " + row.words.back());
