@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/utf8_text.h"
+#include "model/number_text.h"
 #include "model/trim_blanks.h"
 
 namespace lemvo {
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kLineLimit = kInstrumentLineLimit;
 constexpr int kLinesLimit = 1000;
-
-std::string Number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 std::vector<std::string_view> Words(std::string_view text) {
     std::vector<std::string_view> words;
@@ -79,10 +74,10 @@ std::string ComposeInstrumentFileText(const InstrumentProfile& p) {
     text += "coefficients";
     const int count = p.form == InstrumentProfile::Form::kConstant ? 1 : 3;
     for (int i = 0; i < count; ++i)
-        text += " " + Number(p.coefficients[static_cast<std::size_t>(i)]);
-    text += "\neta " + Number(p.eta) + "\n";
+        text += " " + ShortestNumberText(p.coefficients[static_cast<std::size_t>(i)]);
+    text += "\neta " + ShortestNumberText(p.eta) + "\n";
     text += std::string("eta_assumed ") + (p.etaAssumed ? "yes" : "no") + "\n";
-    text += "range " + Number(p.low) + " " + Number(p.high) + "\n";
+    text += "range " + ShortestNumberText(p.low) + " " + ShortestNumberText(p.high) + "\n";
     text += "points " + std::to_string(p.points) + "\n";
     const std::string note = NoteAsWritten(p.note);
     if (!note.empty())
@@ -190,7 +185,8 @@ InstrumentFileResult ParseInstrumentFile(TextReader& reader) {
             if (auto failed = numbers(1, 1))
                 return *failed;
             if (!(values[0] >= 0.0 && values[0] <= 1.0)) {
-                return Fail(lineNumber, "eta " + Number(values[0]) + " is not between 0 and 1");
+                return Fail(lineNumber,
+                            "eta " + ShortestNumberText(values[0]) + " is not between 0 and 1");
             }
             profile.eta = values[0];
         } else if (key == "eta_assumed") {

@@ -8,6 +8,7 @@
 
 #include "model/breadth_q_fit.h"
 #include "model/diffraction.h"
+#include "model/number_text.h"
 #include "model/trim_blanks.h"
 
 namespace lemvo {
@@ -190,12 +191,6 @@ std::string Shown(std::string_view text) {
     if (text.size() > kShown)
         shown += "…";
     return "'" + shown + "'";
-}
-
-std::string Format(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 PeakTableResult Fail(int line, const std::string& message) {
@@ -448,12 +443,12 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
         if (auto failed = number(columns.breadth, "breadth", row.breadth))
             return *failed;
         if (!(row.position > 0.0 && row.position < 180.0)) {
-            return Fail(lineNumber,
-                        "position " + Format(row.position) + " °2θ is not between 0 and 180");
+            return Fail(lineNumber, "position " + ShortestNumberText(row.position) +
+                                        " °2θ is not between 0 and 180");
         }
         if (!(row.breadth > 0.0 && row.breadth < 180.0)) {
-            return Fail(lineNumber,
-                        "breadth " + Format(row.breadth) + " °2θ is not above 0 and below 180");
+            return Fail(lineNumber, "breadth " + ShortestNumberText(row.breadth) +
+                                        " °2θ is not above 0 and below 180");
         }
         if (columns.order >= 0) {
             const std::string& text = fields[static_cast<std::size_t>(columns.order)];
@@ -572,7 +567,7 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
             }
             if (best == 0 || bestDistance > tolerance) {
                 assignment.notes.push_back("line " + std::to_string(row.line) + ": the peak at " +
-                                           Format(row.position) +
+                                           ShortestNumberText(row.position) +
                                            " °2θ lies near no order's place; left out");
                 continue;
             }
@@ -583,9 +578,10 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
                 const int dropped = nearer ? assignment.line[i] : row.line;
                 const double droppedPosition = nearer ? position[i] : row.position;
                 assignment.notes.push_back("line " + std::to_string(dropped) + ": the peak at " +
-                                           Format(droppedPosition) + " °2θ left out: order " +
-                                           std::to_string(best) + " takes line " +
-                                           std::to_string(kept) + ", nearer its place");
+                                           ShortestNumberText(droppedPosition) +
+                                           " °2θ left out: order " + std::to_string(best) +
+                                           " takes line " + std::to_string(kept) +
+                                           ", nearer its place");
                 if (!nearer)
                     continue;
             }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/number_text.h"
 #include "model/trim_blanks.h"
 
 namespace lemvo {
@@ -50,11 +51,8 @@ bool IsDefaultWavelength(const Wavelength& w) {
 }
 
 std::string DescribeWavelength(const Wavelength& w) {
-    // to_chars gives the shortest text that reads back exactly and ignores the
-    // locale, so "1.541838" stays "1.541838" under a comma locale.
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, w.value);
-    std::string number(buffer, result.ptr);
+    // "1.541838" stays "1.541838" under a comma locale.
+    const std::string number = ShortestNumberText(w.value);
     if (w.anode != nullptr)
         return std::string(w.anode->name) + " Kα " + number + " Å";
     return number + " Å";

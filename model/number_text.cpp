@@ -95,16 +95,24 @@ std::string WithoutNegativeZero(std::string text) {
     return text;
 }
 
+std::string ShortestNumberText(double value) {
+    char buffer[64];
+    // to_chars ignores the locale: the decimal separator is always '.'.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 std::string FormatCsvNumber(double value, int digits) {
     if (!std::isfinite(value))
         return "";
     if (value == 0.0)
         return "0";
+    if (digits >= 17)
+        return ShortestNumberText(value);
     char buffer[64];
     // to_chars ignores the locale: the decimal separator is always '.'.
-    const auto result = digits >= 17 ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                                     : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                     std::chars_format::general, digits);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
     return std::string(buffer, result.ptr);
 }
 

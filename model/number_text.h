@@ -34,6 +34,10 @@ std::size_t FormatDecimalTo(char* out, std::size_t size, double value, char form
                             int width = 0);
 std::string FormatDecimal(double value, char form, int precision, int width = 0);
 
+// The shortest text that reads back as the same double, with a decimal point
+// under any locale ("inf", "-inf", "nan" for a value that is not finite).
+std::string ShortestNumberText(double value);
+
 // A number in the shortest form that reads back as the same double with at
 // most `digits` significant digits, with a decimal point under any locale;
 // "" for a value that is not finite and "0" for either zero.

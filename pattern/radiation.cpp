@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/anode.h"
+#include "model/number_text.h"
 
 namespace lemvo {
 
@@ -75,12 +76,6 @@ std::optional<std::string> LookupText(const MetaEntries& entries, std::string_vi
     return found;
 }
 
-std::string ValueText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string Trimmed(const std::string& text) {
     const std::size_t begin = text.find_first_not_of(" \t\r\n'\"");
     if (begin == std::string::npos) {
@@ -109,9 +104,9 @@ std::string FileRadiationProblem(const MetaEntries& entries) {
                 return "";
             }
             if (*value < low || *value > high) {
-                return "the file's " + std::string(what) + " " + ValueText(*value) +
-                       (zeroIsNone ? " Å" : "") + " is not between " + ValueText(low) + " and " +
-                       ValueText(high) + (zeroIsNone ? " Å" : "");
+                return "the file's " + std::string(what) + " " + ShortestNumberText(*value) +
+                       (zeroIsNone ? " Å" : "") + " is not between " + ShortestNumberText(low) +
+                       " and " + ShortestNumberText(high) + (zeroIsNone ? " Å" : "");
             }
             return "";
         };

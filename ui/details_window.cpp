@@ -28,6 +28,7 @@
 #include "model/anode.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
+#include "model/number_text.h"
 #include "model/order_q.h"
 #include "model/peak_set.h"
 #include "platform/system_text.h"
@@ -212,9 +213,8 @@ void TDetailsWindow::SetPatternWavelength(const std::optional<Wavelength>& wavel
             wavelengthChoice_->setCurrentIndex(
                 static_cast<int>(wavelength_.anode - kAnodes.data()));
         } else {
-            char number[32];
-            const auto written = std::to_chars(number, number + sizeof number, wavelength_.value);
-            typedWavelength_->setText(QString::fromLatin1(number, written.ptr - number));
+            typedWavelength_->setText(
+                QString::fromStdString(ShortestNumberText(wavelength_.value)));
             wavelengthChoice_->setCurrentIndex(wavelengthChoice_->count() - 1);
         }
     }
