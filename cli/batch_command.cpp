@@ -16,6 +16,7 @@
 #include "analysis/pattern_for_fit.h"
 #include "cli/analysis_report.h"
 #include "cli/common_options.h"
+#include "cli/csv_row.h"
 #include "cli/json_writer.h"
 #include "cli/ordered_jobs.h"
 #include "cli/peak_input.h"
@@ -214,20 +215,6 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
         row.bestR = fit.R;
     }
     return row;
-}
-
-// A CSV field: quoted, with quotes doubled, when it holds a delimiter, a quote
-// or a line break.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
 }
 
 std::string OrderList(const std::vector<int>& orders) {
@@ -463,10 +450,9 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
                 rows.push_back(std::move(row));
                 return true;
             }
-            const std::vector<std::string> fields = RowFields(row, refine);
-            std::string line;
-            for (std::size_t c = 0; c < columns; ++c)
-                line += (c ? "," : "") + CsvField(fields[c]);
+            std::vector<std::string> fields = RowFields(row, refine);
+            fields.resize(columns);
+            std::string line = ComposeCsvRow(fields);
             if (ownWavelengths) {
                 line += ',' + FormatCsvNumber(row.wavelength.value) + ',' +
                         (row.fileWavelength ? "file" : commandSource);
