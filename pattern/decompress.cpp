@@ -17,6 +17,20 @@ std::string LimitText(std::size_t limit) {
     return "it unpacks to more than " + std::to_string(limit / (1024 * 1024)) + " MiB";
 }
 
+// Bytes after the last compressed stream are no part of the pattern: damage,
+// or a file appended to another. Reading on as if they were not there would
+// hide it.
+bool NothingAfter(std::string_view data, std::size_t offset, std::string_view kind,
+                  std::string& error) {
+    if (offset >= data.size()) {
+        return true;
+    }
+    const std::size_t left = data.size() - offset;
+    error = std::to_string(left) + (left == 1 ? " byte" : " bytes") + " after the end of the " +
+            std::string(kind) + " data";
+    return false;
+}
+
 bool InflateGzip(std::string_view data, std::size_t limit, std::string& out, std::string& error) {
     std::array<char, kChunk> buffer{};
     std::size_t offset = 0;
@@ -66,7 +80,7 @@ bool InflateGzip(std::string_view data, std::size_t limit, std::string& out, std
             ++offset;
         }
     } while (offset < data.size() && DetectCompression(data.substr(offset)) == "gzip");
-    return true;
+    return NothingAfter(data, offset, "gzip", error);
 }
 
 bool InflateBzip2(std::string_view data, std::size_t limit, std::string& out, std::string& error) {
@@ -111,7 +125,7 @@ bool InflateBzip2(std::string_view data, std::size_t limit, std::string& out, st
         offset -= stream.avail_in;
         BZ2_bzDecompressEnd(&stream);
     } while (offset < data.size() && DetectCompression(data.substr(offset)) == "bzip2");
-    return true;
+    return NothingAfter(data, offset, "bzip2", error);
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ XylibData LoadXylib(const std::string& bytes, std::string_view format) {
         loaded.data->load_data(stream, "");
     } catch (const std::bad_alloc&) {
         loaded.error = "not enough memory to read it";
+        loaded.outOfMemory = true;
     } catch (const std::exception& e) {
         loaded.error = CleanMessage(e.what());
     } catch (...) {

@@ -22,6 +22,7 @@ struct XylibData {
 
     std::unique_ptr<xylib::DataSet> data;
     std::string error;
+    bool outOfMemory = false;  // the error is that memory ran out
 };
 
 // Whether xylib's format `format` recognises the first 4 KiB of `bytes`.

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,37 @@ PatternRun RunOnPattern(const std::vector<std::string>& words, const PatternInpu
 double Number(const JsonValue& value) {
     EXPECT_EQ(value.kind, Kind::kNumber);
     return std::strtod(value.text.c_str(), nullptr);
+}
+
+// Text patterns the reader used to misread are refused with their line, and
+// neither peaks nor batch writes anything for them.
+TEST_F(PeaksCommandTest, MisreadTextPatternsAreRefusedWithTheirLine) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += std::to_string(5 + i) + ",5 " + std::to_string(100 + i) + "\n";
+    WriteBytes("commas.xy", lines);
+    WriteBytes("nul.xy", "5 100\n6 101\n7" + std::string(1, '\0') + " 102\n" + lines);
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"peaks", "commas.xy", "--d1", "14", "--d2", "10", "-o", "out.pks"},
+         "lemvo-cli: commas.xy: line 1: decimal commas need a tab or ';' between columns\n"},
+        {{"pattern", "commas.xy", "--json"},
+         "lemvo-cli: commas.xy: line 1: decimal commas need a tab or ';' between columns\n"},
+        {{"peaks", "nul.xy", "--all", "--plot", "out.svg"},
+         "lemvo-cli: nul.xy: no pattern reader takes this file (binary data of an unknown "
+         "format)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[1]);
+        const CliRun run = RunCli(c.words);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists("out.pks"));
+        EXPECT_FALSE(std::filesystem::exists("out.svg"));
+    }
 }
 
 TEST_F(PeaksCommandTest, JsonHasEveryOrderWithItsFitOrItsStatus) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <functional>
@@ -348,6 +349,81 @@ TEST(PatternReader, RefusesBadInputNamingFileAndReason) {
         EXPECT_FALSE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name;
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(p.format, "untouched") << c.name;
+    }
+}
+
+// What the text reader dropped or misread without a word: a NUL byte lost a
+// point (2,900 became 2,899), bytes after a gzip stream were ignored, decimal
+// commas gave "2θ 2 occurs more than once", and a 1e400 after a million lines
+// was "no columns of 2θ and counts". Each now refuses the file with its line.
+TEST(PatternReader, RefusesWhatItWouldDropOrMisread) {
+    Scan big;
+    big.count = 400;  // the NUL stands after the first 4096 bytes
+    std::string nul = testing::TwoColumnText(big, " ");
+    nul.insert(nul.find("\n", 4200) + 1 + 3, 1, '\0');
+    const std::string nulLine = std::to_string(
+        std::count(nul.begin(), nul.begin() + static_cast<long>(nul.find('\0')), '\n') + 1);
+    std::string control = testing::TwoColumnText(Scan{}, " ");
+    control.insert(control.find("2.0600"), "\x01");
+    std::string huge = testing::TwoColumnText(big, " ") + "10.0000 1e400\n";
+    const std::string commas = "2,0000 100\n2,0200 103\n2,0400 106\n";
+    const std::string text = testing::TwoColumnText(Scan{}, " ");
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"nul.xy", nul,
+         "nul.xy: line " + nulLine + ": the binary byte 0x00 stands in a text pattern"},
+        {"control.xy", control,
+         "control.xy: line 4: the binary byte 0x01 stands in a text pattern"},
+        {"huge.xy", huge, "huge.xy: line 401: 1e400 is beyond the largest number (about 1.8e308)"},
+        {"commas.xy", commas,
+         "commas.xy: line 1: decimal commas need a tab or ';' between columns"},
+        {"junk.xy.gz", testing::Gzip(text) + "junk",
+         "junk.xy.gz: 4 bytes after the end of the gzip data"},
+        {"junk.xy.bz2", testing::Bzip2(text) + "x",
+         "junk.xy.bz2: 1 byte after the end of the bzip2 data"},
+    };
+    for (const Case& c : cases) {
+        Pattern p;
+        p.format = "untouched";
+        std::string error;
+        EXPECT_FALSE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(p.format, "untouched") << c.name;
+    }
+}
+
+// Decimal commas between tab- or ';'-delimited columns are read, point for
+// point as the same pattern with decimal points; zero padding after a gzip
+// stream and a closing end-of-file mark stay harmless.
+TEST(PatternReader, ReadsDecimalCommasBetweenTabsOrSemicolons) {
+    const Scan s;
+    const std::string points = testing::TwoColumnText(s, " ");
+    Pattern expected;
+    std::string error;
+    ASSERT_TRUE(ReadPatternData(points, "p.xy", {}, expected, error)) << error;
+    auto withCommas = [](std::string text) {
+        std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    };
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"tab.tsv", withCommas(testing::TwoColumnText(s, "\t"))},
+        {"tab.xy", withCommas(testing::TwoColumnText(s, "\t"))},
+        {"semicolon.csv", withCommas(testing::TwoColumnText(s, ";", "2theta;counts\n"))},
+        {"padded.xy.gz", testing::Gzip(points) + std::string(8, '\0')},
+        {"dos.xy", points + "\x1a"},
+    };
+    for (const auto& c : cases) {
+        Pattern p;
+        ASSERT_TRUE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name << ": " << error;
+        EXPECT_EQ(p.x, expected.x) << c.name;
+        EXPECT_EQ(p.y, expected.y) << c.name;
     }
 }
 
