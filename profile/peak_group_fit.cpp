@@ -67,11 +67,40 @@ class GroupModel {
     int values() const { return n_; }
 
     int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& f) const {
-        return Evaluate(p, f, nullptr);
+        Prepare(p);
+        for (int i = 0; i < n_; ++i) {
+            f[i] = Residual(p, i, nullptr);
+            if (!std::isfinite(f[i])) {
+                return -1;
+            }
+        }
+        return 0;
     }
     int df(const Eigen::VectorXd& p, Eigen::MatrixXd& jacobian) const {
-        Eigen::VectorXd f(n_);
-        return Evaluate(p, f, &jacobian);
+        Prepare(p);
+        row_.resize(inputs());
+        for (int i = 0; i < n_; ++i) {
+            if (!std::isfinite(Residual(p, i, row_.data()))) {
+                return -1;
+            }
+            jacobian.row(i) = row_.transpose();
+        }
+        return jacobian.allFinite() ? 0 : -1;
+    }
+    // JᵀJ at p, summed row by row; false where a row is not finite.
+    bool NormalMatrix(const Eigen::VectorXd& p, Eigen::MatrixXd& normal) const {
+        normal.setZero(inputs(), inputs());
+        Eigen::VectorXd row(inputs());
+        Prepare(p);
+        for (int i = 0; i < n_; ++i) {
+            Residual(p, i, row.data());
+            if (!row.allFinite()) {
+                return false;
+            }
+            normal.selfadjointView<Eigen::Lower>().rankUpdate(row);
+        }
+        normal = normal.selfadjointView<Eigen::Lower>();
+        return true;
     }
 
     PeakShape Shape(const Eigen::VectorXd& p, int peak) const {
@@ -93,76 +122,82 @@ class GroupModel {
     }
 
   private:
-    int Evaluate(const Eigen::VectorXd& p, Eigen::VectorXd& f, Eigen::MatrixXd* jacobian) const {
-        const int bg = BackgroundOffset();
-        std::vector<PeakShape> shapes(static_cast<std::size_t>(peaks_));
-        std::vector<double> slope2(static_cast<std::size_t>(peaks_), 0.0);
-        std::vector<double> etaSlope(static_cast<std::size_t>(peaks_), 0.0);
+    // What every point needs of the parameters: the shapes, the slope of
+    // Kα2's angle against Kα1's and η's reflection, kept in members sized
+    // once, so that no evaluation allocates.
+    void Prepare(const Eigen::VectorXd& p) const {
+        shapes_.resize(static_cast<std::size_t>(peaks_));
+        slope2_.assign(static_cast<std::size_t>(peaks_), 0.0);
+        etaSlope_.resize(static_cast<std::size_t>(peaks_));
         for (int j = 0; j < peaks_; ++j) {
-            shapes[j] = Shape(p, j);
-            etaSlope[j] = shapes[j].eta * (1.0 - shapes[j].eta);
-            if (shapes[j].height2 > 0.0) {
+            shapes_[j] = Shape(p, j);
+            etaSlope_[j] = shapes_[j].eta * (1.0 - shapes_[j].eta);
+            if (shapes_[j].height2 > 0.0) {
                 // d(2θ₂)/d(2θ₁) from Bragg's law.
-                const double half = shapes[j].position * kPi / 360.0;
+                const double half = shapes_[j].position * kPi / 360.0;
                 const double s = ratioK_ * std::sin(half);
-                slope2[j] = ratioK_ * std::cos(half) / std::sqrt(1.0 - s * s);
+                slope2_[j] = ratioK_ * std::cos(half) / std::sqrt(1.0 - s * s);
             }
         }
-        for (int i = 0; i < n_; ++i) {
-            const double x = x_[i];
-            const double u = (x - centre_) / halfWidth_;
-            double model = 0.0;
-            double power = 1.0;
-            for (int k = 0; k <= degree_; ++k) {
-                model += p[bg + k] * power;
-                if (jacobian != nullptr) {
-                    (*jacobian)(i, bg + k) = power * weight_[i];
-                }
-                power *= u;
+    }
+
+    // The weighted residual of point i at the prepared parameters p and, when
+    // `row` is given, its derivatives by every parameter.
+    double Residual(const Eigen::VectorXd& p, int i, double* row) const {
+        const int bg = BackgroundOffset();
+        const double x = x_[i];
+        const double w = weight_[i];
+        const double u = (x - centre_) / halfWidth_;
+        double model = 0.0;
+        double power = 1.0;
+        for (int k = 0; k <= degree_; ++k) {
+            model += p[bg + k] * power;
+            if (row != nullptr) {
+                row[bg + k] = power * w;
             }
-            for (int j = 0; j < peaks_; ++j) {
-                const PeakShape& shape = shapes[j];
-                const int o = j * PerPeak();
-                const ProfileTerm one = EvaluateProfileTerm(x, shape.position, shape.height,
-                                                            shape.fwhm, shape.eta, shape.asymmetry);
-                double value = one.value;
-                double dCentre = one.dCentre;
-                double dHeight = one.dHeight * shape.height;
-                double dFwhm = one.dFwhm;
-                double dEta = one.dEta;
-                double dAsymmetry = one.dAsymmetry;
+            power *= u;
+        }
+        for (int j = 0; j < peaks_; ++j) {
+            const PeakShape& shape = shapes_[j];
+            if (row == nullptr) {
+                double value = ProfileValue(x, shape.position, shape.height, shape.fwhm, shape.eta,
+                                            shape.asymmetry);
                 if (shape.height2 > 0.0) {
-                    const ProfileTerm two = EvaluateProfileTerm(
-                        x, shape.position2, shape.height2, shape.fwhm, shape.eta, shape.asymmetry);
-                    value += two.value;
-                    dCentre += two.dCentre * slope2[j];
-                    dHeight += two.dHeight * shape.height2;
-                    dFwhm += two.dFwhm;
-                    dEta += two.dEta;
-                    dAsymmetry += two.dAsymmetry;
+                    value += ProfileValue(x, shape.position2, shape.height2, shape.fwhm, shape.eta,
+                                          shape.asymmetry);
                 }
                 model += value;
-                if (jacobian != nullptr) {
-                    const double w = weight_[i];
-                    (*jacobian)(i, o) = dCentre * w;
-                    (*jacobian)(i, o + 1) = dHeight * w;
-                    (*jacobian)(i, o + 2) = dFwhm * shape.fwhm * w;
-                    (*jacobian)(i, o + 3) = dEta * etaSlope[j] * w;
-                    if (split_) {
-                        (*jacobian)(i, o + 4) =
-                            dAsymmetry * shape.asymmetry * (1.0 - shape.asymmetry) * w;
-                    }
-                }
+                continue;
             }
-            f[i] = (model - y_[i]) * weight_[i];
-            if (!std::isfinite(f[i])) {
-                return -1;
+            const int o = j * PerPeak();
+            const ProfileTerm one = EvaluateProfileTerm(x, shape.position, shape.height, shape.fwhm,
+                                                        shape.eta, shape.asymmetry);
+            double value = one.value;
+            double dCentre = one.dCentre;
+            double dHeight = one.dHeight * shape.height;
+            double dFwhm = one.dFwhm;
+            double dEta = one.dEta;
+            double dAsymmetry = one.dAsymmetry;
+            if (shape.height2 > 0.0) {
+                const ProfileTerm two = EvaluateProfileTerm(x, shape.position2, shape.height2,
+                                                            shape.fwhm, shape.eta, shape.asymmetry);
+                value += two.value;
+                dCentre += two.dCentre * slope2_[j];
+                dHeight += two.dHeight * shape.height2;
+                dFwhm += two.dFwhm;
+                dEta += two.dEta;
+                dAsymmetry += two.dAsymmetry;
+            }
+            model += value;
+            row[o] = dCentre * w;
+            row[o + 1] = dHeight * w;
+            row[o + 2] = dFwhm * shape.fwhm * w;
+            row[o + 3] = dEta * etaSlope_[j] * w;
+            if (split_) {
+                row[o + 4] = dAsymmetry * shape.asymmetry * (1.0 - shape.asymmetry) * w;
             }
         }
-        if (jacobian != nullptr && !jacobian->allFinite()) {
-            return -1;
-        }
-        return 0;
+        return (model - y_[i]) * w;
     }
 
     const double* x_;
@@ -177,6 +212,10 @@ class GroupModel {
     double ratioK_;
     double ratio2_;
     std::vector<double> weight_;
+    mutable std::vector<PeakShape> shapes_;
+    mutable std::vector<double> slope2_;
+    mutable std::vector<double> etaSlope_;
+    mutable Eigen::VectorXd row_;
 };
 
 struct RunResult {
@@ -229,6 +268,21 @@ class ReducedModel {
             jacobian.col(static_cast<Eigen::Index>(k)) = whole.col(free_[k]);
         }
         return status;
+    }
+    // JᵀJ of the free parameters at q.
+    bool NormalMatrix(const Eigen::VectorXd& q, Eigen::MatrixXd& normal) const {
+        Eigen::MatrixXd whole;
+        if (!full_.NormalMatrix(Expand(q), whole)) {
+            return false;
+        }
+        normal.resize(inputs(), inputs());
+        for (std::size_t a = 0; a < free_.size(); ++a) {
+            for (std::size_t b = 0; b < free_.size(); ++b) {
+                normal(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) =
+                    whole(free_[a], free_[b]);
+            }
+        }
+        return true;
     }
 
   private:
@@ -552,12 +606,11 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
     const int all = used.inputs();
     const ReducedModel reduced(used, choice.run.p, choice.fixed);
     const int free = reduced.inputs();
-    Eigen::MatrixXd jacobian(n, free);
-    reduced.df(reduced.Reduce(choice.run.p), jacobian);
-    const Eigen::MatrixXd normal = jacobian.transpose() * jacobian;
+    Eigen::MatrixXd normal;
+    const bool finite = reduced.NormalMatrix(reduced.Reduce(choice.run.p), normal);
     const Eigen::LDLT<Eigen::MatrixXd> ldlt(normal);
     Eigen::MatrixXd covariance = Eigen::MatrixXd::Zero(all, all);
-    bool haveCovariance = !fit.noiseFree && ldlt.info() == Eigen::Success &&
+    bool haveCovariance = finite && !fit.noiseFree && ldlt.info() == Eigen::Success &&
                           (ldlt.vectorD().array() > 0.0).all() && n > free;
     if (haveCovariance) {
         Eigen::MatrixXd inverse = ldlt.solve(Eigen::MatrixXd::Identity(free, free));

@@ -46,6 +46,19 @@ ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double f
     return term;
 }
 
+double ProfileValue(double x, double centre, double height, double fwhm, double eta,
+                    double asymmetry) {
+    const bool low = x < centre;
+    const double side = low ? 2.0 * fwhm * asymmetry : 2.0 * fwhm * (1.0 - asymmetry);
+    const double t = (x - centre) / side;
+    const double t2 = t * t;
+    const double lorentz = 1.0 / (1.0 + 4.0 * t2);
+    const double exponent = kFourLn2 * t2;
+    const double gauss = exponent < kGaussCut ? std::exp(-exponent) : 0.0;
+    const double shape = eta * lorentz + (1.0 - eta) * gauss;
+    return height * shape;
+}
+
 double EvaluatePeakShape(const PeakShape& shape, double twoTheta) {
     double value = EvaluateProfileTerm(twoTheta, shape.position, shape.height, shape.fwhm,
                                        shape.eta, shape.asymmetry)

@@ -34,4 +34,9 @@ struct ProfileTerm {
 ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm, double eta,
                                 double asymmetry);
 
+// The value of that term alone, for the fit's many evaluations without the
+// Jacobian: the same number as EvaluateProfileTerm(…).value.
+double ProfileValue(double x, double centre, double height, double fwhm, double eta,
+                    double asymmetry);
+
 }  // namespace lemvo
