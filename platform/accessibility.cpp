@@ -77,7 +77,7 @@ class AccessibleDropDown : public QAccessibleWidget {
 
 // The platform's widget classes declare no meta-objects of their own, so the
 // factory recognises them by type, whatever class name it is asked for.
-QAccessibleInterface* PlatformInterface(const QString&, QObject* object) {
+QAccessibleInterface* PlatformInterface(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
     }
@@ -87,6 +87,13 @@ QAccessibleInterface* PlatformInterface(const QString&, QObject* object) {
         }
         return new QAccessibleWidget(
             window, window->IsDialog() ? QAccessible::Dialog : QAccessible::Window);
+    }
+    // A window of plain widgets (the pattern window, the details view) is a
+    // window to assistive tools, not a filler.
+    if (auto* widget = static_cast<QWidget*>(object);
+        widget->windowType() == Qt::Window && dynamic_cast<WindowWidget*>(object) == nullptr &&
+        widget->metaObject()->className() == className) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
     }
     if (auto* shade = dynamic_cast<ShadeControl*>(object)) {
         return new QAccessibleWidget(

@@ -253,6 +253,24 @@ void TAnalysisDialog::RestoreAnalysisState(const SessionAnalysis& state) {
     RedrawPlot();
 }
 
+void TAnalysisDialog::ShowFitDetails() {
+    if (PlotWindow != nullptr) {
+        PlotWindow->ShowDetails();
+    }
+}
+
+void TAnalysisDialog::ShowRefinementSurface() {
+    if (PlotWindow != nullptr) {
+        PlotWindow->ShowSurface();
+    }
+}
+
+void TAnalysisDialog::ExportFitReport() {
+    if (PlotWindow != nullptr) {
+        PlotWindow->ExportReport();
+    }
+}
+
 TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
     if (patternWindow_ == nullptr) {
         // A window of the dialog's own, so that it takes input while the dialog

@@ -51,6 +51,9 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength) override;
     SessionAnalysis AnalysisState() const override;
     void RestoreAnalysisState(const SessionAnalysis& state) override;
+    void ShowFitDetails() override;
+    void ShowRefinementSurface() override;
+    void ExportFitReport() override;
 
     // The pattern window, opened on `path` (empty: the window asks for a file);
     // nullptr until it is opened.

@@ -57,6 +57,13 @@ class AnalysisLink {
     // texts, which may hold typing not yet applied); the fit is recomputed
     // and the plot redrawn.
     virtual void RestoreAnalysisState(const SessionAnalysis& state) = 0;
+
+    // The views of the fit that the plot's menu opens, for windows that offer
+    // them from their own menu: the details view, the refinement surface and
+    // the report.
+    virtual void ShowFitDetails() = 0;
+    virtual void ShowRefinementSurface() = 0;
+    virtual void ExportFitReport() = 0;
 };
 
 }  // namespace lemvo

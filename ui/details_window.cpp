@@ -316,6 +316,8 @@ void TDetailsWindow::Refresh() {
         const QString text = Text(line.value);
         if (value->text() != text) {
             value->setText(text);
+            // A screen reader reads the name; the value goes with it.
+            value->setAccessibleDescription(text);
         }
     }
 

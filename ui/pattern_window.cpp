@@ -218,6 +218,8 @@ void TPatternWindow::CreateControls() {
          QStringLiteral("Instrument (°2θ)"), QStringLiteral("Corrected (°2θ)"),
          QStringLiteral("Correction"), QStringLiteral("Status")});
     table_->verticalHeader()->setVisible(false);
+    // Tab moves on to the next control; the arrows move between the cells.
+    table_->setTabKeyNavigation(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
 
@@ -551,6 +553,7 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
                        .arg(pattern_.x.size())
                        .arg(Text(FormatDecimal(pattern_.radiation.alpha1, 'g', 7)))
                        .arg(Text(std::string(WavelengthSourceText(pattern_.radiation.source)))));
+    file_->setAccessibleDescription(file_->text());
     scan_->clear();
     for (int i = 1; i <= pattern_.blockCount; ++i) {
         scan_->addItem(QStringLiteral("%1 of %2").arg(i).arg(pattern_.blockCount));
@@ -1154,6 +1157,30 @@ void TPatternWindow::CreateMenus() {
                     [this] { SaveSessionAsked(true); });
     file->addSeparator();
     file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, &QWidget::close);
+    // The analysis plot's own views, within reach of the keyboard here.
+    QMenu* analysis = menuBar_->addMenu(QStringLiteral("&Analysis"));
+    analysis->addAction(QStringLiteral("&Use in analysis"), this, [this] {
+        if (use_->isEnabled()) {
+            UseInAnalysis();
+        }
+    });
+    analysis->addSeparator();
+    analysis->addAction(QStringLiteral("&Details…"), this, [this] {
+        if (link_ != nullptr) {
+            link_->ShowFitDetails();
+        }
+    });
+    analysis->addAction(QStringLiteral("Refinement &surface…"), this, [this] {
+        if (link_ != nullptr) {
+            link_->ShowRefinementSurface();
+        }
+    });
+    analysis->addAction(QStringLiteral("Export &report…"), this, [this] {
+        if (link_ != nullptr) {
+            link_->ExportFitReport();
+        }
+    });
+    analysis->setEnabled(link_ != nullptr);
 }
 
 void TPatternWindow::FillRecentMenu() {

@@ -4,6 +4,7 @@
 // in neighbouring orders' places.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include "ui/pattern_plot.h"
 #include "ui/pattern_window.h"
 #include "ui/program_records.h"
+#include "ui/recent_sessions.h"
 
 namespace lemvo {
 namespace {
@@ -312,8 +314,10 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
         EXPECT_EQ(reopened.model, saved.model);
         EXPECT_EQ(reopened.r, saved.r);
         EXPECT_EQ(reopened.fields[9], saved.fields[9]);  // "…9" as typed
-        // The session is offered again under Recent sessions.
-        EXPECT_TRUE(PickMenu(window, QStringLiteral("File"), QStringLiteral("1 S12.lemvo")));
+        // The session is offered again under Recent sessions (a list other
+        // tests running beside this one add to as well).
+        const std::vector<std::string> recent = RecentSessions();
+        EXPECT_NE(std::find(recent.begin(), recent.end(), session), recent.end());
     });
     EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
 }
@@ -493,6 +497,50 @@ TEST_F(SeriesTest, ASessionKeepsTheSeries) {
         }
         EXPECT_EQ(gDSpacingPair.D1, 17.0f);
         EXPECT_TRUE(boxes_.shown.empty());
+    });
+}
+
+TEST_F(SampleWorkflowTest, KeyboardAndScreenReadersReachTheWindow) {
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        QAccessibleInterface* self = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(self, nullptr);
+        EXPECT_EQ(self->role(), QAccessible::Window);
+        // The file label says which file and which wavelength, not only what
+        // it is.
+        QAccessibleInterface* file = QAccessible::queryAccessibleInterface(
+            Named<QLabel>(window, QStringLiteral("Pattern file")));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->text(QAccessible::Name), QStringLiteral("Pattern file"));
+        EXPECT_TRUE(
+            file->text(QAccessible::Description).startsWith(QStringLiteral("illite_smectite.xy")));
+        EXPECT_TRUE(file->text(QAccessible::Description).contains(QStringLiteral("λ 1.540598 Å")))
+            << file->text(QAccessible::Description).toStdString();
+
+        // Tab leaves the orders' table.
+        ASSERT_TRUE(ActivateWidget(window));
+        window->Table()->setFocus();
+        QTest::keyClick(window->Table(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), window->Table());
+
+        // Details from the window's own menu, and its values read aloud.
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Details…")));
+        QWidget* details = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() &&
+                top->findChild<QLabel*>(QStringLiteral("statistic R")) != nullptr) {
+                details = top;
+            }
+        }
+        ASSERT_NE(details, nullptr);
+        auto* r = details->findChild<QLabel*>(QStringLiteral("statistic R"));
+        QAccessibleInterface* value = QAccessible::queryAccessibleInterface(r);
+        EXPECT_EQ(value->text(QAccessible::Description), r->text());
+        EXPECT_FALSE(r->text().isEmpty());
+        const QAccessible::Role role = QAccessible::queryAccessibleInterface(details)->role();
+        EXPECT_TRUE(role == QAccessible::Window || role == QAccessible::Dialog) << role;
+        boxes_.answers = {IDNO};
     });
 }
 
