@@ -1,11 +1,14 @@
 // Writes the seed corpus of fuzz_pattern: one small file of every format, each
-// behind the byte that makes the fuzz target read it under a matching name.
-//   build-fuzz/bin/write_pattern_seeds fuzz/corpus/fuzz_pattern
+// behind the byte that makes the fuzz target read it under a matching name; and,
+// given a second directory, that of fuzz_instrument_archive: the members of the
+// BRML and RASX files joined by its separator.
+//   build-fuzz/bin/write_pattern_seeds fuzz/corpus/fuzz_pattern \
+//       fuzz/corpus/fuzz_instrument_archive
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "tests/pattern/pattern_samples.h"
+#include "tests/pattern/archive_samples.h"
 
 namespace {
 
@@ -18,8 +21,8 @@ void Write(const std::string& dir, const std::string& name, char selector,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: write_pattern_seeds DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: write_pattern_seeds DIR [ARCHIVE_DIR]\n");
         return 2;
     }
     using namespace lemvo::testing;
@@ -40,5 +43,20 @@ int main(int argc, char** argv) {
     Write(dir, "udf", 8, UdfFile(s));
     Write(dir, "gz", 10, Gzip(TwoColumnText(s, "\t")));
     Write(dir, "bz2", 10, Bzip2(UxdFile(s)));
+    // The instrument formats read by content, whatever the name.
+    Write(dir, "xrdml2", 3, Xrdml2File({{s}, {q, "Gonio", "cps", true}}));
+    Write(dir, "ras", 0, RasFile({{s}, {q, "2-Theta/Omega", "counts", true}}));
+    Write(dir, "brml", 0, BrmlFile({{s}, {q, {"Counter1D", "Theta"}}}));
+    Write(dir, "rasx", 0, RasxFile({{s, "TwoThetaTheta", "cps", true}}));
+    if (argc == 3) {
+        const std::string archives = argv[2];
+        const std::string separator = "\n--member--\n";
+        Write(archives, "brml", 0, BrmlRawData({s}) + separator + BrmlRawData({q, {"Counter1D"}}));
+        Write(archives, "brml-axis", 16,
+              BrmlRawData({s}) + separator + BrmlRawData({q, {"Counter1D", "Theta"}}));
+        const RigakuSet set{s, "TwoThetaTheta", "cps", true};
+        Write(archives, "rasx", 1,
+              RigakuRows(set) + separator + RasxConditions(set) + separator + RigakuRows({q}));
+    }
     return 0;
 }

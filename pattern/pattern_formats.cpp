@@ -8,6 +8,7 @@
 #include "pattern/rigaku_ras_format.h"
 #include "pattern/rigaku_rasx_format.h"
 #include "pattern/text_format.h"
+#include "pattern/uxd_format.h"
 #include "pattern/xrdml_format.h"
 #include "pattern/xylib_scan.h"
 
@@ -26,8 +27,6 @@ bool ReadByXylib(const std::string& bytes, int block, ScanRead& scan, std::strin
     return ReadXylibScan(bytes, Name, Description, block, scan, reason);
 }
 
-constexpr std::string_view kUxd = "uxd";
-constexpr std::string_view kUxdDescription = "Bruker Diffrac-AT UXD";
 constexpr std::string_view kUdf = "philips_udf";
 constexpr std::string_view kUdfDescription = "Philips UDF";
 constexpr std::string_view kDat = "rigaku_dat";
@@ -44,8 +43,7 @@ constexpr std::array<PatternFormat, 12> kFormats{{
     {"brml", "Bruker BRML", "*.brml", RecognisesBrukerBrml, ReadBrukerBrml},
     {"rasx", "Rigaku RASX", "*.rasx", RecognisesRigakuRasx, ReadRigakuRasx},
     {"rigaku_ras", "Rigaku RAS", "*.ras", RecognisesRigakuRas, ReadRigakuRas},
-    {kUxd, kUxdDescription, "*.uxd", RecognisesByXylib<kUxd, kUxdDescription>,
-     ReadByXylib<kUxd, kUxdDescription>},
+    {"uxd", "Bruker Diffrac-AT UXD", "*.uxd", RecognisesUxd, ReadUxd},
     {kUdf, kUdfDescription, "*.udf", RecognisesByXylib<kUdf, kUdfDescription>,
      ReadByXylib<kUdf, kUdfDescription>},
     {kDat, kDatDescription, "*.dat", RecognisesByXylib<kDat, kDatDescription>,

@@ -338,6 +338,9 @@ TEST(PatternReader, RefusesBadInputNamingFileAndReason) {
         // xylib's XRDML reader recurses once per level and overflows the stack.
         {"deep.xrdml", deep,
          "deep.xrdml: cannot read it as PANalytical XRDML: elements nested more than 256 deep"},
+        // xylib frees such a range twice (the fuzzer's input, cut to its core).
+        {"twice.uxd", "_FILEVERSION=1\n_DRIVE=COUPLED\n_COUNTS\n_COUNTS\n",
+         "twice.uxd: cannot read it as Bruker Diffrac-AT UXD: a range holds two _COUNTS sections"},
         // xylib's text reader never returns from such a file.
         {"log.txt", "1 2\n3 4\nLAMMPS (x\n",
          "log.txt: no pattern reader takes this file (a simulation log)"},
