@@ -1,6 +1,12 @@
 #include "cli/command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <ostream>
 
 #include "files/display_text.h"
@@ -34,6 +40,67 @@ int ReportReadFailure(std::ostream& err, std::string_view what, const std::strin
     return ReportError(
         err, "cannot " + verb + " " + std::string(what) + " " + Quoted(path) + ": " + reason,
         kExitFailure);
+}
+
+namespace {
+
+WriteResult WriteToDescriptor(int fd, std::string_view bytes) {
+    WriteResult result;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            result.error = n < 0 ? std::strerror(errno) : "nothing could be written";
+            return result;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+WriteResult WriteOutputFile(const std::string& path, std::string_view bytes) {
+    // What the command printed before comes first.
+    std::cout.flush();
+    if (path == "-") {
+        return WriteToDescriptor(STDOUT_FILENO, bytes);
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0) {
+        for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+            struct stat stream {};
+            if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev &&
+                stream.st_ino == target.st_ino) {
+                return WriteToDescriptor(fd, bytes);
+            }
+        }
+        if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode) || S_ISSOCK(target.st_mode)) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                return WriteResult{false, std::strerror(errno)};
+            }
+            WriteResult result = WriteToDescriptor(fd, bytes);
+            if (::close(fd) != 0 && result.ok) {
+                result = WriteResult{false, std::strerror(errno)};
+            }
+            return result;
+        }
+    }
+    return WriteFileAtomically(path, bytes);
+}
+
+bool WritesFileToStandardOutput(const Arguments& args) {
+    for (const char* option : {"-o", "--surface", "--report"}) {
+        if (args.Value(option) == "-") {
+            return true;
+        }
+    }
+    return false;
 }
 
 int ReportWriteFailure(std::ostream& err, const std::string& path, const std::string& reason) {

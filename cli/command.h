@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "files/atomic_write.h"
 #include "files/text_reader.h"
 
 namespace lemvo {
@@ -47,6 +48,19 @@ int ReportError(std::ostream& err, std::string_view message, int exitCode);
 // is a directory". `what` names the kind of file. Returns kExitFailure.
 int ReportReadFailure(std::ostream& err, std::string_view what, const std::string& path,
                       const TextReader& reader);
+
+// Writes a file a command makes (-o, --surface, --report). "-" is standard
+// output. A target that is the program's own standard output or error (such
+// as /dev/stdout, or the file the shell sends standard output to) is written
+// through that stream, in order with what the command prints there; another
+// target that is not a regular file (a device, a FIFO) is written in place.
+// Every other target is saved with WriteFileAtomically, which never leaves a
+// half-written file.
+WriteResult WriteOutputFile(const std::string& path, std::string_view bytes);
+
+// Whether a command line sends one of its output files to standard output
+// ("-"); its usual results are then left out there.
+bool WritesFileToStandardOutput(const Arguments& args);
 
 // Reports a failed write of `path` ("cannot write 'PATH': why", the reason left
 // out when none is known) and returns kExitFailure.

@@ -16,10 +16,12 @@ namespace lemvo {
 namespace {
 
 constexpr auto kFitOptions = WithPeakOptions(std::array<OptionDefinition, 1>{
-    {{"--report", true, "OUT.html|pdf", "write a one-page report (HTML or PDF)"}}});
+    {{"--report", true, "OUT.html|pdf",
+      "write a one-page report (HTML or PDF; - the HTML on standard output)"}}});
 
+// "-" is the HTML report on standard output.
 bool IsHtmlReport(const std::string& path) {
-    return EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm");
+    return path == "-" || EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm");
 }
 
 }  // namespace
@@ -83,7 +85,7 @@ int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostr
         content.options = &options;
         WriteResult written;
         if (IsHtmlReport(*report)) {
-            written = WriteFileAtomically(*report, ComposeFitReportHtml(content));
+            written = WriteOutputFile(*report, ComposeFitReportHtml(content));
         } else if (pdf != nullptr) {
             written = pdf(content, *report);
         } else {

@@ -24,7 +24,8 @@ namespace lemvo {
 namespace {
 
 constexpr std::array<OptionDefinition, 2> kInstrumentOptions{
-    {{"-o", true, "OUT.instrument", "write the profile as the file --instrument reads"},
+    {{"-o", true, "OUT.instrument",
+      "write the profile as the file --instrument reads (- standard output)"},
      kJsonOption}};
 
 const char* FormText(InstrumentProfile::Form form) {
@@ -118,7 +119,7 @@ int RunInstrumentCommand(const Arguments& args, std::ostream& out, std::ostream&
     InstrumentProfile profile = FitInstrumentProfile(peaks);
     profile.note += " of " + ToDisplayText(path);
     if (output) {
-        const WriteResult result = WriteInstrumentFile(*output, profile);
+        const WriteResult result = WriteOutputFile(*output, ComposeInstrumentFileText(profile));
         if (!result.ok)
             return ReportWriteFailure(err, *output, result.error);
     }

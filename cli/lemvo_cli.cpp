@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "cli/batch_command.h"
@@ -183,7 +184,22 @@ int RunLemvoCli(std::span<const std::string> words, std::ostream& out, std::ostr
         }
     }
     if (command->drawsPicture != nullptr && command->drawsPicture(args)) {
+        // A command line that draws writes its files by name.
+        for (const char* option : {"-o", "--plot", "--report"}) {
+            if (args.Value(option) == "-") {
+                return ReportError(err,
+                                   "option " + Quoted(option) +
+                                       " needs a file name: a command line that draws a picture "
+                                       "or a PDF writes no file to standard output",
+                                   kExitUsage);
+            }
+        }
         return pictures(*command, words, args, out, err);
+    }
+    // A file written to standard output stands there alone.
+    if (WritesFileToStandardOutput(args)) {
+        std::ostringstream results;
+        return command->run(args, results, err);
     }
     return command->run(args, out, err);
 }

@@ -109,7 +109,7 @@ int WritePeakOutput(const Arguments& args, const PeakInput& input, const DSpacin
     for (std::size_t i = 0; i < texts.size(); ++i) {
         texts[i] = input.lines[i];
     }
-    const WriteResult result = WritePeakFile(*path, texts, pair.D1, pair.D2);
+    const WriteResult result = WriteOutputFile(*path, ComposePeakFileText(texts, pair.D1, pair.D2));
     if (!result.ok) {
         return ReportWriteFailure(err, *path, result.error);
     }

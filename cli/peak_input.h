@@ -15,7 +15,7 @@ inline constexpr std::array<OptionDefinition, 10> kPeakOptions{{
     kOrdersOption,
     kD1Option,
     kD2Option,
-    {"-o", true, "OUT.pks", "write the peak set with the resulting D1 and D2"},
+    {"-o", true, "OUT.pks", "write the peak set with the resulting D1 and D2 (- standard output)"},
     kJsonOption,
     // Beside the windows' analysis (cli/analysis_report.h).
     kWavelengthOption,

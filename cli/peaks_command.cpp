@@ -28,7 +28,8 @@ constexpr std::array<OptionDefinition, 12> kPeaksOptions{{
     {"--wavelength", true, "L|Cu|Co|Fe|Cr|Mo",
      "replace the file's radiation (a number is one line, an anode its K-alpha pair)"},
     kBlockOption,
-    {"-o", true, "OUT.pks", "write the fitted positions and breadths as a peak set"},
+    {"-o", true, "OUT.pks",
+     "write the fitted positions and breadths as a peak set (- standard output)"},
     {"--plot", true, "OUT.svg|png|pdf", "draw the pattern with the fits"},
     kJsonOption,
     {"--instrument", true, "FILE.instrument",
@@ -213,7 +214,8 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
     CorrectReportBreadths(report);
     if (request.output) {
         const WriteResult written =
-            WritePeakFile(*request.output, PeakFieldsFromFit(report), request.d1, request.d2);
+            WriteOutputFile(*request.output,
+                            ComposePeakFileText(PeakFieldsFromFit(report), request.d1, request.d2));
         if (!written.ok) {
             return ReportWriteFailure(err, *request.output, written.error);
         }

@@ -32,7 +32,8 @@ void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
 }
 
 constexpr auto kRefineOptions = WithPeakOptions(std::array<OptionDefinition, 1>{
-    {{"--surface", true, "OUT.csv", "write R over the searched grid (d1_A,d2_A,R)"}}});
+    {{"--surface", true, "OUT.csv",
+      "write R over the searched grid (d1_A,d2_A,R; - standard output)"}}});
 
 // The searched grid as CSV, one line per grid point in the search's order.
 std::string ComposeSurfaceCsv(const RefinementSurface& surface) {
@@ -97,7 +98,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
         // Computed apart from the search, which stays as fast as it is.
         if (const std::optional<std::string> path = args.Value("--surface")) {
             const RefinementSurface surface = ComputeRefinementSurface(start, input.peaks);
-            const WriteResult result = WriteFileAtomically(*path, ComposeSurfaceCsv(surface));
+            const WriteResult result = WriteOutputFile(*path, ComposeSurfaceCsv(surface));
             if (!result.ok) {
                 return ReportWriteFailure(err, *path, result.error);
             }

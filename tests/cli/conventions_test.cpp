@@ -1,7 +1,10 @@
 // Command-line conventions a Unix user expects, as a table of command lines.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,69 @@ TEST_P(ConventionsTest, CommandLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConventionsTest, ::testing::ValuesIn(kCommandLines));
+
+// Runs a shell script in the test's folder, `lemvo-cli` standing for the
+// program; gives its exit status.
+int Shell(std::string script) {
+    for (std::size_t at = script.find("lemvo-cli"); at != std::string::npos;
+         at = script.find("lemvo-cli", at + 1)) {
+        const std::string program = std::string("'") + LEMVO_CLI_PATH + "'";
+        script.replace(at, 9, program);
+        at += program.size() - 1;
+    }
+    const int raw = std::system(script.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST_F(ConventionsTest, DashIsStandardOutputAndStreamsAreWrittenInPlace) {
+    std::filesystem::copy_file(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy", "a.xy");
+    // The files as a named output writes them, and the table fit prints.
+    ASSERT_EQ(Shell("lemvo-cli fit standard.pks -o ref.pks > table.txt && "
+                    "lemvo-cli refine standard.pks --surface ref.csv > /dev/null && "
+                    "lemvo-cli instrument standard.pks -o ref.instrument > /dev/null && "
+                    "lemvo-cli peaks a.xy --d1 17 --d2 10 -o peaks.pks > /dev/null"),
+              0);
+    const struct {
+        const char* script;
+        int status;
+        std::string out;  // what out.txt holds afterwards
+        const char* err;
+    } rows[] = {
+        {"lemvo-cli fit standard.pks -o - > out.txt", 0, ReadBytes("ref.pks"), ""},
+        {"lemvo-cli refine standard.pks -o - > out.txt", 0, "", ""},
+        {"lemvo-cli refine standard.pks --surface - > out.txt", 0, ReadBytes("ref.csv"), ""},
+        {"lemvo-cli instrument standard.pks -o - > out.txt", 0, ReadBytes("ref.instrument"), ""},
+        {"lemvo-cli peaks a.xy --d1 17 --d2 10 -o - > out.txt", 0, ReadBytes("peaks.pks"), ""},
+        // A name of standard output: written through it, after the table,
+        // never replaced by a new file that would lose the table.
+        {"lemvo-cli fit standard.pks -o /dev/stdout > out.txt", 0,
+         ReadBytes("ref.pks") + ReadBytes("table.txt"), ""},
+        {"lemvo-cli fit standard.pks -o /dev/stdout | cat > out.txt", 0,
+         ReadBytes("ref.pks") + ReadBytes("table.txt"), ""},
+        {"lemvo-cli fit standard.pks -o /dev/null > out.txt", 0, ReadBytes("table.txt"), ""},
+        {"lemvo-cli plot standard.pks -o - > out.txt", 2, "",
+         "lemvo-cli: option '-o' needs a file name: a command line that draws a picture or a PDF "
+         "writes no file to standard output\n"},
+        {"lemvo-cli fit standard.pks --report x.pdf -o - > out.txt", 2, "",
+         "lemvo-cli: option '-o' needs a file name: a command line that draws a picture or a PDF "
+         "writes no file to standard output\n"},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove("out.txt");
+        EXPECT_EQ(Shell(std::string(row.script) + " 2> err.txt"), row.status) << row.script;
+        std::string expected = row.out;
+        if (std::string(row.script).find("refine standard.pks -o -") != std::string::npos) {
+            // The refined pair: the file refine -o writes.
+            ASSERT_EQ(Shell("lemvo-cli refine standard.pks -o refined.pks > /dev/null"), 0);
+            expected = ReadBytes("refined.pks");
+        }
+        EXPECT_EQ(ReadBytes("out.txt"), expected) << row.script;
+        EXPECT_EQ(ReadBytes("err.txt"), row.err) << row.script;
+    }
+    // The HTML report on standard output is the report a name gets.
+    ASSERT_EQ(Shell("lemvo-cli fit standard.pks --report - > out.txt"), 0);
+    EXPECT_EQ(ReadBytes("out.txt").rfind("<!DOCTYPE html>", 0), 0u) << ReadBytes("out.txt");
+}
 
 std::vector<std::string> Keys(const JsonValue& object) {
     std::vector<std::string> keys;

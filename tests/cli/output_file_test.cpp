@@ -125,7 +125,8 @@ TEST_F(OutputFileTest, WriteFailureNamesThePathOnce) {
     std::filesystem::create_symlink("/dev/full", "full.pks");
     const CliRun run = RunCli({"fit", "standard.pks", "-o", "full.pks"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "lemvo-cli: cannot write 'full.pks': it is not a regular file\n");
+    // A device is written in place, so the reason is the device's own.
+    EXPECT_EQ(run.err, "lemvo-cli: cannot write 'full.pks': No space left on device\n");
 }
 
 }  // namespace
