@@ -6,18 +6,6 @@
 
 namespace lemvo {
 
-namespace {
-
-// Text of a value for a note: `digits` significant digits, "n/a" when not
-// finite.
-std::string NoteNumber(double value, int digits) {
-    if (!std::isfinite(value))
-        return kNotAvailableText;
-    return FormatCsvNumber(value, digits);
-}
-
-}  // namespace
-
 InstrumentCorrection CorrectForInstrument(PeakInput& input, const AnalysisSettings& settings) {
     InstrumentCorrection correction;
     if (!settings.instrument)
@@ -47,10 +35,10 @@ InstrumentCorrection CorrectForInstrument(PeakInput& input, const AnalysisSettin
             }
         } else if (used) {
             input.peaks.selected[i] = 0;
-            correction.notes.push_back("order " + std::to_string(l) + ": breadth " +
-                                       FormatCsvNumber(breadth, 6) +
-                                       " °2θ is not above the instrument's " +
-                                       NoteNumber(c.instrument, 6) + " °2θ; left out of the fit");
+            correction.notes.push_back(
+                "order " + std::to_string(l) + ": breadth " + FormatCsvNumber(breadth, 6) +
+                " °2θ is not above the instrument's " + SignificantText(c.instrument, 6) +
+                " °2θ; left out of the fit");
         }
     }
     return correction;

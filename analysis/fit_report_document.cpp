@@ -36,10 +36,6 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
-std::string Num(double value, int digits) {
-    return std::isfinite(value) ? FormatCsvNumber(value, digits) : std::string(kNotAvailableText);
-}
-
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into about five parts.
 double NiceStep(double span) {
     const double raw = span / 5.0;
@@ -204,15 +200,15 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
         "<table>\n<caption>As the analysis window shows it</caption>\n"
         "<tr><th>n</th><th>Slope</th><th>Intercept</th><th>R</th><th>Mean size (Å)</th></tr>\n"
         "<tr><td>" +
-        Num(c.fit.n, 1) + "</td><td>" + Num(c.fit.slope, 6) + "</td><td>" +
-        Num(c.fit.intercept, 6) + "</td><td>" + WithoutNegativeZero(FormatFixed3(c.fit.R)) +
-        "</td><td>" +
+        SignificantText(c.fit.n, 1) + "</td><td>" + SignificantText(c.fit.slope, 6) + "</td><td>" +
+        SignificantText(c.fit.intercept, 6) + "</td><td>" +
+        WithoutNegativeZero(FormatFixed3(c.fit.R)) + "</td><td>" +
         WithoutNegativeZero(
             FormatFixed0(MeanSizeWith(c.fit.slope, c.fit.intercept, options.wavelength.value))) +
         "</td></tr>\n</table>\n";
     std::string p = "no test possible";
     if (s.rPValue) {
-        p = Num(*s.rPValue, 3);
+        p = SignificantText(*s.rPValue, 3);
     } else if (s.n != 2) {
         p = kNotAvailableText;
     }
@@ -223,9 +219,10 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
     html +=
         "<table>\n<caption>Statistics (double precision" +
         std::string(s.weighted ? ", weighted by 1/σ²" : "") +
-        ")</caption>\n<tr><th>Slope</th><td>" + Num(s.slope, 6) + " ± " + Num(s.slopeSE, 3) +
-        "</td></tr>\n<tr><th>Intercept</th><td>" + Num(s.intercept, 6) + " ± " +
-        Num(s.interceptSE, 3) + "</td></tr>\n<tr><th>R</th><td>" + Num(s.R, 6) +
+        ")</caption>\n<tr><th>Slope</th><td>" + SignificantText(s.slope, 6) + " ± " +
+        SignificantText(s.slopeSE, 3) + "</td></tr>\n<tr><th>Intercept</th><td>" +
+        SignificantText(s.intercept, 6) + " ± " + SignificantText(s.interceptSE, 3) +
+        "</td></tr>\n<tr><th>R</th><td>" + SignificantText(s.R, 6) +
         "</td></tr>\n<tr><th>p of R (two-sided, Student's t, n − 2 degrees of freedom)</th><td>" +
         p + "</td></tr>\n<tr><th>Mean size</th><td>" +
         WithoutNegativeZero(FormatFixed0(s.meanSize)) +
@@ -245,12 +242,13 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
     bool extrapolated = false, partUsed = false, notPositive = false;
     for (const OrderRow& r : c.analysis.rows) {
         html += "<tr><td class=\"n\">" + FormatOrderLabel(r.order) + "</td><td class=\"n\">" +
-                (r.used ? "yes" : "no") + "</td><td class=\"n\">" + Num(r.position, 6) +
-                "</td><td class=\"n\">" + Num(r.d, 5) + "</td>";
-        std::string breadth = Num(r.breadth, 4);
+                (r.used ? "yes" : "no") + "</td><td class=\"n\">" + SignificantText(r.position, 6) +
+                "</td><td class=\"n\">" + SignificantText(r.d, 5) + "</td>";
+        std::string breadth = SignificantText(r.breadth, 4);
         if (c.correction.applied) {
             const CorrectedBreadth& b = c.correction.orders[static_cast<std::size_t>(r.order)];
-            html += "<td class=\"n\">" + Num(static_cast<float>(b.measured), 6) + "</td>";
+            html +=
+                "<td class=\"n\">" + SignificantText(static_cast<float>(b.measured), 6) + "</td>";
             if (b.status == CorrectedBreadth::Status::kNotPositive) {
                 breadth = "none ‡";
                 notPositive = true;
@@ -263,9 +261,10 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
                 extrapolated = true;
             }
         }
-        html += "<td class=\"n\">" + breadth + "</td><td class=\"n\">" + Num(r.x, 4) +
-                "</td><td class=\"n\">" + Num(r.q, 4) + "</td><td class=\"n\">" + Num(r.qFit, 4) +
-                "</td><td class=\"n\">" + Num(r.residual, 2) + "</td></tr>\n";
+        html += "<td class=\"n\">" + breadth + "</td><td class=\"n\">" + SignificantText(r.x, 4) +
+                "</td><td class=\"n\">" + SignificantText(r.q, 4) + "</td><td class=\"n\">" +
+                SignificantText(r.qFit, 4) + "</td><td class=\"n\">" +
+                SignificantText(r.residual, 2) + "</td></tr>\n";
     }
     html += "</table>\n";
     if (c.correction.applied) {

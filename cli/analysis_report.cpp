@@ -14,25 +14,7 @@
 
 namespace lemvo {
 
-namespace {
-
-// Text of a value for the text table: `digits` significant digits, "n/a" when
-// not finite.
-std::string TextNumber(double value, int digits) {
-    if (!std::isfinite(value))
-        return kNotAvailableText;
-    return FormatCsvNumber(value, digits);
-}
-
-void OptionalDouble(JsonWriter& json, const std::optional<double>& value) {
-    if (value) {
-        json.Double(*value);
-    } else {
-        json.Null();
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int ParseAnalysisOptions(const Arguments& args, AnalysisOptions& options, std::ostream& err) {
     options = AnalysisOptions{};
@@ -158,8 +140,8 @@ void WriteInstrumentText(std::ostream& out, const InstrumentCorrection& correcti
         table.AddRow({FormatOrderLabel(l),
                       c.status == CorrectedBreadth::Status::kNotMeasured
                           ? std::string("-")
-                          : TextNumber(static_cast<float>(c.measured), 6),
-                      TextNumber(c.instrument, 4), TextNumber(c.corrected, 4), status});
+                          : SignificantText(static_cast<float>(c.measured), 6),
+                      SignificantText(c.instrument, 4), SignificantText(c.corrected, 4), status});
     }
     table.Write(out);
     out << '\n';
@@ -199,7 +181,7 @@ void WriteAnalysisMembers(JsonWriter& json, const FitAnalysis& analysis,
     json.Member("intercept_se", s.interceptSE);
     json.Member("residual_sd", s.residualSD);
     json.Key("r_p_value");
-    OptionalDouble(json, s.rPValue);
+    json.OptionalDouble(s.rPValue);
     // Every key stands for every n, null where it does not apply.
     json.Key("r_test");
     if (!s.rPValue && s.n == 2) {
@@ -211,8 +193,8 @@ void WriteAnalysisMembers(JsonWriter& json, const FitAnalysis& analysis,
     json.Member("mean_size", s.meanSize);
     json.Key("mean_size_ci");
     json.BeginArray(JsonWriter::Layout::kInline);
-    OptionalDouble(json, s.meanSizeLow);
-    OptionalDouble(json, s.meanSizeHigh);
+    json.OptionalDouble(s.meanSizeLow);
+    json.OptionalDouble(s.meanSizeHigh);
     json.EndArray();
     json.EndObject();
 
@@ -262,9 +244,10 @@ void WriteAnalysisText(std::ostream& out, const FitAnalysis& analysis,
     table.AddColumn("Residual", Align::kRight);
     for (const OrderRow& row : analysis.rows) {
         table.AddRow({FormatOrderLabel(row.order), row.used ? "yes" : "no",
-                      TextNumber(row.position, 7), TextNumber(row.d, 6), TextNumber(row.breadth, 6),
-                      TextNumber(row.x, 6), TextNumber(row.q, 6), TextNumber(row.qFit, 6),
-                      TextNumber(row.residual, 3)});
+                      SignificantText(row.position, 7), SignificantText(row.d, 6),
+                      SignificantText(row.breadth, 6), SignificantText(row.x, 6),
+                      SignificantText(row.q, 6), SignificantText(row.qFit, 6),
+                      SignificantText(row.residual, 3)});
     }
     table.Write(out);
     out << '\n';
@@ -279,16 +262,16 @@ void WriteAnalysisText(std::ostream& out, const FitAnalysis& analysis,
                            "]";
     std::string p = "no test possible";
     if (s.rPValue) {
-        p = TextNumber(*s.rPValue, 3);
+        p = SignificantText(*s.rPValue, 3);
     } else if (s.n != 2) {
         p = kNotAvailableText;
     }
     out << "Fit in double precision" << (s.weighted ? ", weighted by 1/σ²" : "") << ":\n"
-        << "  slope " << TextNumber(s.slope, 6) << " ± " << TextNumber(s.slopeSE, 3)
-        << ", intercept " << TextNumber(s.intercept, 6) << " ± " << TextNumber(s.interceptSE, 3)
-        << "\n"
-        << "  R " << TextNumber(s.R, 6) << ", p (two-sided, Student's t, n − 2 degrees of freedom) "
-        << p << "\n"
+        << "  slope " << SignificantText(s.slope, 6) << " ± " << SignificantText(s.slopeSE, 3)
+        << ", intercept " << SignificantText(s.intercept, 6) << " ± "
+        << SignificantText(s.interceptSE, 3) << "\n"
+        << "  R " << SignificantText(s.R, 6)
+        << ", p (two-sided, Student's t, n − 2 degrees of freedom) " << p << "\n"
         << "  mean size " << WithoutNegativeZero(FormatFixed0(s.meanSize))
         << " Å, 95 % interval (Fieller) " << ci << " Å\n";
     WriteWavelengthNote(out, options);

@@ -271,14 +271,6 @@ constexpr std::array<const char*, 15> kColumns{"file",
                                                "best_d2_A",
                                                "best_R"};
 
-void OptionalValue(JsonWriter& json, const std::optional<double>& value) {
-    if (value) {
-        json.Double(*value);
-    } else {
-        json.Null();
-    }
-}
-
 // What the help says beside the options.
 constexpr std::string_view kBatchNotes =
     "The files are fitted on --jobs threads (default: one per core); the CSV rows\n"
@@ -496,8 +488,8 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
                 json.Member("mean_size", row.meanSize);
                 json.Key("mean_size_ci");
                 json.BeginArray(JsonWriter::Layout::kInline);
-                OptionalValue(json, row.statistics.meanSizeLow);
-                OptionalValue(json, row.statistics.meanSizeHigh);
+                json.OptionalDouble(row.statistics.meanSizeLow);
+                json.OptionalDouble(row.statistics.meanSizeHigh);
                 json.EndArray();
             }
             if (row.refined) {

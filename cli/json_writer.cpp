@@ -189,4 +189,12 @@ void JsonWriter::Null() {
     out_ << "null";
 }
 
+void JsonWriter::OptionalDouble(const std::optional<double>& value) {
+    if (value) {
+        Double(*value);
+    } else {
+        Null();
+    }
+}
+
 }  // namespace lemvo

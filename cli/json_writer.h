@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +34,7 @@ class JsonWriter {
     void Int(long long value);
     void Bool(bool value);
     void Null();
+    void OptionalDouble(const std::optional<double>& value);  // null without one
 
     // Key and value in one call, for the common case.
     template <typename Value>

@@ -116,6 +116,12 @@ std::string FormatCsvNumber(double value, int digits) {
     return std::string(buffer, result.ptr);
 }
 
+std::string SignificantText(double value, int digits) {
+    if (!std::isfinite(value))
+        return kNotAvailableText;
+    return FormatCsvNumber(value, digits);
+}
+
 std::string FormatCsvFloat(double value) {
     if (!std::isfinite(value))
         return "";

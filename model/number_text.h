@@ -42,6 +42,9 @@ std::string ShortestNumberText(double value);
 // most `digits` significant digits, with a decimal point under any locale;
 // "" for a value that is not finite and "0" for either zero.
 std::string FormatCsvNumber(double value, int digits = 17);
+// FormatCsvNumber's text of a value with `digits` significant digits, "n/a"
+// when it is not finite, as the tables show numbers.
+std::string SignificantText(double value, int digits);
 // The shortest text that reads back as the same 32-bit float (of a value that
 // is one); "" for a value that is not finite and "0" for either zero.
 std::string FormatCsvFloat(double value);
