@@ -250,6 +250,9 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
             pattern.twoTheta.back()) {
         row.notes.emplace_back("at the pattern's edge (less reliable)");
     }
+    if (member < fit.mayHoldTwo.size() && fit.mayHoldTwo[member]) {
+        row.notes.emplace_back("may hold two peaks");
+    }
     switch (fit.etaLimits[member]) {
         case EtaLimit::kLorentzian:
             row.notes.emplace_back("η at its Lorentzian limit");

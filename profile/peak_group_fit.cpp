@@ -541,6 +541,66 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
     }
 }
 
+// Whether each split profile of the choice might as well be two symmetric
+// peaks: a second one on the wider side, fitted with all the others kept
+// symmetric, whose Bayesian information criterion (χ² + parameters · ln n) is
+// no worse than that of the split profiles. Such a blend cannot be told apart
+// from one asymmetric reflection by this pattern.
+std::vector<bool> MayHoldTwo(const PatternInput& pattern, const GroupFit& fit,
+                             const GroupFitSettings& settings, const ModelChoice& choice) {
+    const int peaks = choice.model.Peaks();
+    std::vector<bool> result(static_cast<std::size_t>(peaks), false);
+    if (!fit.asymmetric || !choice.run.converged) {
+        return result;
+    }
+    const double logPoints = std::log(static_cast<double>(fit.points));
+    const double splitCriterion = choice.run.chiSquare + choice.model.inputs() * logPoints;
+    const GroupModel two(pattern, fit.first, fit.last, peaks + 1, false, choice.degree, fit.centre,
+                         fit.halfWidth);
+    if (fit.points - two.inputs() < 30) {
+        return result;
+    }
+    for (int j = 0; j < peaks; ++j) {
+        const PeakShape shape = choice.model.Shape(choice.run.p, j);
+        if (std::abs(shape.asymmetry - 0.5) < 0.05) {
+            continue;
+        }
+        Eigen::VectorXd start(two.inputs());
+        for (int k = 0; k < peaks; ++k) {
+            for (int q = 0; q < 4; ++q) {
+                start[k * 4 + q] = choice.run.p[k * 5 + q];
+            }
+        }
+        // The wider side holds the second peak.
+        const double side = shape.asymmetry > 0.5 ? -1.0 : 1.0;
+        const int o = peaks * 4;
+        start[o] = shape.position + side * 0.5 * shape.fwhm;
+        start[o + 1] = std::log(0.3 * shape.height);
+        start[o + 2] = std::log(0.6 * shape.fwhm);
+        start[o + 3] = 0.0;
+        start[j * 4 + 2] = std::log(0.8 * shape.fwhm);
+        for (int k = 0; k <= choice.degree; ++k) {
+            start[two.BackgroundOffset() + k] = choice.run.p[choice.model.BackgroundOffset() + k];
+        }
+        const RunResult trial = Minimise(two, start, settings.maxEvaluations);
+        if (!trial.converged) {
+            continue;
+        }
+        const PeakShape main = two.Shape(trial.p, j);
+        const PeakShape second = two.Shape(trial.p, peaks);
+        // Apart by at least half the wider one's FWHM: a broad foot under
+        // the same maximum is the shape of one reflection (as instruments
+        // give it), not a second one.
+        const double gap = std::abs(second.position - main.position);
+        const bool near = gap < 2.0 * shape.fwhm && second.fwhm < 2.0 * shape.fwhm &&
+                          gap >= 0.5 * std::max(main.fwhm, second.fwhm);
+        if (near && trial.chiSquare + two.inputs() * logPoints <= splitCriterion) {
+            result[static_cast<std::size_t>(j)] = true;
+        }
+    }
+    return result;
+}
+
 // η values this close to a limit (well within what any fit can tell) are at it: the fit is repeated
 // with η held there, one parameter fewer, instead of a covariance that the limit distorts.
 constexpr double kEtaAtLimit = 0.01;
@@ -759,6 +819,7 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     if (choice.run.converged && settings.allowAsymmetric) {
         TrySplitProfiles(pattern, fit, settings, choice);
     }
+    fit.mayHoldTwo = MayHoldTwo(pattern, fit, settings, choice);
     HoldEtaAtLimits(settings, choice);
     fit.etaLimits = EtaLimits(choice);
     fit.parameters = static_cast<int>(std::count(choice.fixed.begin(), choice.fixed.end(), false));

@@ -59,9 +59,11 @@ struct GroupFit {
     // when it can.
     std::vector<std::string> rejections;
     std::vector<EtaLimit> etaLimits;  // per shape
-    bool noiseFree = false;           // the counts carry no noise: σ unknown
-    bool asymmetric = false;          // split profiles were kept
-    double chiSquare = 0.0;           // Σ ((y − model) / σ)², σ² = max(y, 1)
+    // Per shape: a split profile that two symmetric peaks describe as well.
+    std::vector<bool> mayHoldTwo;
+    bool noiseFree = false;   // the counts carry no noise: σ unknown
+    bool asymmetric = false;  // split profiles were kept
+    double chiSquare = 0.0;   // Σ ((y − model) / σ)², σ² = max(y, 1)
     int points = 0;
     int parameters = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "profile/peak_shape.h"
 
@@ -180,9 +181,21 @@ PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
             if (!std::isfinite(alpha2)) {
                 continue;
             }
-            const double reach = std::max(0.3 * found[k].fwhm, 2.0 * (x[1] - x[0]));
+            // Judged with the Kα1 line's own width, not the blend's: the
+            // blend of a peak and a real neighbour is wide and would reach
+            // over the neighbour. The Kα1 tail under the Kα2 line pulls its
+            // maximum towards Kα1, never beyond the Kα2 place; a maximum
+            // clearly above that place is a peak of its own.
+            const double split = alpha2 - found[k].position;
+            const double w = found[k].fwhm;
+            const double overlap = std::exp(-4.0 * std::numbers::ln2 * (split / w) * (split / w));
+            const double step2 = 2.0 * (x[1] - x[0]);
+            const double width1 = std::max(w - split * overlap * pattern.ratio2, step2);
+            const double below = std::max(0.3 * width1, step2);
+            const double above = std::max(0.1 * width1, step2);
             for (std::size_t j = 0; j < found.size(); ++j) {
-                if (j != k && !dropped[j] && std::abs(found[j].position - alpha2) <= reach &&
+                const double offset = found[j].position - alpha2;
+                if (j != k && !dropped[j] && offset >= -below && offset <= above &&
                     found[j].prominence < 0.8 * found[k].prominence) {
                     dropped[j] = true;
                 }

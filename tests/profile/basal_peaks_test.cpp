@@ -460,3 +460,69 @@ TEST(BasalPeaksTest, APeakAtThePatternsEndSaysSo) {
 
 }  // namespace
 }  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// Two reflections close together: a pair 0.3° apart is reported as two (also
+// where the first one's Kα2 line falls between them), a shoulder of 30 %
+// 0.2° above a peak is found or the row says the peak may hold two.
+TEST(AllPeaksTest, PairsAreTwoAndShouldersSaySo) {
+    struct Case {
+        const char* name;
+        test::TruePeak first, second;
+        bool pair;  // both must be found
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"pair at 17.7",           {17.70, 3000.0, 0.20, 0.5, 0.5}, {18.00, 2000.0, 0.20, 0.5, 0.5}, true},
+        {"pair at 26.6",           {26.60, 3000.0, 0.20, 0.5, 0.5}, {26.90, 2000.0, 0.20, 0.5, 0.5}, true},
+        {"pair around a Kα2 line", {70.00, 3000.0, 0.15, 0.5, 0.5}, {70.30, 1500.0, 0.15, 0.5, 0.5}, true},
+        {"shoulder at 17.7",       {17.70, 3000.0, 0.20, 0.5, 0.5}, {17.90, 900.0,  0.20, 0.5, 0.5}, false},
+        {"shoulder at 26.6",       {26.60, 3000.0, 0.20, 0.5, 0.5}, {26.80, 900.0,  0.20, 0.5, 0.5}, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            test::SyntheticPattern recipe;
+            recipe.first = c.first.position - 4.0;
+            recipe.last = c.first.position + 4.0;
+            recipe.background = 100.0;
+            recipe.seed = seed;
+            recipe.peaks = {c.first, c.second};
+            const PeakFitResult result = FitAllPeaks(test::MakePattern(recipe), PeakFitOptions{});
+            auto near = [&](const test::TruePeak& truth) -> const FittedPeak* {
+                for (const FittedPeak& row : result.peaks) {
+                    if (row.status == PeakStatus::kFitted &&
+                        std::abs(row.position - truth.position) <= 0.01) {
+                        return &row;
+                    }
+                }
+                return nullptr;
+            };
+            if (c.pair) {
+                for (const test::TruePeak& truth : {c.first, c.second}) {
+                    const FittedPeak* row = near(truth);
+                    ASSERT_NE(row, nullptr) << "no fitted peak at " << truth.position;
+                    EXPECT_NEAR(row->integralBreadth / test::TrueIntegralBreadth(truth), 1.0, 0.08);
+                }
+            } else {
+                const FittedPeak* main = nullptr;
+                for (const FittedPeak& row : result.peaks) {
+                    if (row.status == PeakStatus::kFitted &&
+                        std::abs(row.position - c.first.position) <= 0.05) {
+                        main = &row;
+                    }
+                }
+                ASSERT_NE(main, nullptr);
+                const bool says =
+                    PeakStatusLine(*main).find("may hold two peaks") != std::string::npos;
+                EXPECT_TRUE(near(c.second) != nullptr || says) << PeakStatusLine(*main);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
