@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ int RunProgramMain(int argc, char** argv, PictureRunner pictures) {
             status = ReportError(std::cerr, "cannot write the output", kExitFailure);
         }
         return status;
+    } catch (const std::bad_alloc&) {
+        // Not "std::bad_alloc": what ran out, in the words of the other messages.
+        return ReportError(std::cerr, "out of memory", kExitFailure);
     } catch (const std::exception& e) {
         return ReportError(std::cerr, e.what(), kExitFailure);
     }

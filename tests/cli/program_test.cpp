@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/cli/cli_fixture.h"
@@ -16,8 +17,11 @@ class ProgramTest : public CliTest {
   protected:
     // Runs the program with `arguments` (shell words), output into two files.
     CliRun Run(const std::string& arguments) {
-        const std::string command = std::string("'") + LEMVO_CLI_PATH + "' " + arguments +
-                                    " >stdout.txt 2>stderr.txt </dev/null";
+        return Run(std::string("'") + LEMVO_CLI_PATH + "' " + arguments, "");
+    }
+    // Runs the shell command line `program` after the shell commands `before`.
+    CliRun Run(const std::string& program, const std::string& before) {
+        const std::string command = before + program + " >stdout.txt 2>stderr.txt </dev/null";
         const int raw = std::system(command.c_str());
         CliRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -62,6 +66,29 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     EXPECT_EQ(ReadBytes("stderr.txt"), "lemvo-cli: cannot write the output\n");
+}
+
+// Running out of memory was "no columns of 2θ and counts" (or std::bad_alloc):
+// it says so now. The sanitizers reserve more address space than the limit.
+TEST_F(ProgramTest, OutOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+#else
+    {
+        std::ofstream big("big.xy");
+        for (int i = 0; i < 2000000; ++i)
+            big << 5 + i / 100000 << '.' << i % 100000 << ' ' << 100 + i % 50 << '\n';
+    }
+    for (const char* words : {"pattern big.xy", "peaks big.xy --d1 14 --d2 10 -o out.pks"}) {
+        SCOPED_TRACE(words);
+        const CliRun run =
+            Run(std::string("'") + LEMVO_CLI_PATH + "' " + words, "ulimit -v 100000; ");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "lemvo-cli: big.xy: not enough memory to read it\n");
+        EXPECT_FALSE(std::filesystem::exists("out.pks"));
+    }
+#endif
 }
 
 TEST_F(ProgramTest, HelpAndVersionPrintOnStandardOutput) {
