@@ -1,5 +1,8 @@
 #include "ui/details_window.h"
 
+#include "model/refinement.h"
+#include "statistics/result_warnings.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,8 +34,10 @@
 #include "model/number_text.h"
 #include "model/order_q.h"
 #include "model/peak_set.h"
+#include "model/refinement.h"
 #include "platform/system_text.h"
 #include "statistics/line_statistics.h"
+#include "statistics/result_warnings.h"
 #include "ui/fit_notice.h"
 #include "ui/fit_view.h"
 
@@ -133,10 +138,18 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addStretch();
     buttons->addWidget(close);
 
+    warnings_ = new QLabel;
+    warnings_->setObjectName("warnings");
+    warnings_->setAccessibleName(QStringLiteral("Warnings"));
+    warnings_->setWordWrap(true);
+    warnings_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    warnings_->setVisible(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choiceRow);
     layout->addWidget(wavelengthNote_);
     layout->addLayout(middle, 1);
+    layout->addWidget(warnings_);
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
 
@@ -319,6 +332,21 @@ void TDetailsWindow::Refresh() {
             // A screen reader reads the name; the value goes with it.
             value->setAccessibleDescription(text);
         }
+    }
+
+    ResultWarningInput warningInput;
+    warningInput.statistics = details_.statistics;
+    // The log holds the lines of a Fine-tune run on these orders' fit.
+    warningInput.fineTuned = gRefinementLog.count > 0 && !gRefinementLog.refused;
+    std::string warningText;
+    for (const std::string& warning : ResultWarnings(warningInput)) {
+        warningText += (warningText.empty() ? "" : "\n") + warning;
+    }
+    const QString shownWarnings = Text(warningText);
+    if (warnings_->text() != shownWarnings) {
+        warnings_->setText(shownWarnings);
+        warnings_->setAccessibleDescription(shownWarnings);
+        warnings_->setVisible(!warningText.empty());
     }
 
     for (int r = 0; r < kOrderCount; ++r) {

@@ -76,6 +76,7 @@ class TDetailsWindow : public QWidget {
     QComboBox* wavelengthChoice_ = nullptr;
     QLineEdit* typedWavelength_ = nullptr;
     QLabel* wavelengthNote_ = nullptr;
+    QLabel* warnings_ = nullptr;  // what a reader must know beside the numbers
     QCheckBox* weighted_ = nullptr;
     QFormLayout* statistics_ = nullptr;
     QTableWidget* table_ = nullptr;

@@ -39,6 +39,7 @@
 #include "platform/message_box.h"
 #include "platform/picture_export.h"
 #include "platform/program_environment.h"
+#include "statistics/result_warnings.h"
 #include "ui/analysis_link.h"
 #include "ui/file_drop.h"
 #include "ui/fit_notice.h"
@@ -258,6 +259,10 @@ void TPatternWindow::CreateControls() {
     suggestionNote_->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                              Qt::TextSelectableByKeyboard);
     suggestionNote_->hide();
+    composition_ = new QLabel(this);
+    composition_->setAccessibleName(QStringLiteral("Composition"));
+    composition_->setWordWrap(true);
+    composition_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     suggestionUse_ = new QPushButton(QStringLiteral("Use the suggested pai&r"), this);
     suggestionUse_->setAccessibleName(QStringLiteral("Use the suggested D1 and D2"));
     suggestionUse_->hide();
@@ -392,6 +397,7 @@ void TPatternWindow::CreateLayout() {
     options->addStretch(1);
     layout->addLayout(options);
 
+    layout->addWidget(composition_);
     auto* suggestion = new QHBoxLayout;
     suggestion->addWidget(suggestionNote_, 1);
     suggestion->addWidget(suggestionUse_);
@@ -726,6 +732,7 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
 }
 
 void TPatternWindow::Refresh() {
+    UpdateComposition();
     FillTable();
     plot_->SetPeaks(&peaks_, &used_);
     plot_->SetAllPeaks(all_ ? &allPeaks_ : nullptr);
@@ -1139,6 +1146,64 @@ void TPatternWindow::UpdateOverlay() {
         legend = LegendOf(series_[static_cast<std::size_t>(analysed_)]) + " (analysed)";
     }
     plot_->SetOverlay(std::move(overlay), legend);
+}
+
+void TPatternWindow::UpdateComposition() {
+    compositionResult_ = Composition{};
+    std::vector<CompositionInput> reflections;
+    std::vector<int> edges;
+    if (!all_ && searched_) {
+        for (std::size_t i = 0; i < peaks_.size(); ++i) {
+            const FittedPeak& p = peaks_[i];
+            if (!used_[i] || p.status != PeakStatus::kFitted) {
+                continue;
+            }
+            reflections.push_back({p.order, p.d, p.sigma.d});
+            if (AtIntervalEdge(p.position, p.expectedLow, p.expectedHigh)) {
+                edges.push_back(p.order);
+            }
+        }
+        compositionResult_ = ComputeComposition(reflections, fittedD1_, fittedD2_);
+    }
+    const QString text = CompositionText();
+    composition_->setText(text);
+    composition_->setAccessibleDescription(text);
+    composition_->setVisible(!text.isEmpty());
+    if (!edges.empty()) {
+        ResultWarningInput input;
+        input.statistics.n = 3;  // only the edge warning is asked for here
+        input.edgeOrders = edges;
+        const std::vector<std::string> warnings = ResultWarnings(input);
+        std::string all = text.toStdString();
+        for (const std::string& warning : warnings) {
+            all += (all.empty() ? "" : " ") + warning;
+        }
+        composition_->setText(Text(all));
+        composition_->setAccessibleDescription(Text(all));
+        composition_->setVisible(true);
+    }
+}
+
+QString TPatternWindow::CompositionText() const {
+    const Composition& c = compositionResult_;
+    if (c.orders.empty() || !std::isfinite(c.fraction)) {
+        return QString();
+    }
+    std::string text = "Composition (interpolation between the components' orders): " +
+                       Number(100.0 * c.fraction, 1) + " % of the layers are D2's";
+    if (std::isfinite(c.sigma)) {
+        text += " (σ " + Number(100.0 * c.sigma, 2) + " %)";
+    }
+    text +=
+        ", from " + std::to_string(c.orders.size()) + (c.orders.size() == 1 ? " order" : " orders");
+    if (std::isfinite(c.spread)) {
+        text += ", spread " + Number(100.0 * c.spread, 2) + " %";
+    }
+    text += ".";
+    if (c.disagree) {
+        text += " The " + std::string(kOrdersDisagreeText) + ".";
+    }
+    return Text(text);
 }
 
 void TPatternWindow::CreateMenus() {

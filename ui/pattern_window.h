@@ -11,6 +11,7 @@
 #include "model/order_tables.h"
 #include "pattern/pattern.h"
 #include "profile/basal_peaks.h"
+#include "statistics/composition.h"
 #include "statistics/instrument_profile.h"
 #include "statistics/order_assignment.h"
 
@@ -91,6 +92,11 @@ class TPatternWindow : public QWidget {
     // Where the fitted positions sit better as other orders of another pair,
     // the offer beside the fields; empty when there is none.
     const OrderAssignment& SuggestedAssignment() const { return suggestion_; }
+    // The composition by the interpolation between the two components' orders
+    // from the used, fitted orders, and what the window says of it and of
+    // orders fitted beyond their expected interval.
+    const Composition& CurrentComposition() const { return compositionResult_; }
+    QString CompositionText() const;
     // Takes the offered pair: into the fields, the analysis and the fit.
     void UseSuggestedPair();
 
@@ -190,6 +196,7 @@ class TPatternWindow : public QWidget {
     void Refresh();
     void ApplyInstrumentChoice(bool ask);
     void UpdateSuggestion();
+    void UpdateComposition();
     void CreateMenus();
     void FillRecentMenu();
     void MarkChanged();
@@ -216,6 +223,7 @@ class TPatternWindow : public QWidget {
     float fittedD1_ = 0.0f;  // the pair the orders were last looked for with
     float fittedD2_ = 0.0f;
     OrderAssignment suggestion_;
+    Composition compositionResult_;
     int fitListener_ = 0;
     std::array<bool, kOrderCount> moved_{};  // starts the user chose
     std::string patternSha256_;              // of the bytes read
@@ -254,6 +262,7 @@ class TPatternWindow : public QWidget {
     QDoubleSpinBox* offset_ = nullptr;
     QCheckBox* normalise_ = nullptr;
     QLabel* suggestionNote_ = nullptr;
+    QLabel* composition_ = nullptr;
     QPushButton* suggestionUse_ = nullptr;
     QPushButton* open_ = nullptr;
     QPushButton* find_ = nullptr;

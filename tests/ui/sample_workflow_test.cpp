@@ -228,6 +228,12 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
         EXPECT_EQ(gDSpacingPair.D1, 17.0f);
         EXPECT_NEAR(window->Peaks()[4].position, 26.35, 0.02);
         EXPECT_EQ(window->Peaks()[4].status, PeakStatus::kFitted);
+        // The sample's 30 % illite, from the eight orders.
+        EXPECT_TRUE(window->CompositionText().startsWith(
+            QStringLiteral("Composition (interpolation between the components' orders): 30.0 % "
+                           "of the layers are D2's (σ 0.02 %), from 8 orders")))
+            << window->CompositionText().toStdString();
+        EXPECT_FALSE(window->CompositionText().contains(QStringLiteral("disagree")));
 
         // The analysis dialog's pair, applied with Update!, comes back.
         ClearText(dialog, ids::kD1Edit);
@@ -250,6 +256,9 @@ TEST_F(SampleWorkflowTest, TheBetterPairIsOfferedNotTaken) {
         EXPECT_TRUE(note->text().startsWith(
             QStringLiteral("The fitted peaks sit better as orders 001, 002, 005, 006, 007 of D1 ")))
             << note->text().toStdString();
+        EXPECT_TRUE(window->CompositionText().endsWith(QStringLiteral(
+            "The orders disagree: the stack may be ordered or hold a third component.")))
+            << window->CompositionText().toStdString();
         // Nothing changed until the user says so.
         EXPECT_EQ(gDSpacingPair.D1, 14.2f);
         QPushButton* use = Button(window, QStringLiteral("Use the suggested pair"));
@@ -540,6 +549,31 @@ TEST_F(SampleWorkflowTest, KeyboardAndScreenReadersReachTheWindow) {
         EXPECT_FALSE(r->text().isEmpty());
         const QAccessible::Role role = QAccessible::queryAccessibleInterface(details)->role();
         EXPECT_TRUE(role == QAccessible::Window || role == QAccessible::Dialog) << role;
+        boxes_.answers = {IDNO};
+    });
+}
+
+TEST_F(SampleWorkflowTest, TheDetailsViewWarnsOfAFitOnTwoOrders) {
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        for (int row = 2; row < 8; ++row) {
+            window->Table()->item(row, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
+        }
+        ASSERT_TRUE(
+            PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Use in analysis")));
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Details…")));
+        QLabel* warnings = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* label = top->findChild<QLabel*>(QStringLiteral("warnings"))) {
+                warnings = label;
+            }
+        }
+        ASSERT_NE(warnings, nullptr);
+        EXPECT_FALSE(warnings->isHidden());
+        EXPECT_TRUE(warnings->text().startsWith(
+            QStringLiteral("Fewer than 3 orders used (2): R of two points is always ±1.")))
+            << warnings->text().toStdString();
         boxes_.answers = {IDNO};
     });
 }
