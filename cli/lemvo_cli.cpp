@@ -77,6 +77,8 @@ std::string UsageText() {
     text += " --help | --version\n";
     text +=
         "\n"
+        "A FILE of - is standard input (read whole); an output file of - is standard\n"
+        "output, which then holds that file alone.\n"
         "D1, D2, X and Y are d-spacings in Å. --orders takes \"all\" or a comma list of\n"
         "orders 1 to 8 and replaces the orders the file selects. -o writes the peak set\n"
         "with the resulting D1 and D2. --json prints one JSON object; a byte of a file\n"

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "cli/pattern_module.h"
+#include "files/standard_input.h"
 
 namespace lemvo {
 
@@ -20,6 +22,7 @@ constexpr const char* kPatternModuleInstalledDir = LEMVO_PATTERN_MODULE_DIR;
 
 struct LoadedReaders {
     ModuleReadPatternFile read = nullptr;
+    ModuleReadPatternData readData = nullptr;
     std::string failure;  // why the module could not be used
 };
 
@@ -67,12 +70,16 @@ LoadedReaders Load() {
     const auto version = reinterpret_cast<ModuleVersion>(::dlsym(module, "LemvoModuleVersion"));
     const auto read =
         reinterpret_cast<ModuleReadPatternFile>(::dlsym(module, "LemvoModuleReadPatternFile"));
-    if (version == nullptr || read == nullptr || version() != kPatternModuleVersion) {
+    const auto readData =
+        reinterpret_cast<ModuleReadPatternData>(::dlsym(module, "LemvoModuleReadPatternData"));
+    if (version == nullptr || read == nullptr || readData == nullptr ||
+        version() != kPatternModuleVersion) {
         loaded.failure = std::string(kPatternModuleName) + " is of another build";
         return loaded;
     }
     // The module stays loaded to the end of the program.
     loaded.read = read;
+    loaded.readData = readData;
     return loaded;
 }
 
@@ -89,6 +96,15 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
     if (readers.read == nullptr) {
         error = path + ": the pattern readers cannot be loaded: " + readers.failure;
         return false;
+    }
+    // "-" is standard input, read whole (files/standard_input.h).
+    if (IsStandardInputName(path)) {
+        const StandardInput& input = ReadStandardInput();
+        if (!input.ok) {
+            error = path + ": cannot read standard input: " + std::strerror(input.error);
+            return false;
+        }
+        return readers.readData(input.bytes, path, options, pattern, error);
     }
     return readers.read(path, options, pattern, error);
 }

@@ -13,6 +13,12 @@ extern "C" __attribute__((visibility("default"))) bool LemvoModuleReadPatternFil
     return lemvo::ReadPatternFile(path, options, pattern, error);
 }
 
+extern "C" __attribute__((visibility("default"))) bool LemvoModuleReadPatternData(
+    std::string_view data, const std::string& name, const lemvo::PatternOptions& options,
+    lemvo::Pattern& pattern, std::string& error) {
+    return lemvo::ReadPatternData(data, name, options, pattern, error);
+}
+
 extern "C" __attribute__((visibility("default"))) int LemvoModuleVersion() {
     return lemvo::kPatternModuleVersion;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pattern/pattern_reader.h"
 
@@ -14,10 +15,13 @@ namespace lemvo {
 inline constexpr const char* kPatternModuleName = "lemvo-pattern-readers.so";
 // Raised whenever Pattern, PatternOptions or the entry points change, so that
 // a module of another build is refused instead of misread.
-inline constexpr int kPatternModuleVersion = 1;
+inline constexpr int kPatternModuleVersion = 2;
 
 using ModuleReadPatternFile = bool (*)(const std::string& path, const PatternOptions& options,
                                        Pattern& pattern, std::string& error);
+using ModuleReadPatternData = bool (*)(std::string_view data, const std::string& name,
+                                       const PatternOptions& options, Pattern& pattern,
+                                       std::string& error);
 using ModuleVersion = int (*)();
 
 }  // namespace lemvo

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "files/standard_input.h"
 #include "model/read_number.h"
 
 namespace lemvo {
@@ -38,6 +39,14 @@ TextReader TextReader::OpenFile(const std::string& path) {
         reader.openError_ = failure == OpenFailure::kSystem ? error : 0;
         return std::move(reader);
     };
+    // "-" is standard input, read whole once (files/standard_input.h).
+    if (IsStandardInputName(path)) {
+        const StandardInput& input = ReadStandardInput();
+        if (!input.ok) {
+            return refuse(OpenFailure::kSystem, input.error);
+        }
+        return TextReader(input.bytes);
+    }
     auto kindOf = [](const struct stat& info) {
         if (S_ISDIR(info.st_mode)) {
             return OpenFailure::kDirectory;

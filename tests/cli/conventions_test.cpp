@@ -129,6 +129,51 @@ TEST_F(ConventionsTest, DashIsStandardOutputAndStreamsAreWrittenInPlace) {
     EXPECT_EQ(ReadBytes("out.txt").rfind("<!DOCTYPE html>", 0), 0u) << ReadBytes("out.txt");
 }
 
+// What follows the first line (which names the file).
+std::string AfterFirstLine(const std::string& text) {
+    return text.substr(std::min(text.size(), text.find('\n') + 1));
+}
+
+TEST_F(ConventionsTest, DashIsStandardInputFromAPipeOrAFile) {
+    std::filesystem::copy_file(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy", "a.xy");
+    WriteBytes("table.csv", "2theta,FWHM\n12.46,0.55\n31.50,0.62\n");
+    ASSERT_EQ(Shell("lemvo-cli fit standard.pks > fit.txt && "
+                    "lemvo-cli fit table.csv --d1 14.2 --d2 10 > table.txt && "
+                    "lemvo-cli pattern a.xy > pattern.txt && "
+                    "lemvo-cli peaks a.xy --d1 17 --d2 10 > peaks.txt && "
+                    "lemvo-cli minerals minerals.dat > minerals.txt"),
+              0);
+    const struct {
+        const char* script;
+        const char* same;  // the output of the file read by name
+        bool named;        // whose first line names the file
+    } rows[] = {
+        {"cat standard.pks | lemvo-cli fit -", "fit.txt", false},
+        {"lemvo-cli fit - < standard.pks", "fit.txt", false},
+        {"cat table.csv | lemvo-cli fit - --d1 14.2 --d2 10", "table.txt", false},
+        {"cat a.xy | lemvo-cli pattern -", "pattern.txt", true},
+        {"lemvo-cli peaks - --d1 17 --d2 10 < a.xy", "peaks.txt", true},
+        {"cat minerals.dat | lemvo-cli minerals -", "minerals.txt", false},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(Shell(std::string(row.script) + " > out.txt 2> err.txt"), 0)
+            << row.script << ReadBytes("err.txt");
+        EXPECT_EQ(ReadBytes("err.txt"), "") << row.script;
+        const std::string out = ReadBytes("out.txt");
+        const std::string same = ReadBytes(row.same);
+        EXPECT_EQ(row.named ? AfterFirstLine(out) : out, row.named ? AfterFirstLine(same) : same)
+            << row.script;
+    }
+    // Read once, and the same bytes for every "-" of the command line.
+    ASSERT_EQ(Shell("lemvo-cli batch - - --csv < standard.pks > out.txt"), 0);
+    const std::string csv = ReadBytes("out.txt");
+    const std::size_t first = csv.find("\n-,ok,");
+    ASSERT_NE(first, std::string::npos) << csv;
+    const std::size_t second = csv.find("\n-,ok,", first + 1);
+    ASSERT_NE(second, std::string::npos) << csv;
+    EXPECT_EQ(csv.substr(first, second - first) + "\n", csv.substr(second)) << csv;
+}
+
 std::vector<std::string> Keys(const JsonValue& object) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.members)
