@@ -47,19 +47,16 @@ int ParseAnalysisOptions(const Arguments& args, AnalysisOptions& options, std::o
                            kExitUsage);
     }
     if (const std::optional<std::string> text = args.Value("--instrument-breadth")) {
-        double value = 0.0;
-        const char* end = text->data() + text->size();
-        const auto result = std::from_chars(text->data(), end, value);
-        if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) ||
-            !(value > 0.0 && value < 180.0)) {
+        const std::optional<double> value = ReadInstrumentFwhm(*text);
+        if (!value) {
             return ReportError(err,
                                "option '--instrument-breadth' needs a breadth in °2θ above 0 "
                                "(decimal point '.'), not " +
                                    Quoted(*text),
                                kExitUsage);
         }
-        options.instrument = ConstantInstrumentProfile(value);
-        options.instrument->note = FormatCsvNumber(value) + " °2θ at every angle";
+        options.instrument = ConstantInstrumentProfile(*value);
+        options.instrument->note = FormatCsvNumber(*value) + " °2θ at every angle";
         options.instrumentSource = "constant";
     }
     if (const std::optional<std::string> path = args.Value("--instrument")) {

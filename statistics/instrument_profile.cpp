@@ -1,5 +1,6 @@
 #include "statistics/instrument_profile.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -111,6 +112,17 @@ bool IsPositiveOverRange(const InstrumentProfile& profile) {
             return false;
     }
     return true;
+}
+
+std::optional<double> ReadInstrumentFwhm(std::string_view text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) ||
+        !(value > 0.0 && value < 180.0)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 InstrumentProfile ConstantInstrumentProfile(double fwhm, double eta) {

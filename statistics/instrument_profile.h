@@ -2,7 +2,9 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/diffraction.h"
@@ -55,6 +57,10 @@ InstrumentProfile FitInstrumentProfile(const std::vector<StandardPeak>& peaks);
 
 // A constant instrument breadth, for users who know only that.
 InstrumentProfile ConstantInstrumentProfile(double fwhm, double eta = 0.5);
+
+// A typed instrument FWHM: the whole of `text` a number (decimal point '.')
+// above 0 and below 180 °2θ; nullopt for anything else.
+std::optional<double> ReadInstrumentFwhm(std::string_view text);
 
 // Voigt profiles by their Gaussian and Lorentzian FWHM: the total FWHM by the
 // square-root approximation 0.5346 L + √(0.2166 L² + G²) (within 0.02 % of the

@@ -34,6 +34,7 @@
 #include "model/number_text.h"
 #include "model/read_number.h"
 #include "model/refinement.h"
+#include "model/trim_blanks.h"
 #include "pattern/pattern_reader.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
@@ -86,19 +87,7 @@ QString CsvField(const std::string& text) {
 // above 0 and below 180 °2θ; nothing otherwise (a typed "0,08" is no breadth
 // rather than 0).
 std::optional<double> ReadInstrumentBreadth(const std::string& typed) {
-    const std::size_t first = typed.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string text = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) ||
-        !(value > 0.0 && value < 180.0)) {
-        return std::nullopt;
-    }
-    return value;
+    return ReadInstrumentFwhm(TrimBlanks(typed));
 }
 
 std::string CorrectionText(const FittedPeak& peak, const CorrectedBreadth& c) {
