@@ -36,6 +36,7 @@ PatternPlot::PatternPlot(QWidget* parent) : QWidget(parent) {
 
 void PatternPlot::SetPattern(const Pattern* pattern) {
     pattern_ = pattern;
+    CollectShown();  // the fits of the pattern before may be gone
     BuildScene();
     ResetView();
 }
