@@ -229,7 +229,7 @@ void DrawSeries(const Canvas& c, const DiffractogramSeries& series) {
             started = true;
         }
     };
-    if (last - first <= static_cast<std::size_t>(3 * columns)) {
+    if (last - first <= 3 * static_cast<std::size_t>(columns)) {
         for (std::size_t i = first; i < last; ++i) {
             if (std::isfinite(y[i])) {
                 to(c.X(x[i]), y[i]);
@@ -300,7 +300,7 @@ void DrawResidual(const Canvas& c, const Diffractogram& picture) {
         return;
     }
     const DiffractogramBox& r = c.frame.residual;
-    const double mid = (r.top + r.Bottom()) / 2;
+    const int mid = (r.top + r.Bottom()) / 2;  // the zero line on a whole device unit
     double largest = 1.0;
     for (const double value : picture.residual) {
         if (std::isfinite(value)) {
@@ -316,7 +316,7 @@ void DrawResidual(const Canvas& c, const Diffractogram& picture) {
     c.pens.Use(PS_SOLID, 0, kRed);
     const std::vector<double>& x = picture.residualTwoTheta;
     const auto [first, last] = InView(x, c.view.x0, c.view.x1);
-    if (last - first <= static_cast<std::size_t>(3 * r.width)) {
+    if (last - first <= 3 * static_cast<std::size_t>(r.width)) {
         for (std::size_t i = first; i < last; ++i) {
             if (std::isfinite(picture.residual[i])) {
                 c.Line(c.X(x[i]), mid, c.X(x[i]), y(picture.residual[i]));
