@@ -7,8 +7,15 @@ namespace lemvo {
 
 PatternInput ToPatternInput(Pattern pattern) {
     PatternInput input;
+    // The fits weigh points as counts: counts per second are turned into counts.
+    const double scale = CountsPerValue(pattern);
     input.twoTheta = std::move(pattern.x);
     input.counts = std::move(pattern.y);
+    if (scale != 1) {
+        for (double& value : input.counts) {
+            value *= scale;
+        }
+    }
     input.wavelength1 = pattern.radiation.alpha1;
     input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
     input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;

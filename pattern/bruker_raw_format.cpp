@@ -54,10 +54,22 @@ void AddExactRawRadiation(std::string_view bytes, int block, MetaEntries& entrie
 }  // namespace
 
 bool RecognisesBrukerRaw(std::string_view bytes, const std::string& /*name*/) {
-    return XylibRecognises("bruker_raw", bytes);
+    return bytes.starts_with("RAW4") || XylibRecognises("bruker_raw", bytes);
 }
 
 bool ReadBrukerRaw(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
+    // Version 4 keeps its ranges in records of a layout we do not read yet; it
+    // is named and refused rather than taken for another version.
+    if (bytes.starts_with("RAW4")) {
+        std::string signature;
+        for (const char c : bytes.substr(0, 7)) {
+            signature += c > ' ' && c < 127 ? c : '?';
+        }
+        reason = CannotReadAs(
+            "Siemens/Bruker RAW",
+            "version 4 (" + signature + ") is not read; export the scan as BRML, UXD or XY");
+        return false;
+    }
     if (!ReadXylibScan(bytes, "bruker_raw", "Siemens/Bruker RAW", block, scan, reason)) {
         return false;
     }

@@ -19,4 +19,11 @@ std::optional<double> RegularStep(const Pattern& pattern) {
     return mean;
 }
 
+double CountsPerValue(const Pattern& pattern) {
+    if (pattern.yUnit == "cps" && pattern.countingTime && *pattern.countingTime > 0) {
+        return *pattern.countingTime;
+    }
+    return 1;
+}
+
 }  // namespace lemvo

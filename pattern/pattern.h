@@ -36,4 +36,10 @@ inline constexpr std::size_t kMinPatternPoints = 10;
 // decimals), nothing when they are not.
 std::optional<double> RegularStep(const Pattern& pattern);
 
+// What a value of `y` stands for in counts: the counting time for counts per
+// second where the file gives it, else 1. The fits weigh the points as counts
+// (Poisson), so counts per second are scaled by it before fitting; where the file
+// gives no counting time the values are fitted as they are and `note` says so.
+double CountsPerValue(const Pattern& pattern);
+
 }  // namespace lemvo

@@ -132,5 +132,28 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     }
 }
 
+// The fits weigh points as counts: counts per second count by the counting
+// time where the file gives one, else as they are (and the note says so).
+TEST(InstrumentFormats, CountsPerValueOfEachUnit) {
+    Pattern p;
+    EXPECT_EQ(CountsPerValue(p), 1);
+    p.yUnit = "cps";
+    EXPECT_EQ(CountsPerValue(p), 1);
+    p.countingTime = 0.5;
+    EXPECT_EQ(CountsPerValue(p), 0.5);
+    p.yUnit = "counts";
+    EXPECT_EQ(CountsPerValue(p), 1);
+    // A RAS set in cps without the speed: no counting time, the note says so.
+    std::string ras = testing::RasFile({{{2.0, 0.02, 20}}});
+    ras.erase(ras.find("*MEAS_SCAN_SPEED "),
+              ras.find("*MEAS_SCAN_SPEED_UNIT") - ras.find("*MEAS_SCAN_SPEED "));
+    Pattern read;
+    std::string error;
+    ASSERT_TRUE(ReadPatternData(ras, "slow.ras", {}, read, error)) << error;
+    EXPECT_FALSE(read.countingTime.has_value());
+    EXPECT_EQ(read.note,
+              "counts per second without a counting time: the fit's σ takes them as counts");
+}
+
 }  // namespace
 }  // namespace lemvo
