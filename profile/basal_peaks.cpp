@@ -460,6 +460,12 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
                 taken[targets[k]] = true;
             }
         }
+        if (options.progress && !options.progress(k, orders.size())) {
+            FittedPeak row = EmptyRow(orders[k], ranges[k], PeakStatus::kNotConverged);
+            row.reason = "cancelled";
+            result.peaks.push_back(row);
+            continue;
+        }
         result.peaks.push_back(
             FitTarget(pattern, search, orders[k], ranges[k], targets[k], options, cache));
     }
@@ -481,6 +487,9 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& giv
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         if (reported[k]) {
             continue;
+        }
+        if (options.progress && !options.progress(k, candidates.size())) {
+            break;  // the peaks fitted so far stay, in order
         }
         const Group group = BuildGroup(pattern, candidates, k, options);
         const MemberFits fits = FitGroup(pattern, candidates, group, options, search.noise.scale);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ struct PeakFitOptions {
     bool allowAsymmetric = true;  // split profiles where they fit clearly better
     double windowWidths = 5.0;    // fit window: this many FWHM beyond the outer peaks
     std::size_t groupLimit = 4;   // peaks fitted together at most
+    // Called before each order's (or each group's) fit with how many of how
+    // many are done; false stops the fit: the orders left say "cancelled",
+    // the all-peaks search keeps the peaks fitted so far.
+    std::function<bool(std::size_t done, std::size_t total)> progress;
 };
 
 // The standard errors of a fitted peak; NaN where undefined.
