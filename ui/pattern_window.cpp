@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -524,10 +525,19 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
     std::string error;
     PatternOptions options;
     options.block = block;
-    if (!ReadPatternFile(path, options, read, error)) {
+    bool readOk = false;
+    std::error_code sizeUnknown;
+    const bool largeFile = std::filesystem::file_size(path, sizeUnknown) > kBackgroundBytes;
+    if (!RunInBackground(
+            QStringLiteral("Reading the pattern…"), largeFile && !sizeUnknown,
+            [&](WorkProgress&) { readOk = ReadPatternFile(path, options, read, error); })) {
+        return false;
+    }
+    if (!readOk) {
         ShowError(error);
         return false;
     }
+    ++generation_;
     pattern_ = std::move(read);
     peaks_ = {};
     searched_ = false;
@@ -661,14 +671,76 @@ void TPatternWindow::UpdateSuggestion() {
 }
 
 void TPatternWindow::FindPeaks(bool quiet) {
+    if (busy_) {
+        refitPending_ = true;
+        refitQuiet_ = refitQuiet_ && quiet;
+        return;
+    }
+    FindPeaksNow(quiet);
+    RunQueuedEdits();
+}
+
+bool TPatternWindow::RunInBackground(const QString& label, bool large,
+                                     const std::function<void(WorkProgress&)>& work) {
+    if (!large) {
+        // Done before a frame would be missed: no thread, no event loop
+        // turning under the caller.
+        WorkProgress progress;
+        work(progress);
+        return true;
+    }
+    const int generation = generation_;
+    const QPointer<TPatternWindow> self(this);
+    busy_ = true;
+    const bool done = RunOffGuiThread(this, label, work);
+    if (self.isNull()) {
+        return false;
+    }
+    busy_ = false;
+    return done && generation == generation_;
+}
+
+void TPatternWindow::RunQueuedEdits() {
+    while (!busy_ && (refitPending_ || !pendingMoves_.empty())) {
+        if (refitPending_) {
+            refitPending_ = false;
+            const bool quiet = refitQuiet_;
+            refitQuiet_ = true;
+            FindPeaksNow(quiet);
+            continue;
+        }
+        const auto [order, twoTheta] = pendingMoves_.front();
+        pendingMoves_.erase(pendingMoves_.begin());
+        MoveStart(order, twoTheta);
+    }
+}
+
+void TPatternWindow::FindPeaksNow(bool quiet) {
     const double d1 = FieldNumber(d1_);
     const double d2 = FieldNumber(d2_);
     plot_->SetComponents(d1, d2);
     if (pattern_.x.empty()) {
         return;
     }
+    const PatternInput input = Input();
+    const bool large = input.twoTheta.size() >= kBackgroundPoints;
+    // Options of the fit's own, with the progress that also carries Cancel.
+    auto fitOptions = [](WorkProgress& progress) {
+        PeakFitOptions options;
+        options.progress = [&progress](std::size_t done, std::size_t total) {
+            progress.Report(done, total);
+            return !progress.Cancelled();
+        };
+        return options;
+    };
     if (all_) {
-        const PeakFitResult result = FitAllPeaks(Input(), PeakFitOptions{});
+        PeakFitResult result;
+        if (!RunInBackground(QStringLiteral("Fitting every peak…"), large,
+                             [&](WorkProgress& progress) {
+                                 result = FitAllPeaks(input, fitOptions(progress));
+                             })) {
+            return;  // cancelled: the window shows what it showed
+        }
         if (!result.error.empty()) {
             ShowError(pattern_.file + ": " + result.error);
         }
@@ -682,8 +754,12 @@ void TPatternWindow::FindPeaks(bool quiet) {
         }
         return;
     }
-    const PeakFitResult result =
-        FitBasalPeaks(Input(), d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
+    PeakFitResult result;
+    if (!RunInBackground(QStringLiteral("Fitting the orders…"), large, [&](WorkProgress& progress) {
+            result = FitBasalPeaks(input, d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, fitOptions(progress));
+        })) {
+        return;  // cancelled: the window shows what it showed
+    }
     searched_ = true;
     moved_.fill(false);
     MarkChanged();
@@ -709,15 +785,28 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
         !std::isfinite(twoTheta)) {
         return;
     }
+    if (busy_) {
+        pendingMoves_.emplace_back(order, twoTheta);
+        return;
+    }
     const std::size_t i = static_cast<std::size_t>(order - 1);
+    const PatternInput input = Input();
+    FittedPeak peak;
+    if (!RunInBackground(QStringLiteral("Fitting the order…"),
+                         input.twoTheta.size() >= kBackgroundPoints, [&](WorkProgress&) {
+                             peak = FitPeakInRange(input, twoTheta - kStartReach,
+                                                   twoTheta + kStartReach, order, PeakFitOptions{});
+                         })) {
+        RunQueuedEdits();  // cancelled: the start stays where it was
+        return;
+    }
     start_[i] = twoTheta;
     moved_[i] = true;
     MarkChanged();
-    FittedPeak peak = FitPeakInRange(Input(), twoTheta - kStartReach, twoTheta + kStartReach, order,
-                                     PeakFitOptions{});
     peak.order = order;
     peaks_[i] = peak;
     Refresh();
+    RunQueuedEdits();
 }
 
 void TPatternWindow::Refresh() {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "statistics/composition.h"
 #include "statistics/instrument_profile.h"
 #include "statistics/order_assignment.h"
+#include "ui/pattern_fit_worker.h"
 
 class QCheckBox;
 class QComboBox;
@@ -81,7 +83,11 @@ class TPatternWindow : public QWidget {
     // Fits every order anew from the D1 and D2 fields, or with "All peaks" every
     // peak above the noise without orders. Without D1 and D2 above 0 it asks for
     // them, unless `quiet` (a pattern just opened shows itself without orders).
+    // The fit runs off the GUI thread (progress and Cancel); a refit or a
+    // moved start asked for meanwhile is queued and done after it.
     void FindPeaks(bool quiet = false);
+    // Whether a read or fit of this window is running.
+    bool Busy() const { return busy_; }
     void SetAllPeaks(bool all);
     // The one D1/D2 pair: the window's fields as finished (Enter, or leaving
     // the field) become the analysis dialog's pair and refit the orders; a
@@ -193,6 +199,17 @@ class TPatternWindow : public QWidget {
     void TableChanged(int row, int column);
     void ShowError(const std::string& text);
     PatternInput Input() const;
+    void FindPeaksNow(bool quiet);
+    // Runs `work` off the GUI thread when `large`, else at once; false when
+    // cancelled, or when a pattern opened meanwhile made its result stale.
+    // Patterns of fewer points, and files of fewer bytes, are fitted and read
+    // within a frame or two, where a thread would only add a turn of the
+    // event loop under the caller.
+    static constexpr std::size_t kBackgroundPoints = 20000;
+    static constexpr std::uintmax_t kBackgroundBytes = 512 * 1024;
+    bool RunInBackground(const QString& label, bool large,
+                         const std::function<void(WorkProgress&)>& work);
+    void RunQueuedEdits();
     void Refresh();
     void ApplyInstrumentChoice(bool ask);
     void UpdateSuggestion();
@@ -231,6 +248,11 @@ class TPatternWindow : public QWidget {
     std::string sessionPath_;
     bool dirty_ = false;
     bool restoring_ = false;
+    bool busy_ = false;          // a read or fit runs off the GUI thread
+    int generation_ = 0;         // counts the patterns opened
+    bool refitPending_ = false;  // FindPeaks asked for while busy
+    bool refitQuiet_ = true;
+    std::vector<std::pair<int, double>> pendingMoves_;  // MoveStart while busy
     std::vector<SeriesEntry> series_;
     int analysed_ = -1;
     double overlayOffset_ = 0.0;

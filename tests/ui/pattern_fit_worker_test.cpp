@@ -1,0 +1,200 @@
+// A large pattern in the pattern window, used as a user would: it opens and
+// shows itself while its orders are fitted off the GUI thread, the fit can be
+// cancelled, and a field finished meanwhile is refitted afterwards.
+#include "ui/pattern_fit_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "model/anode.h"
+#include "model/diffraction.h"
+#include "profile/basal_peaks.h"
+#include "tests/support/window_test.h"
+#include "ui/pattern_window.h"
+
+namespace lemvo {
+namespace {
+
+// The sample's first five orders (D1 = 17, D2 = 10 Å) as Kα doublets on a
+// sloping background, `points` points from 2 to 30 °2θ, counts with Gaussian
+// noise of Poisson size from a fixed seed; written as two-column text.
+std::string WriteLargePattern(const std::string& name, int points) {
+    struct Order {
+        double position, height, fwhm;
+    };
+    const Order orders[] = {{6.285882, 6000, 0.806985},
+                            {9.929790, 900, 0.500705},
+                            {16.254552, 1500, 0.581402},
+                            {19.935137, 400, 0.740208},
+                            {26.349039, 2200, 0.354689}};
+    std::uint64_t state = 88172645463325252ULL;
+    auto uniform = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return (static_cast<double>(state >> 11) + 0.5) * 0x1.0p-53;
+    };
+    std::FILE* out = std::fopen(name.c_str(), "w");
+    const double step = 28.0 / (points - 1);
+    for (int i = 0; i < points; ++i) {
+        const double x = 2.0 + i * step;
+        double mean = 420.0 - 4.0 * x;
+        for (const Order& o : orders) {
+            for (int line = 0; line < 2; ++line) {
+                const double centre =
+                    line == 0 ? o.position
+                              : Kalpha2Angle(o.position, kCopperKalpha2 / kCopperKalpha1);
+                const double t = 2.0 * (x - centre) / o.fwhm;
+                const double h = line == 0 ? o.height : 0.5 * o.height;
+                mean += h * (0.5 / (1.0 + t * t) + 0.5 * std::exp(-std::log(2.0) * t * t));
+            }
+        }
+        const double gauss =
+            std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * 3.141592653589793 * uniform());
+        std::fprintf(out, "%.7f %.0f\n", x,
+                     std::max(0.0, std::round(mean + std::sqrt(mean) * gauss)));
+    }
+    std::fclose(out);
+    return name;
+}
+
+QLineEdit* Field(QWidget* window, const QString& name) {
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (edit->accessibleName() == name) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Does `action` once the window is busy, looking every 10 ms.
+void WhenBusy(TPatternWindow& window, const std::function<void()>& action) {
+    auto* timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, &window, [timer, &window, action] {
+        if (window.Busy()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+        }
+    });
+    timer->start(10);
+}
+
+class PatternFitWorkerTest : public testing::WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        window_.show();
+        ASSERT_NE(Field(&window_, QStringLiteral("D1 in Å")), nullptr);
+        TypeInto(Field(&window_, QStringLiteral("D1 in Å")), QStringLiteral("17"));
+        TypeInto(Field(&window_, QStringLiteral("D2 in Å")), QStringLiteral("10"));
+    }
+
+    TPatternWindow window_{nullptr};
+};
+
+TEST_F(PatternFitWorkerTest, ThePatternShowsWhileItsOrdersAreFitted) {
+    const std::string path = WriteLargePattern("large.xy", 200000);
+    std::size_t pointsWhileFitting = 0;
+    bool fittedWhileFitting = true;
+    WhenBusy(window_, [&] {
+        // Once the read is done the pattern is the window's while it fits.
+        auto* check = new QTimer(&window_);
+        QObject::connect(check, &QTimer::timeout, &window_, [&, check] {
+            if (!window_.CurrentPattern().x.empty() && window_.Busy()) {
+                check->stop();
+                check->deleteLater();
+                pointsWhileFitting = window_.CurrentPattern().x.size();
+                fittedWhileFitting = window_.Peaks()[0].status == PeakStatus::kFitted;
+            }
+        });
+        check->start(5);
+    });
+    ASSERT_TRUE(window_.OpenPattern(path));
+    EXPECT_FALSE(window_.Busy());
+    EXPECT_EQ(pointsWhileFitting, 200000u);
+    EXPECT_FALSE(fittedWhileFitting);
+    for (int order = 1; order <= 5; ++order) {
+        const FittedPeak& row = window_.Peaks()[static_cast<std::size_t>(order - 1)];
+        EXPECT_EQ(row.status, PeakStatus::kFitted) << order << ": " << row.reason;
+    }
+    EXPECT_NEAR(window_.Peaks()[0].position, 6.2859, 0.003);
+}
+
+TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRefitted) {
+    const std::string path = WriteLargePattern("large.xy", 400000);
+    // Cancel in the progress dialog as soon as it shows.
+    bool clicked = false;
+    WhenBusy(window_, [&] {
+        auto* look = new QTimer(&window_);
+        QObject::connect(look, &QTimer::timeout, &window_, [&, look] {
+            for (QProgressDialog* dialog : window_.findChildren<QProgressDialog*>()) {
+                if (dialog->isVisible() && dialog->labelText().contains(QStringLiteral("orders"))) {
+                    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                        look->stop();
+                        look->deleteLater();
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        clicked = true;
+                        return;
+                    }
+                }
+            }
+        });
+        look->start(20);
+    });
+    ASSERT_TRUE(window_.OpenPattern(path));
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(window_.Busy());
+    EXPECT_EQ(window_.CurrentPattern().x.size(), 400000u);
+    for (const FittedPeak& row : window_.Peaks()) {
+        EXPECT_NE(row.status, PeakStatus::kFitted);
+    }
+
+    // D1 finished while the refit runs: that fit ends, then the orders are
+    // looked for again with the new D1.
+    bool typed = false;
+    WhenBusy(window_, [&] {
+        TypeInto(Field(&window_, QStringLiteral("D1 in Å")), QStringLiteral("16.5"));
+        typed = true;
+    });
+    TypeInto(Field(&window_, QStringLiteral("D2 in Å")), QStringLiteral("10.1"));
+    EXPECT_TRUE(typed);
+    EXPECT_FALSE(window_.Busy());
+    const ExpectedRange range = ComputeExpectedRange(1, 16.5, 10.1, kCopperKalpha1);
+    EXPECT_NEAR(window_.Peaks()[0].expectedLow, range.low, 1e-4);
+    EXPECT_NEAR(window_.Peaks()[0].expectedHigh, range.high, 1e-4);
+}
+
+TEST(RunOffGuiThreadTest, ReportsTheEndOrTheCancel) {
+    int sum = 0;
+    EXPECT_TRUE(RunOffGuiThread(nullptr, QStringLiteral("adding"), [&](WorkProgress& progress) {
+        for (int i = 1; i <= 100; ++i) {
+            progress.Report(static_cast<std::size_t>(i), 100);
+            sum += i;
+        }
+    }));
+    EXPECT_EQ(sum, 5050);
+    EXPECT_FALSE(RunOffGuiThread(nullptr, QStringLiteral("stopping"),
+                                 [](WorkProgress& progress) { progress.Cancel(); }));
+}
+
+}  // namespace
+}  // namespace lemvo
