@@ -1,11 +1,61 @@
 // Reading measured patterns: a 5,000-point scan in the common formats, and a
 // 10^6-point text file (its time and the memory the reader holds afterwards).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "pattern/pattern_reader.h"
 #include "tests/pattern/pattern_samples.h"
+
+namespace {
+
+// The heap this process holds and the most it held, counted at every new and
+// delete (the readers' libraries allocate through them as well).
+std::atomic<std::size_t> gHeldBytes{0};
+std::atomic<std::size_t> gPeakBytes{0};
+
+void* CountedAllocation(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    const std::size_t held = gHeldBytes += malloc_usable_size(block);
+    std::size_t peak = gPeakBytes.load();
+    while (held > peak && !gPeakBytes.compare_exchange_weak(peak, held)) {
+    }
+    return block;
+}
+
+void CountedRelease(void* block) {
+    if (block == nullptr)
+        return;
+    gHeldBytes -= malloc_usable_size(block);
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocation(size);
+}
+void operator delete(void* block) noexcept {
+    CountedRelease(block);
+}
+void operator delete[](void* block) noexcept {
+    CountedRelease(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    CountedRelease(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    CountedRelease(block);
+}
 
 namespace {
 
@@ -50,5 +100,35 @@ void BM_ReadMillionText(benchmark::State& state) {
     ReadFrom(state, lemvo::testing::TwoColumnText(Scan{2.0, 0.0001, 1000000}, " "), "big.xy");
 }
 BENCHMARK(BM_ReadMillionText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The memory a text pattern's reading takes at its peak, per point, beside the
+// file's bytes (which the caller holds): what bounds the largest pattern a
+// window open all day can read.
+void BM_TextMemoryPerPoint(benchmark::State& state) {
+    const auto points = static_cast<int>(state.range(0));
+    const std::string bytes = lemvo::testing::TwoColumnText(Scan{2.0, 0.0001, points}, " ");
+    double perPoint = 0.0;
+    double keptPerPoint = 0.0;
+    for (auto _ : state) {
+        const std::size_t before = gHeldBytes.load();
+        gPeakBytes = before;
+        lemvo::Pattern pattern;
+        std::string error;
+        if (!lemvo::ReadPatternData(bytes, "big.xy", {}, pattern, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        perPoint = static_cast<double>(gPeakBytes.load() - before) / points;
+        keptPerPoint = static_cast<double>(gHeldBytes.load() - before) / points;
+        benchmark::DoNotOptimize(pattern.y.data());
+    }
+    state.counters["peak_bytes_per_point"] = perPoint;
+    state.counters["kept_bytes_per_point"] = keptPerPoint;
+}
+BENCHMARK(BM_TextMemoryPerPoint)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
