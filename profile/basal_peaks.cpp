@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "profile/peak_search.h"
 
@@ -127,11 +128,13 @@ Group BuildGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& 
 
 GroupFit FitSeeds(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
                   const std::vector<std::size_t>& members, std::size_t first, std::size_t last,
-                  const PeakFitOptions& options, double noiseScale) {
+                  const PeakFitOptions& options, double noiseScale,
+                  const std::vector<PeakCandidate>& hidden = {}) {
     std::vector<PeakCandidate> seeds;
     for (const std::size_t m : members) {
         seeds.push_back(candidates[m]);
     }
+    seeds.insert(seeds.end(), hidden.begin(), hidden.end());
     GroupFitSettings settings;
     settings.backgroundDegree = options.backgroundDegree;
     settings.allowAsymmetric = options.allowAsymmetric;
@@ -143,7 +146,57 @@ GroupFit FitSeeds(const PatternInput& pattern, const std::vector<PeakCandidate>&
 struct MemberFits {
     std::vector<GroupFit> fits;
     std::vector<std::pair<std::size_t, std::size_t>> of;  // per member of the group
+    // Peaks the search could not see, found in the residuals: their seed and
+    // fit number and place.
+    std::vector<std::pair<PeakCandidate, std::pair<std::size_t, std::size_t>>> hidden;
 };
+
+// A peak that the search could not see because it has no maximum of its own
+// (merged with a neighbour or with a neighbour's Kα2 line) shows as the
+// largest run of positive residuals of the fit without it; it counts where
+// their smoothed height exceeds the threshold in noise σ.
+std::optional<PeakCandidate> HiddenPeak(const PatternInput& pattern, const GroupFit& fit,
+                                        const NoiseModel& noise, double threshold) {
+    std::vector<double> residual;
+    std::vector<double> model;
+    for (std::size_t i = fit.first; i <= fit.last; ++i) {
+        double value = EvaluateBackground(fit, pattern.twoTheta[i]);
+        for (const PeakShape& shape : fit.shapes) {
+            value += EvaluatePeakShape(shape, pattern.twoTheta[i]);
+        }
+        model.push_back(value);
+        residual.push_back(pattern.counts[i] - value);
+    }
+    if (residual.size() < 15) {
+        return std::nullopt;
+    }
+    const std::vector<double> smoothed = SmoothCounts(residual);
+    std::size_t best = 0;
+    double bestScore = 0.0;
+    for (std::size_t k = 3; k + 3 < smoothed.size(); ++k) {
+        const double score = smoothed[k] / noise.Sigma(model[k]);
+        if (score > bestScore) {
+            bestScore = score;
+            best = k;
+        }
+    }
+    if (!(bestScore > threshold)) {
+        return std::nullopt;
+    }
+    PeakCandidate c;
+    c.index = fit.first + best;
+    c.position = pattern.twoTheta[c.index];
+    c.top = model[best] + smoothed[best];
+    c.prominence = smoothed[best];
+    c.base = model[best];
+    c.sigma = noise.Sigma(model[best]);
+    double narrowest = fit.high - fit.low;
+    for (const PeakShape& shape : fit.shapes) {
+        narrowest = std::min(narrowest, shape.fwhm);
+    }
+    c.fwhm = narrowest;
+    return c;
+}
 
 // Fits a group. Members whose fitted shape cannot be believed are left out
 // and the others fitted again without them (their nonsense would bend the
@@ -151,13 +204,49 @@ struct MemberFits {
 // member fitted in a window of its own, before anything is called "not
 // converged".
 MemberFits FitGroup(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
-                    const Group& group, const PeakFitOptions& options, double noiseScale) {
+                    const Group& group, const PeakFitOptions& options, const NoiseModel& noise) {
+    const double noiseScale = noise.scale;
     MemberFits result;
     const std::size_t size = group.members.size();
     result.fits.push_back(
         FitSeeds(pattern, candidates, group.members, group.first, group.last, options, noiseScale));
     for (std::size_t m = 0; m < size; ++m) {
         result.of.emplace_back(0, m);
+    }
+    // A fit that misses the counts may lack a peak the search could not see.
+    const GroupFit& whole = result.fits[0];
+    if (whole.converged && !whole.noiseFree &&
+        std::any_of(whole.rejections.begin(), whole.rejections.end(),
+                    [](const std::string& why) { return why.rfind("the model misses", 0) == 0; })) {
+        if (const std::optional<PeakCandidate> hidden =
+                HiddenPeak(pattern, whole, noise, options.threshold)) {
+            GroupFit more = FitSeeds(pattern, candidates, group.members, group.first, group.last,
+                                     options, noiseScale, {*hidden});
+            // Resolved from every member by a width at least: closer, the
+            // pair would be one reflection's shape cut in two.
+            const auto resolved = [&] {
+                const PeakShape& added = more.shapes.back();
+                for (std::size_t m = 0; m < size; ++m) {
+                    const PeakShape& shape = more.shapes[m];
+                    if (std::abs(added.position - shape.position) <
+                        std::max(added.fwhm, shape.fwhm)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            if (more.converged &&
+                std::all_of(more.rejections.begin(), more.rejections.end(),
+                            [](const std::string& why) { return why.empty(); }) &&
+                resolved()) {
+                result.fits.push_back(std::move(more));
+                for (std::size_t m = 0; m < size; ++m) {
+                    result.of[m] = {1, m};
+                }
+                result.hidden.push_back({*hidden, {1, size}});
+                return result;
+            }
+        }
     }
     if (!result.fits[0].converged) {
         if (size == 1) {
@@ -318,7 +407,7 @@ std::size_t StrongestIn(const std::vector<PeakCandidate>& candidates, double low
 // Group fits already made in one search, by their members and window: orders
 // whose peaks overlap share one fit instead of repeating it.
 struct FitCache {
-    double noiseScale = 1.0;
+    NoiseModel noise;
     std::vector<std::pair<Group, MemberFits>> fits;
 
     const MemberFits& Fit(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
@@ -329,7 +418,7 @@ struct FitCache {
                 return fit;
             }
         }
-        fits.emplace_back(group, FitGroup(pattern, candidates, group, options, noiseScale));
+        fits.emplace_back(group, FitGroup(pattern, candidates, group, options, noise));
         return fits.back().second;
     }
 };
@@ -446,7 +535,7 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
         }
     }
     FitCache cache;
-    cache.noiseScale = search.noise.scale;
+    cache.noise = search.noise;
     for (std::size_t k = 0; k < orders.size(); ++k) {
         const double low = ranges[k].low - options.tolerance;
         const double high = ranges[k].high + options.tolerance;
@@ -492,7 +581,7 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& giv
             break;  // the peaks fitted so far stay, in order
         }
         const Group group = BuildGroup(pattern, candidates, k, options);
-        const MemberFits fits = FitGroup(pattern, candidates, group, options, search.noise.scale);
+        const MemberFits fits = FitGroup(pattern, candidates, group, options, search.noise);
         for (std::size_t member = 0; member < group.members.size(); ++member) {
             const std::size_t c = group.members[member];
             if (!reported[c]) {
@@ -500,6 +589,19 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& giv
                 const auto [which, place] = fits.of[member];
                 result.peaks.push_back(RowFromFit(pattern, 0, none, options.tolerance,
                                                   candidates[c], fits.fits[which], place));
+            }
+        }
+        for (const auto& [seed, where] : fits.hidden) {
+            FittedPeak row = RowFromFit(pattern, 0, none, options.tolerance, seed,
+                                        fits.fits[where.first], where.second);
+            // Two groups that both missed it find it twice.
+            const bool known =
+                std::any_of(result.peaks.begin(), result.peaks.end(), [&](const FittedPeak& p) {
+                    return p.status == PeakStatus::kFitted &&
+                           std::abs(p.position - row.position) < 0.5 * row.fwhm;
+                });
+            if (!known) {
+                result.peaks.push_back(std::move(row));
             }
         }
     }
@@ -522,7 +624,7 @@ FittedPeak FitPeakInRange(const PatternInput& pattern, double low, double high, 
     }
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
     FitCache cache;
-    cache.noiseScale = search.noise.scale;
+    cache.noise = search.noise;
     return FitTarget(pattern, search, order, range,
                      StrongestIn(search.candidates, range.low, range.high), options, cache);
 }

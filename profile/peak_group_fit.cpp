@@ -532,6 +532,11 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
             const double a = split.Shape(trial.p, j).asymmetry;
             plausible = plausible && a > 0.05 && a < 0.95;
         }
+        // Without noise any change passes the F-test: the split has to
+        // halve the misfit at least.
+        if (fit.noiseFree && trial.chiSquare > 0.5 * choice.run.chiSquare) {
+            plausible = false;
+        }
         if (plausible && f > SplitCriticalValue(peaks)) {
             choice.run = trial;
             choice.model = split;

@@ -465,7 +465,7 @@ namespace lemvo {
 namespace {
 
 // Two reflections close together: a pair 0.3° apart is reported as two (also
-// where the first one's Kα2 line falls between them), a shoulder of 30 %
+// where the first one's Kα2 line falls between them or fills the gap), a shoulder of 30 %
 // 0.2° above a peak is found or the row says the peak may hold two.
 TEST(AllPeaksTest, PairsAreTwoAndShouldersSaySo) {
     struct Case {
@@ -478,6 +478,8 @@ TEST(AllPeaksTest, PairsAreTwoAndShouldersSaySo) {
         {"pair at 17.7",           {17.70, 3000.0, 0.20, 0.5, 0.5}, {18.00, 2000.0, 0.20, 0.5, 0.5}, true},
         {"pair at 26.6",           {26.60, 3000.0, 0.20, 0.5, 0.5}, {26.90, 2000.0, 0.20, 0.5, 0.5}, true},
         {"pair around a Kα2 line", {70.00, 3000.0, 0.15, 0.5, 0.5}, {70.30, 1500.0, 0.15, 0.5, 0.5}, true},
+        // Here the second has no maximum of its own: only the residuals show it.
+        {"pair without a gap",     {60.00, 3000.0, 0.20, 0.5, 0.5}, {60.30, 2000.0, 0.20, 0.5, 0.5}, true},
         {"shoulder at 17.7",       {17.70, 3000.0, 0.20, 0.5, 0.5}, {17.90, 900.0,  0.20, 0.5, 0.5}, false},
         {"shoulder at 26.6",       {26.60, 3000.0, 0.20, 0.5, 0.5}, {26.80, 900.0,  0.20, 0.5, 0.5}, false},
     };
