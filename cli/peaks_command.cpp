@@ -12,8 +12,11 @@
 #include "cli/pattern_command.h"
 #include "files/display_text.h"
 #include "files/peak_file.h"
+#include "model/anode.h"
+#include "model/number_text.h"
 #include "model/order_tables.h"
 #include "pattern/pattern_reader.h"
+#include "pattern/radiation.h"
 
 namespace lemvo {
 
@@ -29,7 +32,8 @@ constexpr std::array<OptionDefinition, 12> kPeaksOptions{{
      "replace the file's radiation (a number is one line, an anode its K-alpha pair)"},
     kBlockOption,
     {"-o", true, "OUT.pks",
-     "write the fitted positions and breadths as a peak set (- standard output)"},
+     "write the fitted positions and breadths as a peak set (- standard output); a peak set "
+     "holds no wavelength, so a pattern's other than Cu is named in a note"},
     {"--plot", true, "OUT.svg|png|pdf", "draw the pattern with the fits"},
     kJsonOption,
     {"--instrument", true, "FILE.instrument",
@@ -218,6 +222,22 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
                             ComposePeakFileText(PeakFieldsFromFit(report), request.d1, request.d2));
         if (!written.ok) {
             return ReportWriteFailure(err, *request.output, written.error);
+        }
+        // A peak set holds no wavelength, and the analysis of one takes the
+        // default: a pattern measured with another says so, not dropping it
+        // silently.
+        if (wavelengthSource != "default") {
+            Radiation radiation;
+            radiation.alpha1 = pattern.wavelength1;
+            radiation.alpha2 = pattern.wavelength2;
+            radiation.ratio = pattern.wavelength2 > 0.0 ? pattern.ratio2 : 0.0;
+            radiation.source = WavelengthSource::kFile;
+            const std::optional<Wavelength> own = PatternWavelength(radiation);
+            if (own && !IsDefaultWavelength(*own)) {
+                err << kProgramName << ": note: " << ToDisplayText(*request.output)
+                    << " holds no wavelength; the pattern's is " << DescribeWavelength(*own)
+                    << ": analyse it with --wavelength " << FormatCsvNumber(own->value) << '\n';
+            }
         }
     }
     if (request.json) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,41 @@ TEST_F(ConventionsTest, DashIsStandardInputFromAPipeOrAFile) {
     const std::size_t second = csv.find("\n-,ok,", first + 1);
     ASSERT_NE(second, std::string::npos) << csv;
     EXPECT_EQ(csv.substr(first, second - first) + "\n", csv.substr(second)) << csv;
+}
+
+TEST_F(ConventionsTest, PeaksOutputSaysWhichWavelengthItLeavesBehind) {
+    // The sample's counts as a UXD file with a cobalt radiation of its own.
+    std::string uxd =
+        "_FILEVERSION=1\n_WL1=1.788970\n_WL2=1.792850\n_WLRATIO=0.500000\n"
+        "_DRIVE=COUPLED\n_STEPTIME=1.000000\n_STEPSIZE=0.020000\n_STEPMODE=C\n"
+        "_START=2.000000\n_2THETA=2.000000\n_COUNTS\n";
+    std::istringstream in(ReadBytes(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy"));
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#')
+            uxd += " " + line.substr(line.find(' ') + 1) + (++count % 8 == 0 ? "\n" : "");
+    }
+    WriteBytes("co.uxd", uxd + "\n");
+    const std::string sample = std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy";
+    const std::string note =
+        "lemvo-cli: note: out.pks holds no wavelength; the pattern's is Co Kα 1.79026 Å: analyse "
+        "it with --wavelength 1.79026\n";
+    const struct {
+        std::vector<std::string> words;
+        std::string err;
+    } rows[] = {
+        {{"peaks", "co.uxd", "--d1", "17", "--d2", "10", "-o", "out.pks"}, note},
+        {{"peaks", sample, "--d1", "17", "--d2", "10", "-o", "out.pks", "--wavelength", "Co"},
+         note},
+        {{"peaks", sample, "--d1", "17", "--d2", "10", "-o", "out.pks"}, ""},
+        {{"peaks", sample, "--d1", "17", "--d2", "10", "-o", "out.pks", "--wavelength", "Cu"}, ""},
+        {{"peaks", "co.uxd", "--d1", "17", "--d2", "10"}, ""},
+    };
+    for (const auto& row : rows) {
+        const CliRun run = RunCli(row.words);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, row.err) << row.words[1];
+    }
 }
 
 std::vector<std::string> Keys(const JsonValue& object) {
