@@ -321,6 +321,136 @@ bool LooksLikePeakTable(std::span<const std::string> firstLines) {
     return false;
 }
 
+namespace {
+
+// The columns a header names, or the failure on its line where it names no
+// position or no breadth.
+std::optional<PeakTableResult> ColumnsOfHeader(const std::vector<std::string>& head, int headLine,
+                                               Columns& columns) {
+    bool integral = false;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const std::string name = FoldName(head[i]);
+        const int column = static_cast<int>(i);
+        if (IsErrorName(name)) {
+            if (columns.error < 0)
+                columns.error = column;
+        } else if (IsBreadthName(name)) {
+            // Integral breadths are what the size analysis wants, where a
+            // program gives both.
+            if (columns.breadth < 0 || (IsIntegralBreadthName(name) && !integral)) {
+                columns.breadth = column;
+                integral = IsIntegralBreadthName(name);
+            }
+        } else if (IsPositionName(name)) {
+            if (columns.position < 0)
+                columns.position = column;
+        } else if (IsOrderName(name)) {
+            if (columns.order < 0)
+                columns.order = column;
+        }
+    }
+    if (columns.position < 0) {
+        return Fail(headLine,
+                    "the header names no position column (such as 2theta, 2θ, pos, position)");
+    }
+    if (columns.breadth < 0) {
+        return Fail(headLine,
+                    "the header names no breadth column (such as FWHM, breadth, beta, "
+                    "integral breadth)");
+    }
+    return std::nullopt;
+}
+
+// The columns of a table without a header, told by the number of fields of
+// its first row and, for three or more, whether its first column holds
+// orders; or the failure of a row of one field.
+std::optional<PeakTableResult> ColumnsWithoutHeader(std::span<const std::string> lines,
+                                                    std::size_t first, std::size_t fieldCount,
+                                                    char delimiter, int headLine,
+                                                    Columns& columns) {
+    if (fieldCount < 2)
+        return Fail(headLine, "a table needs a position and a breadth column");
+    if (fieldCount == 2) {
+        columns.position = 0;
+        columns.breadth = 1;
+        return std::nullopt;
+    }
+    // Three columns or more: an order column first only if it holds orders.
+    const bool decimalComma = delimiter == ';' || delimiter == '\t';
+    bool orders = true;
+    for (std::size_t i = first; i < lines.size() && orders; ++i) {
+        if (!IsContent(lines[i]))
+            continue;
+        const std::vector<std::string> fields = SplitFields(TrimBlanks(lines[i]), delimiter);
+        orders = !fields.empty() && IsWholeOrder(ReadField(fields[0], decimalComma));
+    }
+    columns = orders ? Columns{1, 2, 0, fieldCount > 3 ? 3 : -1} : Columns{0, 1, -1, 2};
+    return std::nullopt;
+}
+
+// One data row by its columns into `row`, or the failure on its line.
+std::optional<PeakTableResult> ReadRow(const std::vector<std::string>& fields,
+                                       const Columns& columns, bool decimalComma, int lineNumber,
+                                       PeakTableRow& row) {
+    const int needed = std::max({columns.position, columns.breadth, columns.order}) + 1;
+    if (static_cast<int>(fields.size()) < needed) {
+        return Fail(lineNumber, std::to_string(fields.size()) + " field" +
+                                    (fields.size() == 1 ? "" : "s") + " where " +
+                                    std::to_string(needed) + " are needed");
+    }
+    const char* hint = decimalComma
+                           ? ""
+                           : " (the decimal separator is '.' unless columns are separated by ';' "
+                             "or tabs)";
+    row.line = lineNumber;
+    auto number = [&](int column, const char* what,
+                      double& target) -> std::optional<PeakTableResult> {
+        const std::string& text = fields[static_cast<std::size_t>(column)];
+        if (TrimBlanks(text).empty())
+            return Fail(lineNumber, std::string("no ") + what);
+        const std::optional<double> value = ReadField(text, decimalComma);
+        if (!value) {
+            return Fail(lineNumber,
+                        std::string(what) + " " + Shown(text) + " is not a number" + hint);
+        }
+        target = *value;
+        return std::nullopt;
+    };
+    if (auto failed = number(columns.position, "position", row.position))
+        return failed;
+    if (auto failed = number(columns.breadth, "breadth", row.breadth))
+        return failed;
+    if (!(row.position > 0.0 && row.position < 180.0)) {
+        return Fail(lineNumber, "position " + ShortestNumberText(row.position) +
+                                    " °2θ is not between 0 and 180");
+    }
+    if (!(row.breadth > 0.0 && row.breadth < 180.0)) {
+        return Fail(lineNumber, "breadth " + ShortestNumberText(row.breadth) +
+                                    " °2θ is not above 0 and below 180");
+    }
+    if (columns.order >= 0) {
+        const std::string& text = fields[static_cast<std::size_t>(columns.order)];
+        const std::optional<double> order = ReadField(text, decimalComma);
+        if (!IsWholeOrder(order)) {
+            return Fail(lineNumber, "order " + Shown(text) + " is not a whole number from 1 to 8");
+        }
+        row.order = static_cast<int>(*order);
+    }
+    if (columns.error >= 0 && static_cast<std::size_t>(columns.error) < fields.size() &&
+        !TrimBlanks(fields[static_cast<std::size_t>(columns.error)]).empty()) {
+        const std::string& text = fields[static_cast<std::size_t>(columns.error)];
+        const std::optional<double> error = ReadField(text, decimalComma);
+        if (!error || *error < 0.0) {
+            return Fail(lineNumber, "breadth standard error " + Shown(text) +
+                                        " is not a number of 0 or more" + hint);
+        }
+        row.breadthError = *error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
     PeakTable table;
     std::size_t first = 0;
@@ -334,78 +464,22 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
     const std::vector<std::string> head = SplitFields(TrimBlanks(lines[first]), table.delimiter);
     // A name has a letter (or a character such as θ); a field of digits, points
     // and commas that does not read is a faulty number, reported on its line.
-    for (const std::string& field : head) {
-        if (IsNameField(field, decimalComma)) {
-            table.hasHeader = true;
-        }
-    }
+    table.hasHeader = std::any_of(head.begin(), head.end(), [&](const std::string& field) {
+        return IsNameField(field, decimalComma);
+    });
 
     Columns columns;
-    std::size_t dataStart = first;
     const int headLine = static_cast<int>(first) + 1;
-    if (table.hasHeader) {
-        dataStart = first + 1;
-        bool integral = false;
-        for (std::size_t i = 0; i < head.size(); ++i) {
-            const std::string name = FoldName(head[i]);
-            const int column = static_cast<int>(i);
-            if (IsErrorName(name)) {
-                if (columns.error < 0)
-                    columns.error = column;
-            } else if (IsBreadthName(name)) {
-                // Integral breadths are what the size analysis wants, where a
-                // program gives both.
-                if (columns.breadth < 0 || (IsIntegralBreadthName(name) && !integral)) {
-                    columns.breadth = column;
-                    integral = IsIntegralBreadthName(name);
-                }
-            } else if (IsPositionName(name)) {
-                if (columns.position < 0)
-                    columns.position = column;
-            } else if (IsOrderName(name)) {
-                if (columns.order < 0)
-                    columns.order = column;
-            }
-        }
-        if (columns.position < 0) {
-            return Fail(headLine,
-                        "the header names no position column (such as 2theta, 2θ, pos, position)");
-        }
-        if (columns.breadth < 0) {
-            return Fail(headLine,
-                        "the header names no breadth column (such as FWHM, breadth, beta, "
-                        "integral breadth)");
-        }
-    } else if (head.size() < 2) {
-        return Fail(headLine, "a table needs a position and a breadth column");
-    } else if (head.size() == 2) {
-        columns.position = 0;
-        columns.breadth = 1;
-    } else {
-        // Three columns or more: an order column first only if it holds orders.
-        bool orders = true;
-        for (std::size_t i = first; i < lines.size() && orders; ++i) {
-            if (!IsContent(lines[i]))
-                continue;
-            const std::vector<std::string> fields =
-                SplitFields(TrimBlanks(lines[i]), table.delimiter);
-            orders = !fields.empty() && IsWholeOrder(ReadField(fields[0], decimalComma));
-        }
-        if (orders) {
-            columns = Columns{1, 2, 0, head.size() > 3 ? 3 : -1};
-        } else {
-            columns = Columns{0, 1, -1, 2};
-        }
-    }
+    const std::optional<PeakTableResult> unread =
+        table.hasHeader
+            ? ColumnsOfHeader(head, headLine, columns)
+            : ColumnsWithoutHeader(lines, first, head.size(), table.delimiter, headLine, columns);
+    if (unread)
+        return *unread;
     table.hasOrderColumn = columns.order >= 0;
     table.hasErrorColumn = columns.error >= 0;
-    const int needed = std::max({columns.position, columns.breadth, columns.order}) + 1;
-    const char* hint = decimalComma
-                           ? ""
-                           : " (the decimal separator is '.' unless columns are separated by ';' "
-                             "or tabs)";
 
-    for (std::size_t i = dataStart; i < lines.size(); ++i) {
+    for (std::size_t i = table.hasHeader ? first + 1 : first; i < lines.size(); ++i) {
         if (!IsContent(lines[i]))
             continue;
         const int lineNumber = static_cast<int>(i) + 1;
@@ -418,57 +492,9 @@ PeakTableResult ParsePeakTable(std::span<const std::string> lines) {
             !extra.empty()) {
             return Fail(lineNumber, extra);
         }
-        if (static_cast<int>(fields.size()) < needed) {
-            return Fail(lineNumber, std::to_string(fields.size()) + " field" +
-                                        (fields.size() == 1 ? "" : "s") + " where " +
-                                        std::to_string(needed) + " are needed");
-        }
         PeakTableRow row;
-        row.line = lineNumber;
-        auto number = [&](int column, const char* what,
-                          double& target) -> std::optional<PeakTableResult> {
-            const std::string& text = fields[static_cast<std::size_t>(column)];
-            if (TrimBlanks(text).empty())
-                return Fail(lineNumber, std::string("no ") + what);
-            const std::optional<double> value = ReadField(text, decimalComma);
-            if (!value) {
-                return Fail(lineNumber,
-                            std::string(what) + " " + Shown(text) + " is not a number" + hint);
-            }
-            target = *value;
-            return std::nullopt;
-        };
-        if (auto failed = number(columns.position, "position", row.position))
+        if (auto failed = ReadRow(fields, columns, decimalComma, lineNumber, row))
             return *failed;
-        if (auto failed = number(columns.breadth, "breadth", row.breadth))
-            return *failed;
-        if (!(row.position > 0.0 && row.position < 180.0)) {
-            return Fail(lineNumber, "position " + ShortestNumberText(row.position) +
-                                        " °2θ is not between 0 and 180");
-        }
-        if (!(row.breadth > 0.0 && row.breadth < 180.0)) {
-            return Fail(lineNumber, "breadth " + ShortestNumberText(row.breadth) +
-                                        " °2θ is not above 0 and below 180");
-        }
-        if (columns.order >= 0) {
-            const std::string& text = fields[static_cast<std::size_t>(columns.order)];
-            const std::optional<double> order = ReadField(text, decimalComma);
-            if (!IsWholeOrder(order)) {
-                return Fail(lineNumber,
-                            "order " + Shown(text) + " is not a whole number from 1 to 8");
-            }
-            row.order = static_cast<int>(*order);
-        }
-        if (columns.error >= 0 && static_cast<std::size_t>(columns.error) < fields.size() &&
-            !TrimBlanks(fields[static_cast<std::size_t>(columns.error)]).empty()) {
-            const std::string& text = fields[static_cast<std::size_t>(columns.error)];
-            const std::optional<double> error = ReadField(text, decimalComma);
-            if (!error || *error < 0.0) {
-                return Fail(lineNumber, "breadth standard error " + Shown(text) +
-                                            " is not a number of 0 or more" + hint);
-            }
-            row.breadthError = *error;
-        }
         table.rows.push_back(row);
     }
     if (table.rows.empty())
