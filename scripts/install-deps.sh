@@ -37,6 +37,8 @@ test_packages=(
     # fuzz targets (clang with libFuzzer), and the symbolizer that puts function
     # names and source lines into their crash reports
     clang libclang-rt-14-dev llvm-14
+    # the format check of CI and the checks of .clang-tidy
+    clang-format clang-tidy
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # the comma locale (de_DE.UTF-8) the number tests run under
