@@ -564,8 +564,15 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
         scan_->addItem(QStringLiteral("%1 of %2").arg(i).arg(pattern_.blockCount));
     }
     scan_->setCurrentIndex(pattern_.block - 1);
+    // An instrument file's sample and instrument, where it names them.
+    QString named = Text(pattern_.sample);
+    if (!pattern_.instrument.empty()) {
+        named += (named.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(") +
+                 Text(pattern_.instrument) + QStringLiteral(")");
+    }
     setWindowTitle(QString::fromLatin1(kWindowTitle) + QStringLiteral(" – ") +
-                   QFileInfo(QFile::decodeName(pattern_.file.c_str())).fileName());
+                   QFileInfo(QFile::decodeName(pattern_.file.c_str())).fileName() +
+                   (named.isEmpty() ? QString() : QStringLiteral(" – ") + named));
     if (link_ != nullptr) {
         d1_->setText(Text(link_->D1Text()));
         d2_->setText(Text(link_->D2Text()));

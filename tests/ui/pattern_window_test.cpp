@@ -155,6 +155,20 @@ TEST_F(PatternWindowTest, ADroppedPatternOpensWithTheOrdersFound) {
     });
 }
 
+// An instrument file's sample and instrument stand in the window's title.
+TEST_F(PatternWindowTest, TheTitleNamesTheSampleAndInstrument) {
+    const lemvo::testing::Scan scan{2.0, 0.02, 200};
+    dir_.Write("sample.xrdml", lemvo::testing::Xrdml2File({{scan}}));
+    WithDialog([&](TAnalysisDialog& dialog) {
+        ASSERT_TRUE(DropFile(dialog.Widget(), Path("sample.xrdml")));
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->windowTitle().endsWith(
+            QStringLiteral("sample.xrdml – Illite-smectite <2 µm, Mg-EG (XPERT-3)")))
+            << window->windowTitle().toStdString();
+    });
+}
+
 // The window draws the picture lemvo-cli peaks --plot saves: the same records
 // for the same file and d-spacings, with the orders found and without, in
 // every view the window starts from; the export saves that picture.
