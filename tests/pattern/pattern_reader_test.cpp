@@ -429,12 +429,23 @@ TEST(PatternReader, ReadsDecimalCommasBetweenTabsOrSemicolons) {
         {"padded.xy.gz", testing::Gzip(points) + std::string(8, '\0')},
         {"dos.xy", points + "\x1a"},
     };
-    for (const auto& c : cases) {
-        Pattern p;
-        ASSERT_TRUE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name << ": " << error;
-        EXPECT_EQ(p.x, expected.x) << c.name;
-        EXPECT_EQ(p.y, expected.y) << c.name;
-    }
+    auto readAll = [&] {
+        for (const auto& c : cases) {
+            Pattern p;
+            ASSERT_TRUE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name << ": " << error;
+            EXPECT_EQ(p.x, expected.x) << c.name;
+            EXPECT_EQ(p.y, expected.y) << c.name;
+        }
+    };
+    readAll();
+    // The same under a locale whose own decimal separator is the comma.
+    const testing::CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << testing::CommaLocale::MissingMessage();
+    readAll();
+    Pattern p;
+    EXPECT_FALSE(ReadPatternData("2,0000 100\n2,0200 103\n", "c.xy", {}, p, error));
+    EXPECT_EQ(error, "c.xy: line 1: decimal commas need a tab or ';' between columns");
 }
 
 TEST(PatternReader, RefusesFilesItCannotOpen) {
