@@ -214,15 +214,23 @@ void WriteAnalysisMembers(JsonWriter& json, const FitAnalysis& analysis,
     json.EndArray();
 }
 
-void WriteOrderTableCsv(std::ostream& out, const FitAnalysis& analysis) {
-    out << "order,used,position_deg,d_A,breadth_deg,beta_cos_theta_rad,Q,Q_fit,residual\n";
+void WriteOrderTableCsv(std::ostream& out, const FitAnalysis& analysis,
+                        const AnalysisOptions& options) {
+    // A wavelength other than the default (which the d column depends on) is
+    // named in every row, as batch names it; the default CSV is as ever.
+    const bool named = !IsDefaultWavelength(options.wavelength);
+    const std::string wavelength =
+        named ? ',' + FormatCsvNumber(options.wavelength.value) + ",option" : std::string();
+    out << "order,used,position_deg,d_A,breadth_deg,beta_cos_theta_rad,Q,Q_fit,residual"
+        << (named ? ",wavelength_A,wavelength_source" : "") << '\n';
     for (const OrderRow& row : analysis.rows) {
         // Shortest texts that read back exactly: the 32-bit values of the fit as
         // floats, the double-precision ones as doubles.
         out << row.order << ',' << (row.used ? "yes" : "no") << ',' << FormatCsvFloat(row.position)
             << ',' << FormatCsvNumber(row.d) << ',' << FormatCsvFloat(row.breadth) << ','
             << FormatCsvFloat(row.x) << ',' << FormatCsvFloat(row.q) << ','
-            << FormatCsvNumber(row.qFit) << ',' << FormatCsvNumber(row.residual) << '\n';
+            << FormatCsvNumber(row.qFit) << ',' << FormatCsvNumber(row.residual) << wavelength
+            << '\n';
     }
 }
 

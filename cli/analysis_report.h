@@ -47,7 +47,9 @@ void WriteAnalysisMembers(JsonWriter& json, const FitAnalysis& analysis,
                           const AnalysisOptions& options);
 
 // The per-order table as CSV, a header with units first.
-void WriteOrderTableCsv(std::ostream& out, const FitAnalysis& analysis);
+// A wavelength other than the default adds wavelength_A,wavelength_source.
+void WriteOrderTableCsv(std::ostream& out, const FitAnalysis& analysis,
+                        const AnalysisOptions& options);
 
 // The per-order table and the statistics as aligned text.
 void WriteAnalysisText(std::ostream& out, const FitAnalysis& analysis,

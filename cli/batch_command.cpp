@@ -330,14 +330,15 @@ bool WriteWhole(std::ostream& out, const std::string& text) {
     return true;
 }
 
-// Whether a CSV of these files needs the wavelength columns: some pattern
-// among them names a radiation of its own other than the default, and
-// --wavelength does not stand above it. Decided before the first row, so
-// that the rows can be written as they come; reads the patterns' radiation
-// only, in parallel, and stops at the first that names one.
-bool NeedsWavelengthColumns(const Arguments& args, unsigned jobs) {
+// Whether a CSV of these files needs the wavelength columns: --wavelength
+// names one other than the default, or, without it, some pattern among them
+// names a radiation of its own other than the default. Decided before the
+// first row, so that the rows can be written as they come; reads the
+// patterns' radiation only, in parallel, and stops at the first that names one.
+bool NeedsWavelengthColumns(const Arguments& args, const AnalysisOptions& options, unsigned jobs) {
+    // --wavelength stands above every file's: named where it is not the default.
     if (args.Has("--wavelength"))
-        return false;
+        return !IsDefaultWavelength(options.wavelength);
     std::vector<std::size_t> patterns;
     for (std::size_t k = 0; k < args.operands.size(); ++k) {
         if (DetectFileKind(args.operands[k]).kind == FileKind::kPattern)
@@ -411,7 +412,7 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
 
     // A pattern's own wavelength adds two columns, so that every row says
     // which wavelength its mean size used; without one the CSV is as ever.
-    const bool ownWavelengths = csv && NeedsWavelengthColumns(args, *jobs);
+    const bool ownWavelengths = csv && NeedsWavelengthColumns(args, options, *jobs);
     const std::string commandSource = args.Has("--wavelength") ? "option" : "default";
     if (csv) {
         std::string header;

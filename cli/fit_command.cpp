@@ -96,7 +96,7 @@ int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostr
         }
     }
     if (options.table == AnalysisOptions::Table::kCsv) {
-        WriteOrderTableCsv(out, analysis);
+        WriteOrderTableCsv(out, analysis, options);
     } else if (args.Has("--json")) {
         JsonWriter json(out);
         json.BeginObject();

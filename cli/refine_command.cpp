@@ -106,7 +106,7 @@ int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err
     }
 
     if (options.table == AnalysisOptions::Table::kCsv && !refused) {
-        WriteOrderTableCsv(out, bestAnalysis);
+        WriteOrderTableCsv(out, bestAnalysis, options);
         return kExitOk;
     }
     if (args.Has("--json")) {

@@ -206,11 +206,18 @@ TEST_F(BatchTest, APatternsOwnWavelengthGivesItsMeanSize) {
     EXPECT_EQ((*doc)["files"][0]["wavelength_source"].text, "file");
     EXPECT_FALSE((*doc)["files"][1].Has("wavelength"));
 
-    // An option stands above the file's, and names itself as the command does.
+    // An option stands above the file's, and names itself as the command does:
+    // in the columns of every row where it is not the default.
     const CliRun option =
         RunCli({"batch", "one.uxd", "--d1", "17", "--d2", "10", "--csv", "--wavelength", "Co"});
     ASSERT_EQ(option.status, 0) << option.err;
-    EXPECT_EQ(Lines(option.out)[0].find("wavelength"), std::string::npos);
+    EXPECT_EQ(Lines(option.out)[0].substr(Lines(option.out)[0].size() - 31),
+              ",wavelength_A,wavelength_source");
+    EXPECT_EQ(Lines(option.out)[1].substr(Lines(option.out)[1].size() - 15), ",1.79026,option");
+    const CliRun optionCu =
+        RunCli({"batch", "one.uxd", "--d1", "17", "--d2", "10", "--csv", "--wavelength", "Cu"});
+    ASSERT_EQ(optionCu.status, 0) << optionCu.err;
+    EXPECT_EQ(Lines(optionCu.out)[0].find("wavelength"), std::string::npos);
 }
 
 TEST_F(BatchTest, JsonAndTheExitStatusOfAWholeSuccess) {

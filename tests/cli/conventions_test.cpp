@@ -210,6 +210,39 @@ TEST_F(ConventionsTest, PeaksOutputSaysWhichWavelengthItLeavesBehind) {
     }
 }
 
+TEST_F(CliTest, CsvAtAnotherWavelengthNamesItInEveryRow) {
+    const struct {
+        std::vector<std::string> words;
+        std::string suffix;  // the end of the header and of every row
+    } rows[] = {
+        {{"fit", "standard.pks", "--table", "csv"}, ""},
+        {{"fit", "standard.pks", "--table", "csv", "--wavelength", "Cu"}, ""},
+        {{"fit", "standard.pks", "--table", "csv", "--wavelength", "Co"}, ",1.79026,option"},
+        {{"refine", "standard.pks", "--table", "csv", "--wavelength", "1.5406"}, ",1.5406,option"},
+        {{"batch", "standard.pks", "--csv", "--wavelength", "Fe"}, ",1.937355,option"},
+    };
+    for (const auto& row : rows) {
+        const CliRun run = RunCli(row.words);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.out);
+        std::string header;
+        std::getline(lines, header);
+        const bool named = !row.suffix.empty();
+        EXPECT_EQ(header.find(",wavelength_A,wavelength_source") != std::string::npos, named)
+            << header;
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_EQ(line.find("wavelength") == std::string::npos, true);
+            if (named) {
+                EXPECT_EQ(line.substr(line.size() - row.suffix.size()), row.suffix) << line;
+            } else {
+                EXPECT_EQ(line.find("option"), std::string::npos) << line;
+            }
+        }
+        EXPECT_GT(count, 0);
+    }
+}
+
 std::vector<std::string> Keys(const JsonValue& object) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.members)
