@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "ui/display_check.h"
 #include "ui/main_app.h"
+#include "ui/pattern_window.h"
 #include "ui/program_start.h"
 
 int main(int argc, char** argv) {
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
     if (!error) {
         plan.message = lemvo::WorkingDirectoryMessage(
             lemvo::PrepareWorkingDirectory(directory, lemvo::SampleDirectories("/proc/self/exe")));
+    }
+    // Unsaved work a crash left behind, offered once the windows are up.
+    const std::string autosave = lemvo::TPatternWindow::AutosavePath();
+    if (!autosave.empty() && std::filesystem::exists(autosave, error)) {
+        plan.autosave = autosave;
     }
     lemvo::SetStartPlan(std::move(plan));
     int status = 0;

@@ -1,6 +1,8 @@
 #include "ui/main_app.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include <QApplication>
@@ -56,8 +58,22 @@ void TMainApp::CarryOutStartPlan(const StartPlan& plan) {
     if (!plan.message.empty()) {
         MessageBox(dialog->HWindow, plan.message, Name, MB_OK | MB_ICONASTERISK);
     }
-    if (!plan.files.empty()) {
-        SetStartFiles(plan.files);
+    std::vector<std::string> files = plan.files;
+    if (!plan.autosave.empty() && files.empty()) {
+        const int answer = MessageBox(
+            dialog->HWindow,
+            "Lemvo did not close normally last time, and the pattern window held work that was "
+            "not saved in a session. Restore it?",
+            Name, MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES) {
+            files = {plan.autosave};
+        } else {
+            std::error_code error;
+            std::filesystem::remove(plan.autosave, error);
+        }
+    }
+    if (!files.empty()) {
+        SetStartFiles(files);
         RunAnalysisDialog(dialog);
     }
 }

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <charconv>
 #include <cmath>
@@ -113,10 +116,48 @@ TPatternWindow::TPatternWindow(AnalysisLink* link, QWidget* parent)
     BuildControls();
     resize(900, 680);
     fitListener_ = AddFitListener([this] { FollowAnalysisPair(); });
+    auto* autosave = new QTimer(this);
+    autosave->setInterval(3 * 60 * 1000);
+    connect(autosave, &QTimer::timeout, this, [this] { WriteAutosave(); });
+    autosave->start();
 }
 
 TPatternWindow::~TPatternWindow() {
     RemoveFitListener(fitListener_);
+    // A window that goes normally leaves no work to restore.
+    if (autosaved_) {
+        std::error_code error;
+        std::filesystem::remove(AutosavePath(), error);
+    }
+}
+
+namespace {
+std::string gAutosaveFolder;
+}  // namespace
+
+void TPatternWindow::SetAutosaveFolder(const std::string& folder) {
+    gAutosaveFolder = folder;
+}
+
+std::string TPatternWindow::AutosavePath() {
+    const QString folder = gAutosaveFolder.empty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : QString::fromStdString(gAutosaveFolder);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("autosave.lemvo")).toStdString();
+}
+
+void TPatternWindow::WriteAutosave() {
+    if (!dirty_ || restoring_ || series_.empty()) {
+        return;
+    }
+    const std::string path = AutosavePath();
+    if (!path.empty() && WriteSessionFile(path, CaptureSession()).ok) {
+        autosaved_ = true;
+    }
 }
 
 void TPatternWindow::BuildControls() {
@@ -582,6 +623,7 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
     KeepAnalysedEntry();
     Refresh();
     FindPeaks(true);
+    WriteAutosave();
     return true;
 }
 
@@ -785,6 +827,7 @@ void TPatternWindow::FindPeaksNow(bool quiet) {
     }
     Refresh();
     UpdateSuggestion();
+    WriteAutosave();
 }
 
 void TPatternWindow::MoveStart(int order, double twoTheta) {
@@ -813,6 +856,7 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
     peak.order = order;
     peaks_[i] = peak;
     Refresh();
+    WriteAutosave();
     RunQueuedEdits();
 }
 
@@ -1634,9 +1678,15 @@ bool TPatternWindow::OpenSession(const std::string& path) {
         gRefinementLog.refused = session.refinement->refused;
     }
     restoring_ = false;
-    sessionPath_ = path;
-    dirty_ = false;
-    AddRecentSession(AbsolutePath(path));
+    if (path == AutosavePath()) {
+        // Restored after a crash: still to be saved where the user chooses.
+        sessionPath_.clear();
+        dirty_ = true;
+    } else {
+        sessionPath_ = path;
+        dirty_ = false;
+        AddRecentSession(AbsolutePath(path));
+    }
     if (!problems.empty()) {
         std::string text = "Some patterns of the session are not as they were saved:";
         for (const PatternProblem& problem : problems) {

@@ -127,6 +127,15 @@ class TPatternWindow : public QWidget {
     // No discards the work, Cancel keeps the window. True when it may go.
     bool MayClose();
     QMenuBar* MenuBar() const { return menuBar_; }
+
+    // Unsaved work is kept in this session file every few minutes and after
+    // each fit, and removed when the window goes normally; one left behind
+    // by a crash is offered at the next start.
+    static std::string AutosavePath();
+    // Keeps the autosave file in `folder` instead of the user's data folder
+    // (empty: the data folder again), for runs that must not share it.
+    static void SetAutosaveFolder(const std::string& folder);
+    void WriteAutosave();
     const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
     void MoveStart(int order, double twoTheta);
@@ -248,6 +257,7 @@ class TPatternWindow : public QWidget {
     std::string sessionPath_;
     bool dirty_ = false;
     bool restoring_ = false;
+    bool autosaved_ = false;     // this window wrote the autosave file
     bool busy_ = false;          // a read or fit runs off the GUI thread
     int generation_ = 0;         // counts the patterns opened
     bool refitPending_ = false;  // FindPeaks asked for while busy

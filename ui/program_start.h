@@ -71,6 +71,9 @@ std::string WorkingDirectoryMessage(const WorkingDirectoryNote& note);
 struct StartPlan {
     std::vector<std::string> files;
     std::string message;
+    // Work of the pattern window that a crash left unsaved: offered for
+    // restoring (empty: none).
+    std::string autosave;
 };
 void SetStartPlan(StartPlan plan);
 // The plan, once; nullopt after it was taken or when none was set.

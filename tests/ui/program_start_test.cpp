@@ -197,7 +197,12 @@ TEST_F(WorkingDirectoryTest, AFolderTheUserMayNotWriteIsToldWhy) {
 
 class StartPlanTest : public ProgramFixture {
   protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        TPatternWindow::SetAutosaveFolder(dir_.File("data"));
+    }
     void TearDown() override {
+        TPatternWindow::SetAutosaveFolder("");
         FlushDeletions();
         ProgramFixture::TearDown();
     }
@@ -208,7 +213,7 @@ class StartPlanTest : public ProgramFixture {
 TEST_F(StartPlanTest, TheNoteIsShownAndThePatternOpens) {
     WriteMinerals(kSixRecords);
     gDSpacingPair.D1 = 17.0f;
-    SetStartPlan({{kData + "/illite_smectite.xy"}, "the note"});
+    SetStartPlan({{kData + "/illite_smectite.xy"}, "the note", ""});
     boxes_.answers = {IDOK, IDNO};  // the note; closing discards the fits
     std::string opened;
     bool ran = false;
@@ -236,6 +241,68 @@ TEST_F(StartPlanTest, TheNoteIsShownAndThePatternOpens) {
     EXPECT_EQ(boxes_.shown[0].caption, "Lemvo");
     EXPECT_EQ(opened, kData + "/illite_smectite.xy");
     EXPECT_FALSE(TakeStartPlan());
+}
+
+// Work a crash left unsaved: the pattern window keeps it in the autosave
+// session after each fit, a normal end removes it, and the next start offers
+// to restore it.
+TEST_F(StartPlanTest, WorkACrashLeftIsOfferedAtTheNextStart) {
+    WriteMinerals(kSixRecords);
+    const std::string autosave = TPatternWindow::AutosavePath();
+    ASSERT_FALSE(autosave.empty());
+    std::filesystem::remove(autosave);
+    gDSpacingPair.D1 = 17.0f;
+    gDSpacingPair.D2 = 10.0f;
+    std::string written;
+    bool removed = false;
+    {
+        TPatternWindow window(nullptr);
+        ASSERT_TRUE(window.OpenPattern(kData + "/illite_smectite.xy"));
+        ASSERT_TRUE(window.HasUnsavedWork());
+        written = ReadBytes(autosave);
+        window.MoveStart(3, 16.3);  // a fit: kept again
+        EXPECT_NE(ReadBytes(autosave), written);
+        written = ReadBytes(autosave);
+        // What a crash would leave: the file as it stands now.
+        std::filesystem::copy_file(autosave, dir_.File("left.lemvo"));
+    }
+    removed = !std::filesystem::exists(autosave);
+    EXPECT_TRUE(removed) << "a window that goes normally leaves nothing to restore";
+    EXPECT_NE(written.find("\"format\": \"lemvo-session\""), std::string::npos);
+    std::filesystem::copy_file(dir_.File("left.lemvo"), autosave);
+
+    SetStartPlan({{}, "", autosave});
+    boxes_.answers = {IDYES, IDNO};  // restore; then close without saving
+    bool ran = false;
+    bool restored = false;
+    bool unsaved = false;
+    PushModalScript([&](TDialog& dialog) {
+        ran = true;
+        auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
+        ASSERT_NE(analysis, nullptr);
+        for (int turn = 0; turn < 200 && analysis->PatternWindow() == nullptr; ++turn) {
+            QTest::qWait(5);
+        }
+        ASSERT_NE(analysis->PatternWindow(), nullptr);
+        restored =
+            analysis->PatternWindow()->CurrentPattern().file == kData + "/illite_smectite.xy";
+        unsaved = analysis->PatternWindow()->HasUnsavedWork() &&
+                  analysis->PatternWindow()->SessionPath().empty();
+        ClickButton(dialog, analysis_dialog_ids::kCloseButton);
+    });
+    TMainApp app("Lemvo");
+    app.InitInstance();
+    for (int turn = 0; turn < 200 && !ran; ++turn) {
+        QTest::qWait(5);
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(unsaved);
+    ASSERT_GE(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "Lemvo did not close normally last time, and the pattern window held work that was "
+              "not saved in a session. Restore it?");
+    std::filesystem::remove(autosave);
 }
 
 }  // namespace

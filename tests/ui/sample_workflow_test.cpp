@@ -155,8 +155,10 @@ class SampleWorkflowTest : public ::testing::Test {
         ResetProgramRecords();
         ClearModalScripts();
         SetMessageBoxScript(&boxes_);
+        TPatternWindow::SetAutosaveFolder(Path("data"));
     }
     void TearDown() override {
+        TPatternWindow::SetAutosaveFolder("");
         SetMessageBoxScript(nullptr);
         ClearModalScripts();
         QDir::setCurrent(previous_);
