@@ -1,5 +1,6 @@
 #include "pattern/rigaku_ras_format.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "pattern/xml_stream.h"
@@ -58,7 +59,7 @@ bool ReadRigakuRows(std::string_view text, std::string_view end, std::size_t fir
             next = text.size();
         }
         const std::string_view row = TrimView(text.substr(at, next - at));
-        at = next + 1;
+        at = std::min(next + 1, text.size());
         if (!end.empty() && row.starts_with(end)) {
             return true;
         }
@@ -132,7 +133,7 @@ bool ReadRigakuRas(const std::string& bytes, int block, ScanRead& scan, std::str
             next = text.size();
         }
         const std::string_view row = TrimView(text.substr(at, next - at));
-        at = next + 1;
+        at = std::min(next + 1, text.size());
         ++line;
         if (row.starts_with("*RAS_HEADER_START")) {
             inHeader = true;

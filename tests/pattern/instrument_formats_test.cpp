@@ -116,6 +116,9 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
          "rock.ras: data set 1 is along Omega, not 2θ; only 2θ scans are read"},
         {"cut.ras", rasCut,
          "cut.ras: cannot read it as Rigaku RAS: the data end before *RAS_INT_END"},
+        // The header's last line without a line end: the rows start past the text.
+        {"end.ras", "*RAS_DATA_START\n*RAS_HEADER_START\n*RAS_HEADER_END\n*RAS_INT_START",
+         "end.ras: cannot read it as Rigaku RAS: the data end before *RAS_INT_END"},
         {"word.ras", rasWord,
          "word.ras: cannot read it as Rigaku RAS: line 22: \"x\" is not a number"},
         {"cut.xrdml", cut,
