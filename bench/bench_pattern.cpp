@@ -131,4 +131,35 @@ BENCHMARK(BM_TextMemoryPerPoint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// What a failed read of a damaged file leaves held: a window that reads many
+// such files all day must not grow. The text readers refuse before the column
+// reader runs; the RAW reader's library still keeps the scan it was building
+// (about 520 kB for a cut 50,000-point scan, today).
+void BM_DamagedReadsHold(benchmark::State& state) {
+    Scan scan;
+    scan.count = 50000;
+    std::string cutRaw = lemvo::testing::BrukerRawV3(scan);
+    cutRaw.resize(cutRaw.size() - 10);
+    const std::string hugeText = lemvo::testing::TwoColumnText(scan, " ") + "1e400 3\n";
+    const bool raw = state.range(0) == 0;
+    const std::string& bytes = raw ? cutRaw : hugeText;
+    constexpr int kReads = 20;
+    double held = 0.0;
+    for (auto _ : state) {
+        const std::size_t before = gHeldBytes.load();
+        for (int i = 0; i < kReads; ++i) {
+            lemvo::Pattern pattern;
+            std::string error;
+            if (lemvo::ReadPatternData(bytes, raw ? "cut.raw" : "huge.xy", {}, pattern, error)) {
+                state.SkipWithError("the damaged file was read");
+                return;
+            }
+        }
+        held = static_cast<double>(gHeldBytes.load() - before) / kReads;
+    }
+    state.SetLabel(raw ? "cut RAW v3" : "text with 1e400");
+    state.counters["held_bytes_per_failed_read"] = held;
+}
+BENCHMARK(BM_DamagedReadsHold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
