@@ -423,6 +423,17 @@ struct FitCache {
     }
 };
 
+// Whether a candidate lies at one end of an order's interval, where a pure
+// component's reflection is: within half its FWHM, and at least 0.15 °2θ, of
+// it. An interval too narrow to hold anything away from its ends has none.
+bool AtAnEnd(const PeakCandidate& c, const ExpectedRange& range) {
+    const double reach = std::max(0.15, 0.5 * c.fwhm);
+    if (!(range.high - range.low > 2.0 * reach)) {
+        return false;
+    }
+    return std::abs(c.position - range.low) <= reach || std::abs(c.position - range.high) <= reach;
+}
+
 bool OutsidePattern(const PatternInput& pattern, double low, double high) {
     return !std::isfinite(low) || !std::isfinite(high) || high < pattern.twoTheta.front() ||
            low > pattern.twoTheta.back();
@@ -525,10 +536,33 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
     // do the orders still without one look into the tolerance around theirs,
     // among the peaks left, so that one reflection never stands for two orders
     // that each have their own.
+    // Inside the interval, a peak at either end, where a pure component's
+    // own reflection lies (a discrete phase's, such as a discrete illite's 10 Å
+    // at the D2 end), gives way to one inside: that is where the
+    // interstratified reflection is.
+    std::vector<std::string> passedOver(orders.size());
     for (std::size_t k = 0; k < orders.size(); ++k) {
         ranges.push_back(ComputeExpectedRange(orders[k], d1, d2, pattern.wavelength1));
-        const std::size_t target =
-            StrongestIn(search.candidates, ranges[k].low, ranges[k].high, taken);
+        const ExpectedRange& range = ranges[k];
+        std::size_t target = StrongestIn(search.candidates, range.low, range.high, taken);
+        if (target != none && AtAnEnd(search.candidates[target], range)) {
+            std::vector<bool> ends = taken;
+            for (std::size_t c = 0; c < search.candidates.size(); ++c) {
+                ends[c] = ends[c] || AtAnEnd(search.candidates[c], range);
+            }
+            const std::size_t inside = StrongestIn(search.candidates, range.low, range.high, ends);
+            if (inside != none) {
+                const double position = search.candidates[target].position;
+                const double main = BraggAngle(d1 / orders[k], pattern.wavelength1);
+                const bool mainEnd =
+                    std::abs(position - main) <=
+                    std::abs(position - (main == range.low ? range.high : range.low));
+                passedOver[k] = "passed over the peak at " + AngleText(position) + " °2θ at the " +
+                                (mainEnd ? "D1" : "D2") +
+                                " end of the interval, a pure component's reflection";
+                target = inside;
+            }
+        }
         if (target != none) {
             targets[k] = target;
             taken[target] = true;
@@ -557,6 +591,9 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
         }
         result.peaks.push_back(
             FitTarget(pattern, search, orders[k], ranges[k], targets[k], options, cache));
+        if (!passedOver[k].empty()) {
+            result.peaks.back().notes.push_back(passedOver[k]);
+        }
     }
     return result;
 }

@@ -528,3 +528,35 @@ TEST(AllPeaksTest, PairsAreTwoAndShouldersSaySo) {
 
 }  // namespace
 }  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// A glycolated illite-smectite beside discrete illite: the discrete 10 Å
+// peak at the D2 end of order 1's interval (5.19 ... 8.84 °2θ) is stronger
+// than the interstratified 001 inside it, which the order takes all the same,
+// saying which peak it passed over.
+TEST(BasalPeaksTest, AnOrderPrefersItsIntervalsInsideToAPureComponentsPeak) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        test::SyntheticPattern recipe;
+        recipe.first = 3.0;
+        recipe.last = 12.0;
+        recipe.background = 300.0;
+        recipe.slope = -20.0;
+        recipe.seed = seed;
+        recipe.peaks = {{5.72, 1500.0, 0.60, 0.5, 0.5}, {8.80, 4000.0, 0.20, 0.5, 0.5}};
+        const PeakFitResult result =
+            FitBasalPeaks(test::MakePattern(recipe), 17.0, 10.0, {1}, PeakFitOptions{});
+        ASSERT_EQ(result.peaks.size(), 1u);
+        const FittedPeak& row = result.peaks[0];
+        ASSERT_EQ(row.status, PeakStatus::kFitted) << PeakStatusLine(row);
+        EXPECT_NEAR(row.position, 5.72, 0.01);
+        EXPECT_NE(PeakStatusLine(row).find("passed over the peak at 8.8"), std::string::npos)
+            << PeakStatusLine(row);
+        EXPECT_NE(PeakStatusLine(row).find("at the D2 end of the interval"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
