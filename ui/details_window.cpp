@@ -247,17 +247,18 @@ void TDetailsWindow::SetPatternWavelength(const std::optional<Wavelength>& wavel
 // anew it has none.
 double TDetailsWindow::BreadthError(int order) const {
     const auto i = static_cast<std::size_t>(order);
-    return gPeakSet.breadth[i] == errorBreadths_[i] ? breadthErrors_[i] : NAN;
+    return records_.Peaks().breadth[i] == errorBreadths_[i] ? breadthErrors_[i] : NAN;
 }
 
 bool TDetailsWindow::WeightsAvailable() const {
-    const int n = FitPointCount(gBreadthQFit);
+    const int n = FitPointCount(records_.Fit());
     if (n < 3) {
         return false;
     }
     for (int l = 1; l <= kOrderCount; ++l) {
         const double e = BreadthError(l);
-        if (gPeakSet.selected[static_cast<std::size_t>(l)] == 1 && !(std::isfinite(e) && e > 0.0)) {
+        if (records_.Peaks().selected[static_cast<std::size_t>(l)] == 1 &&
+            !(std::isfinite(e) && e > 0.0)) {
             return false;
         }
     }
@@ -305,9 +306,10 @@ void TDetailsWindow::Refresh() {
         for (int l = 1; l <= kOrderCount; ++l) {
             errors[static_cast<std::size_t>(l)] = BreadthError(l);
         }
-        xErrors = BetaCosThetaErrors(gPeakSet, errors);
+        xErrors = BetaCosThetaErrors(records_.Peaks(), errors);
     }
-    details_ = ComputeFitDetails(gPeakSet, gOrderQTable, gBreadthQFit, wavelength_, xErrors);
+    details_ = ComputeFitDetails(records_.Peaks(), records_.OrderQ(), records_.Fit(), wavelength_,
+                                 xErrors);
 
     // The labels and cells are made once and only take new texts afterwards:
     // remaking them would lay out the whole window on every recompute.
@@ -337,7 +339,7 @@ void TDetailsWindow::Refresh() {
     ResultWarningInput warningInput;
     warningInput.statistics = details_.statistics;
     // The log holds the lines of a Fine-tune run on these orders' fit.
-    warningInput.fineTuned = gRefinementLog.count > 0 && !gRefinementLog.refused;
+    warningInput.fineTuned = records_.Refinement().count > 0 && !records_.Refinement().refused;
     std::string warningText;
     for (const std::string& warning : ResultWarnings(warningInput)) {
         warningText += (warningText.empty() ? "" : "\n") + warning;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "model/order_tables.h"
+#include "ui/analysis_records.h"
 #include "ui/details_text.h"
 
 class QCheckBox;
@@ -67,6 +68,7 @@ class TDetailsWindow : public QWidget {
     bool ProposalOffered() const { return proposal_.has_value(); }
     double BreadthError(int order) const;
 
+    const AnalysisRecords& records_ = ProgramAnalysisRecords();
     int listener_ = 0;
     FitDetails details_;
     Wavelength wavelength_;

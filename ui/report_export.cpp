@@ -16,7 +16,8 @@
 
 namespace lemvo {
 
-WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wavelength) {
+WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wavelength,
+                                 const AnalysisRecords& records) {
     const bool pdf = EndsWithNoCase(path, ".pdf");
     const bool html = EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm");
     if (!pdf && !html) {
@@ -25,12 +26,13 @@ WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wave
     AnalysisSettings options;
     options.wavelength = wavelength;
     FitReportContent content;
-    content.file = CurrentPeakFileName;
+    content.file = records.PeakFileName();
     content.created = ReportTimestamp();
-    content.pair = gDSpacingPair;
-    content.fit = gBreadthQFit;
-    content.analysis.statistics = ComputeFitStatistics(gBreadthQFit, wavelength.value);
-    content.analysis.rows = BuildOrderTable(gPeakSet, gOrderQTable, content.analysis.statistics);
+    content.pair = records.Pair();
+    content.fit = records.Fit();
+    content.analysis.statistics = ComputeFitStatistics(records.Fit(), wavelength.value);
+    content.analysis.rows =
+        BuildOrderTable(records.Peaks(), records.OrderQ(), content.analysis.statistics);
     content.options = &options;
     return pdf ? WritePdfReport(content, path)
                : WriteFileAtomically(path, ComposeFitReportHtml(content));

@@ -4,6 +4,7 @@
 
 #include "files/atomic_write.h"
 #include "model/anode.h"
+#include "ui/analysis_records.h"
 
 namespace lemvo {
 
@@ -12,7 +13,9 @@ namespace lemvo {
 // window), the plot, the per-order table and the statistics — as PDF or HTML
 // by the name's extension, with the same report builder as `lemvo-cli fit
 // --report`. Written atomically; a name with another extension is refused.
-WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wavelength = {});
+// The analysis is that of `records`.
+WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wavelength = {},
+                                 const AnalysisRecords& records = ProgramAnalysisRecords());
 
 inline constexpr const char* kReportExtensionError = "a report's name must end in .pdf or .html";
 

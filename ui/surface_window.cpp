@@ -261,7 +261,7 @@ TSurfaceWindow::TSurfaceWindow(AnalysisLink* link, std::weak_ptr<void> guard, QW
 
 void TSurfaceWindow::Recompute() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    surface_ = ComputeRefinementSurface(gDSpacingPair, gPeakSet);
+    surface_ = ComputeRefinementSurface(records_.Pair(), records_.Peaks());
     QApplication::restoreOverrideCursor();
     candidates_.clear();
     for (auto it = surface_.improvements.rbegin();
@@ -287,10 +287,11 @@ void TSurfaceWindow::Recompute() {
     }
     std::string summary;
     if (surface_.refused) {
-        summary = "D1 = " + Five(gDSpacingPair.D1) + " Å, D2 = " + Five(gDSpacingPair.D2) + " Å. " +
-                  std::string(kRefusedText);
+        summary = "D1 = " + Five(records_.Pair().D1) + " Å, D2 = " + Five(records_.Pair().D2) +
+                  " Å. " + std::string(kRefusedText);
     } else {
-        summary = "Around D1 = " + Five(gDSpacingPair.D1) + " Å, D2 = " + Five(gDSpacingPair.D2) +
+        summary = "Around D1 = " + Five(records_.Pair().D1) +
+                  " Å, D2 = " + Five(records_.Pair().D2) +
                   " Å (the latest recompute), R = " + Five(surface_.startR) +
                   ". The search would end on D1 = " + Five(surface_.best.D1) +
                   " Å, D2 = " + Five(surface_.best.D2) +

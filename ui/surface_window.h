@@ -6,6 +6,7 @@
 
 #include "statistics/refinement_surface.h"
 
+#include "ui/analysis_records.h"
 class QLabel;
 class QTableWidget;
 
@@ -50,6 +51,7 @@ class TSurfaceWindow : public QWidget {
     const RefinementSurface& Surface() const { return surface_; }
 
   private:
+    const AnalysisRecords& records_ = ProgramAnalysisRecords();
     AnalysisLink* link_ = nullptr;
     std::weak_ptr<void> guard_;
     RefinementSurface surface_;

@@ -110,6 +110,36 @@ TEST_F(ReportExportTest, HtmlReportHoldsTheAnalysisWithDecimalPoints) {
     EXPECT_EQ(html.find("14,200"), std::string::npos);
 }
 
+// The report reads the analysis through the records it is handed, not the
+// program-wide ones.
+TEST_F(ReportExportTest, ReportIsOfTheRecordsItIsHanded) {
+    struct OtherRecords final : AnalysisRecords {
+        DSpacingPair pair{17.0f, 9.5f};
+        PeakSet peaks = test::WorkedPeaksAllOrders();
+        OrderQTable orderQ{};
+        BreadthQFit fit{};
+        RefinementLog log{};
+        std::string file = "other.pks";
+        const DSpacingPair& Pair() const override { return pair; }
+        const PeakSet& Peaks() const override { return peaks; }
+        const OrderQTable& OrderQ() const override { return orderQ; }
+        const BreadthQFit& Fit() const override { return fit; }
+        const RefinementLog& Refinement() const override { return log; }
+        const std::string& PeakFileName() const override { return file; }
+    } other;
+    RecomputeFit(other.pair, other.peaks, other.orderQ, other.fit);
+    ASSERT_NE(other.fit.R, gBreadthQFit.R);
+    TempDir dir;
+    const std::string path = dir.File("other.html");
+    ASSERT_TRUE(ExportAnalysisReport(path, Wavelength{}, other).ok);
+    const std::string html = ReadBytes(path);
+    for (const std::string& expected : {std::string("other.pks"), std::string("17.000"),
+                                        std::string("9.500"), FormatFixed3(other.fit.R)}) {
+        EXPECT_NE(html.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(html.find("run1.pks"), std::string::npos);
+}
+
 // The wavelength chosen in the details view is the report's, named in it.
 TEST_F(ReportExportTest, ReportTakesTheDetailsViewsWavelength) {
     TDetailsWindow* details = plot_->ShowDetails();
