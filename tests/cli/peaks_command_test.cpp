@@ -107,7 +107,7 @@ TEST_F(PeaksCommandTest, MisreadTextPatternsAreRefusedWithTheirLine) {
          "lemvo-cli: commas.xy: line 1: decimal commas need a tab or ';' between columns\n"},
         {{"pattern", "commas.xy", "--json"},
          "lemvo-cli: commas.xy: line 1: decimal commas need a tab or ';' between columns\n"},
-        {{"peaks", "nul.xy", "--all", "--plot", "out.svg"},
+        {{"peaks", "nul.xy", "--d1", "14", "--d2", "10", "-o", "out.pks"},
          "lemvo-cli: nul.xy: no pattern reader takes this file (binary data of an unknown "
          "format)\n"},
     };
@@ -118,7 +118,6 @@ TEST_F(PeaksCommandTest, MisreadTextPatternsAreRefusedWithTheirLine) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.message);
         EXPECT_FALSE(std::filesystem::exists("out.pks"));
-        EXPECT_FALSE(std::filesystem::exists("out.svg"));
     }
 }
 
