@@ -21,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <charconv>
 #include <cmath>
@@ -1336,6 +1338,7 @@ QString TPatternWindow::CompositionText() const {
 }
 
 void TPatternWindow::CreateMenus() {
+    undo_ = new QUndoStack(this);
     menuBar_ = new QMenuBar(this);
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("Open &pattern…"), QKeySequence::Open, this,
@@ -1351,6 +1354,13 @@ void TPatternWindow::CreateMenus() {
                     [this] { SaveSessionAsked(true); });
     file->addSeparator();
     file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, &QWidget::close);
+    QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
+    QAction* undo = undo_->createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = undo_->createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setShortcut(QKeySequence::Redo);
+    edit->addAction(undo);
+    edit->addAction(redo);
     // The analysis plot's own views, within reach of the keyboard here.
     QMenu* analysis = menuBar_->addMenu(QStringLiteral("&Analysis"));
     analysis->addAction(QStringLiteral("&Use in analysis"), this, [this] {
@@ -1391,9 +1401,72 @@ void TPatternWindow::FillRecentMenu() {
 }
 
 void TPatternWindow::MarkChanged() {
-    if (!restoring_) {
-        dirty_ = true;
+    if (restoring_) {
+        return;
     }
+    dirty_ = true;
+    // One undo step per user action: what it changed is taken once the action
+    // is done and the window is back in the event loop.
+    if (!undoPending_) {
+        undoPending_ = true;
+        QTimer::singleShot(0, this, [this] { CommitUndoStep(); });
+    }
+}
+
+namespace {
+
+// A snapshot of the window for undo: the session without its time stamp.
+Session Snapshot(Session session) {
+    session.saved.clear();
+    return session;
+}
+
+// Undoes and redoes one step by putting the window's snapshot before or
+// after it back.
+class SnapshotStep : public QUndoCommand {
+  public:
+    SnapshotStep(TPatternWindow* window, Session before, Session after)
+        : QUndoCommand(QStringLiteral("change")),
+          window_(window),
+          before_(std::move(before)),
+          after_(std::move(after)) {}
+    void undo() override { window_->ApplySnapshot(before_); }
+    void redo() override {
+        if (first_) {
+            first_ = false;  // done already, by the user
+            return;
+        }
+        window_->ApplySnapshot(after_);
+    }
+
+  private:
+    TPatternWindow* window_;
+    Session before_;
+    Session after_;
+    bool first_ = true;
+};
+
+}  // namespace
+
+void TPatternWindow::CommitUndoStep() {
+    undoPending_ = false;
+    if (restoring_) {
+        return;
+    }
+    Session now = Snapshot(CaptureSession());
+    if (SessionText(now) == SessionText(lastSnapshot_)) {
+        return;
+    }
+    undo_->push(new SnapshotStep(this, lastSnapshot_, now));
+    lastSnapshot_ = std::move(now);
+}
+
+void TPatternWindow::ApplySnapshot(const Session& snapshot) {
+    const std::string sessionPath = sessionPath_;
+    ApplySession(snapshot, {});
+    sessionPath_ = sessionPath;
+    lastSnapshot_ = snapshot;
+    dirty_ = true;
 }
 
 namespace {
@@ -1583,14 +1656,8 @@ void TPatternWindow::ShowStoredFits(const SessionPattern& stored, const std::str
     Refresh();
 }
 
-bool TPatternWindow::OpenSession(const std::string& path) {
-    Session session;
-    std::string error;
-    if (!ReadSessionFile(path, session, error)) {
-        ShowError("Cannot open session \"" + path + "\": " + error);
-        return false;
-    }
-    const std::vector<PatternProblem> problems = LocateSessionPatterns(session, path);
+void TPatternWindow::ApplySession(const Session& session,
+                                  const std::vector<PatternProblem>& problems) {
     restoring_ = true;
     if (link_ != nullptr && session.analysis) {
         link_->RestoreAnalysisState(*session.analysis);
@@ -1677,7 +1744,28 @@ bool TPatternWindow::OpenSession(const std::string& path) {
         gRefinementLog.improvements = session.refinement->improvements;
         gRefinementLog.refused = session.refinement->refused;
     }
+    if (session.analysed < 0) {
+        peaks_ = {};
+        searched_ = false;
+        plot_->SetPattern(&pattern_);
+        file_->setText(QStringLiteral("No pattern"));
+        UpdateUseButton();
+        Refresh();
+    }
+    FillSeriesTable();
+    UpdateOverlay();
     restoring_ = false;
+}
+
+bool TPatternWindow::OpenSession(const std::string& path) {
+    Session session;
+    std::string error;
+    if (!ReadSessionFile(path, session, error)) {
+        ShowError("Cannot open session \"" + path + "\": " + error);
+        return false;
+    }
+    const std::vector<PatternProblem> problems = LocateSessionPatterns(session, path);
+    ApplySession(session, problems);
     if (path == AutosavePath()) {
         // Restored after a crash: still to be saved where the user chooses.
         sessionPath_.clear();

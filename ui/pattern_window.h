@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QUndoStack;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
@@ -136,6 +137,12 @@ class TPatternWindow : public QWidget {
     // (empty: the data folder again), for runs that must not share it.
     static void SetAutosaveFolder(const std::string& folder);
     void WriteAutosave();
+
+    // Undo and redo (Edit menu, Ctrl+Z, Ctrl+Shift+Z) of every change made
+    // in the window and of Use in analysis: each step puts the window, its
+    // fits and the analysis dialog's fields back as they were.
+    QUndoStack* UndoStack() const { return undo_; }
+    void ApplySnapshot(const Session& snapshot);
     const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
     void MoveStart(int order, double twoTheta);
@@ -227,6 +234,8 @@ class TPatternWindow : public QWidget {
     void FillRecentMenu();
     void MarkChanged();
     void ShowStoredFits(const SessionPattern& stored, const std::string& why);
+    void ApplySession(const Session& session, const std::vector<PatternProblem>& problems);
+    void CommitUndoStep();
     void FillSeriesTable();
     void UpdateOverlay();
     void KeepAnalysedEntry();
@@ -257,7 +266,10 @@ class TPatternWindow : public QWidget {
     std::string sessionPath_;
     bool dirty_ = false;
     bool restoring_ = false;
-    bool autosaved_ = false;     // this window wrote the autosave file
+    bool autosaved_ = false;  // this window wrote the autosave file
+    QUndoStack* undo_ = nullptr;
+    Session lastSnapshot_;
+    bool undoPending_ = false;
     bool busy_ = false;          // a read or fit runs off the GUI thread
     int generation_ = 0;         // counts the patterns opened
     bool refitPending_ = false;  // FindPeaks asked for while busy

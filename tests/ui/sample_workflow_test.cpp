@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -576,6 +577,36 @@ TEST_F(SampleWorkflowTest, TheDetailsViewWarnsOfAFitOnTwoOrders) {
         EXPECT_TRUE(warnings->text().startsWith(
             QStringLiteral("Fewer than 3 orders used (2): R of two points is always ±1.")))
             << warnings->text().toStdString();
+        boxes_.answers = {IDNO};
+    });
+}
+
+TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        QTest::qWait(0);
+        const double fitted = window->Peaks()[2].position;
+        const std::string untouched = dialog.GetDlgItemText(ids::PositionEdit(3), 30);
+
+        window->MoveStart(3, 16.0);  // a start of the user's, a fit there
+        QTest::qWait(0);
+        const double moved = window->Peaks()[2].position;
+        QTest::mouseClick(Button(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
+        QTest::qWait(0);
+        const std::string handed = dialog.GetDlgItemText(ids::PositionEdit(3), 30);
+        EXPECT_NE(handed, untouched);
+
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
+        EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), untouched);
+        EXPECT_EQ(Bits(window->Peaks()[2].position), Bits(moved));
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
+        EXPECT_EQ(Bits(window->Peaks()[2].position), Bits(fitted));
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
+        EXPECT_EQ(Bits(window->Peaks()[2].position), Bits(moved));
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
+        EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), handed);
+        EXPECT_FALSE(window->UndoStack()->canRedo());
         boxes_.answers = {IDNO};
     });
 }
