@@ -24,8 +24,19 @@ namespace lemvo {
 
 namespace {
 
+// A reason may quote the file's own text; its control characters (a line end
+// inside a quoted value) are written as \xNN, so the message stays one line.
 std::string Fail(std::string& error, const std::string& name, const std::string& reason) {
-    error = name + ": " + reason;
+    error = name + ": ";
+    for (const char c : reason) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            error += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        } else {
+            error += c;
+        }
+    }
     return error;
 }
 

@@ -552,5 +552,17 @@ TEST(PatternReader, RefusesImplausibleValuesOfTheFile) {
     EXPECT_FALSE(p.radiation.IsDoublet());
 }
 
+// A reason that quotes the file's text keeps the message on one line.
+TEST(PatternReader, AQuotedLineEndStaysOnTheMessagesLine) {
+    std::string file = testing::XrdmlFile({{2.0, 0.02, 20}});
+    const std::size_t start = file.find("<startPosition>") + std::string("<startPosition>").size();
+    file.insert(start, "%%\n\n [");
+    Pattern p;
+    std::string error;
+    EXPECT_FALSE(ReadPatternData(file, "q.xrdml", {}, p, error));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_NE(error.find("%%\\x0a\\x0a ["), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace lemvo
