@@ -4,11 +4,11 @@
 
 #include "pattern/bruker_brml_format.h"
 #include "pattern/bruker_raw_format.h"
+#include "pattern/bruker_uxd_format.h"
 #include "pattern/philips_rd_format.h"
 #include "pattern/rigaku_ras_format.h"
 #include "pattern/rigaku_rasx_format.h"
 #include "pattern/text_format.h"
-#include "pattern/uxd_format.h"
 #include "pattern/xrdml_format.h"
 #include "pattern/xylib_scan.h"
 
@@ -43,7 +43,7 @@ constexpr std::array<PatternFormat, 12> kFormats{{
     {"brml", "Bruker BRML", "*.brml", RecognisesBrukerBrml, ReadBrukerBrml},
     {"rasx", "Rigaku RASX", "*.rasx", RecognisesRigakuRasx, ReadRigakuRasx},
     {"rigaku_ras", "Rigaku RAS", "*.ras", RecognisesRigakuRas, ReadRigakuRas},
-    {"uxd", "Bruker Diffrac-AT UXD", "*.uxd", RecognisesUxd, ReadUxd},
+    {"uxd", "Bruker Diffrac-AT UXD", "*.uxd", RecognisesBrukerUxd, ReadBrukerUxd},
     {kUdf, kUdfDescription, "*.udf", RecognisesByXylib<kUdf, kUdfDescription>,
      ReadByXylib<kUdf, kUdfDescription>},
     {kDat, kDatDescription, "*.dat", RecognisesByXylib<kDat, kDatDescription>,

@@ -338,16 +338,16 @@ TEST(PatternReader, RefusesBadInputNamingFileAndReason) {
         // xylib's XRDML reader recurses once per level and overflows the stack.
         {"deep.xrdml", deep,
          "deep.xrdml: cannot read it as PANalytical XRDML: elements nested more than 256 deep"},
-        // xylib frees such a range twice (the fuzzer's input, cut to its core).
+        // The older reader freed such a range twice (the fuzzer's input, cut to its core).
         {"twice.uxd", "_FILEVERSION=1\n_DRIVE=COUPLED\n_COUNTS\n_COUNTS\n",
-         "twice.uxd: cannot read it as Bruker Diffrac-AT UXD: a range holds two sections of "
-         "counts"},
+         "twice.uxd: cannot read it as Bruker Diffrac-AT UXD: the range names no _START for its "
+         "list of intensities"},
         {"four.raw", std::string("RAW4.00\0\0\0\0", 11) + std::string(1000, '\0'),
          "four.raw: cannot read it as Siemens/Bruker RAW: version 4 (RAW4.00) is not read; export "
          "the scan as BRML, UXD or XY"},
         {"mixed.uxd", "_FILEVERSION=2\n_DRIVE=COUPLED\n_COUNTS\n _2THETACOUNTS33\n",
-         "mixed.uxd: cannot read it as Bruker Diffrac-AT UXD: a range holds two sections of "
-         "counts"},
+         "mixed.uxd: cannot read it as Bruker Diffrac-AT UXD: the range names no _START for its "
+         "list of intensities"},
         // xylib's text reader never returns from such a file.
         {"log.txt", "1 2\n3 4\nLAMMPS (x\n",
          "log.txt: no pattern reader takes this file (a simulation log)"},
