@@ -2,20 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
+#include "model/ascii_case.h"
 
 namespace lemvo {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
 
 // The file name without its folders and its extensions (".xy", ".raw.gz").
 std::string_view Stem(std::string_view path) {
@@ -28,7 +20,7 @@ std::string_view Stem(std::string_view path) {
         if (dot == std::string_view::npos || dot == 0) {
             break;
         }
-        const std::string extension = Lower(name.substr(dot + 1));
+        const std::string extension = AsciiLowerCase(name.substr(dot + 1));
         static constexpr std::array<std::string_view, 16> kExtensions = {
             "xy",   "dat", "txt", "csv", "tsv", "raw", "uxd", "xrdml",
             "brml", "rd",  "sd",  "udf", "cpi", "ras", "gz",  "bz2"};
@@ -46,7 +38,7 @@ std::vector<std::string> Words(std::string_view name) {
     for (const char c : name) {
         if (c == ' ' || c == '_' || c == '-' || c == '.' || c == '+' || c == ',') {
             if (!word.empty()) {
-                words.push_back(Lower(word));
+                words.push_back(AsciiLowerCase(word));
             }
             word.clear();
         } else {
@@ -54,7 +46,7 @@ std::vector<std::string> Words(std::string_view name) {
         }
     }
     if (!word.empty()) {
-        words.push_back(Lower(word));
+        words.push_back(AsciiLowerCase(word));
     }
     return words;
 }
@@ -124,7 +116,7 @@ std::string GuessTreatmentLabel(std::string_view path) {
 }
 
 bool IsGlycolatedLabel(std::string_view label) {
-    const std::string lower = Lower(label);
+    const std::string lower = AsciiLowerCase(label);
     for (const std::string& word : Words(lower)) {
         if (OneOf(word,
                   {"eg", "glycol", "glycolated", "glycolate", "egl", "glyc", "ethyleneglycol"})) {

@@ -6,26 +6,19 @@
 #include <new>
 #include <vector>
 
+#include "model/ascii_case.h"
 #include "pattern/xylib_scan.h"
 
 namespace lemvo {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
 // The extension that tells the format: that of the name without a compression suffix.
 std::string FormatExtension(const std::string& name) {
     std::filesystem::path path(name);
-    std::string extension = Lower(path.extension().string());
+    std::string extension = AsciiLowerCase(path.extension().string());
     if (extension == ".gz" || extension == ".bz2" || extension == ".gzip" || extension == ".bz") {
-        extension = Lower(path.stem().extension().string());
+        extension = AsciiLowerCase(path.stem().extension().string());
     }
     return extension;
 }
