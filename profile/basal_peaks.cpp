@@ -304,6 +304,49 @@ std::string AngleText(double value) {
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
+// Points across a FWHM below which the profile's shape is barely sampled.
+constexpr double kFewPoints = 4.0;
+
+// A run of this many equal counts at a peak's top is a detector that stopped
+// counting (or a clipped file), not a reflection's maximum.
+constexpr int kSaturatedRun = 3;
+
+// Notes on how the counts show the peak: too few points across it, a top
+// clipped flat.
+void AddSamplingNotes(const PatternInput& pattern, const PeakShape& shape,
+                      std::vector<std::string>& notes) {
+    const std::vector<double>& x = pattern.twoTheta;
+    const std::vector<double>& y = pattern.counts;
+    const double step = (x.back() - x.front()) / static_cast<double>(x.size() - 1);
+    const double across = shape.fwhm / step;
+    if (across < kFewPoints) {
+        char text[32];
+        const auto [end, error] =
+            std::to_chars(text, text + sizeof text, across, std::chars_format::fixed, 1);
+        notes.push_back("too few points across the peak (" +
+                        std::string(text, error == std::errc() ? end : text) + " per FWHM)");
+    }
+    const auto from = static_cast<std::size_t>(
+        std::lower_bound(x.begin(), x.end(), shape.position - shape.fwhm) - x.begin());
+    const auto to = static_cast<std::size_t>(
+        std::upper_bound(x.begin(), x.end(), shape.position + shape.fwhm) - x.begin());
+    if (from >= to) {
+        return;
+    }
+    const double top = *std::max_element(y.begin() + static_cast<std::ptrdiff_t>(from),
+                                         y.begin() + static_cast<std::ptrdiff_t>(to));
+    int run = 0;
+    int longest = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        run = y[i] == top ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    if (longest >= kSaturatedRun && top > 0.0) {
+        notes.push_back("saturated top (" + std::to_string(longest) + " points flat at " +
+                        std::to_string(std::llround(top)) + " counts)");
+    }
+}
+
 // The row of member `member` (its place in the fit) of a group fit; a peak
 // that the fit moved out of its interval widened by `tolerance` is rejected.
 FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRange& range,
@@ -331,6 +374,7 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
         return row;
     }
     row.status = PeakStatus::kFitted;
+    AddSamplingNotes(pattern, shape, row.notes);
     // Within a few widths of the pattern's end the background is seen on one
     // side only.
     const double reach = kEdgeWidths * shape.fwhm;

@@ -560,3 +560,47 @@ TEST(BasalPeaksTest, AnOrderPrefersItsIntervalsInsideToAPureComponentsPeak) {
 
 }  // namespace
 }  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// What the counts cannot show well is said: a top clipped flat (a detector
+// that stopped counting) and a peak sampled by too few points.
+TEST(BasalPeaksTest, ClippedTopsAndSparseSamplingAreNoted) {
+    struct Case {
+        const char* name;
+        double fwhm, step, clip;  // clip: counts above this are cut to it; 0 for none
+        const char* note;         // expected, or "" for neither note
+    };
+    const Case cases[] = {
+        {"clipped", 0.40, 0.02, 12000.0, "saturated top ("},
+        {"sparse", 0.06, 0.02, 0.0, "too few points across the peak (3.0 per FWHM)"},
+        {"neither", 0.40, 0.02, 0.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SyntheticPattern recipe;
+        recipe.first = 14.0;
+        recipe.last = 22.0;
+        recipe.step = c.step;
+        recipe.seed = 2;
+        recipe.peaks = {{17.70, 20000.0, c.fwhm, 0.5, 0.5}};
+        PatternInput pattern = test::MakePattern(recipe);
+        if (c.clip > 0.0) {
+            for (double& y : pattern.counts) {
+                y = std::min(y, c.clip);
+            }
+        }
+        const FittedPeak row = FitPeakInRange(pattern, 17.0, 18.5, 1, PeakFitOptions{});
+        const std::string line = PeakStatusLine(row);
+        if (*c.note != '\0') {
+            EXPECT_NE(line.find(c.note), std::string::npos) << line;
+        } else {
+            EXPECT_EQ(line.find("saturated"), std::string::npos) << line;
+            EXPECT_EQ(line.find("too few points"), std::string::npos) << line;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
