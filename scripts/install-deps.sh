@@ -16,8 +16,8 @@
 set -euo pipefail
 
 run_packages=(
-    # build
-    cmake ninja-build g++
+    # build (pkg-config finds libzip)
+    cmake ninja-build g++ pkg-config
     # the profile fits: Eigen, header-only, with its unsupported Levenberg–Marquardt
     libeigen3-dev
     # sessions: JSON (header-only) and the SHA-256 of their pattern files
