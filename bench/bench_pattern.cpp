@@ -1,5 +1,7 @@
-// Reading measured patterns: a 5,000-point scan in the common formats, and a
-// 10^6-point text file (its time and the memory the reader holds afterwards).
+// Reading measured patterns: a 5,000-point scan in the common formats, a
+// 10,000-point scan in each instrument format against the plain text reader on
+// the same points, a 10^6-point text file (its time and the memory the reader
+// holds afterwards), and an XRDML file of many scans of which one is kept.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,7 +11,7 @@
 #include <string>
 
 #include "pattern/pattern_reader.h"
-#include "tests/pattern/pattern_samples.h"
+#include "tests/pattern/archive_samples.h"
 
 namespace {
 
@@ -95,6 +97,82 @@ void BM_Read5000TextGzip(benchmark::State& state) {
              "scan.xy.gz");
 }
 BENCHMARK(BM_Read5000TextGzip)->Unit(benchmark::kMillisecond);
+
+// 10,000 points in every format, the plain text reader on the same points first.
+const Scan kTenThousand{2.0, 0.0058, 10000};
+
+void BM_Read10000Text(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::TwoColumnText(kTenThousand, " "), "scan.xy");
+}
+BENCHMARK(BM_Read10000Text)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Xrdml1(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::XrdmlFile({kTenThousand}), "scan.xrdml");
+}
+BENCHMARK(BM_Read10000Xrdml1)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Xrdml2Listed(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::Xrdml2File({{kTenThousand, "Gonio", "counts", true}}),
+             "scan.xrdml");
+}
+BENCHMARK(BM_Read10000Xrdml2Listed)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Brml(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::BrmlFile({{kTenThousand}}), "scan.brml");
+}
+BENCHMARK(BM_Read10000Brml)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Rasx(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::RasxFile({{kTenThousand}}), "scan.rasx");
+}
+BENCHMARK(BM_Read10000Rasx)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Ras(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::RasFile({{kTenThousand}}), "scan.ras");
+}
+BENCHMARK(BM_Read10000Ras)->Unit(benchmark::kMillisecond);
+
+// A BRML of a million rows of four columns (some 9 MB packed): the time to open it.
+void BM_ReadLargeBrml(benchmark::State& state) {
+    const std::string bytes = lemvo::testing::BrmlFile({{Scan{2.0, 0.0001, 1000000}}});
+    ReadFrom(state, bytes, "large.brml");
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ReadLargeBrml)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An XRDML file of many 20-point scans, the first one read: the heap the reading
+// takes at its peak beside the file's bytes, which only the kept scan adds to.
+void BM_XrdmlManyScansMemory(benchmark::State& state) {
+    const auto scans = static_cast<std::size_t>(state.range(0));
+    const Scan scan{2.0, 0.02, 10};
+    const std::string one = lemvo::testing::XrdmlScan(scan);
+    std::string bytes = lemvo::testing::XrdmlFile({scan});
+    const std::size_t end = bytes.rfind(" </xrdMeasurement>");
+    std::string more;
+    more.reserve(one.size() * (scans - 1));
+    for (std::size_t i = 1; i < scans; ++i) {
+        more += one;
+    }
+    bytes.insert(end, more);
+    more.clear();
+    more.shrink_to_fit();
+    double peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = gHeldBytes.load();
+        gPeakBytes = before;
+        lemvo::Pattern pattern;
+        std::string error;
+        if (!lemvo::ReadPatternData(bytes, "many.xrdml", {}, pattern, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        peak = static_cast<double>(gPeakBytes.load() - before);
+        benchmark::DoNotOptimize(pattern.y.data());
+    }
+    state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    state.counters["peak_heap_MiB_beside_file"] = peak / (1 << 20);
+}
+BENCHMARK(BM_XrdmlManyScansMemory)->Arg(635120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadMillionText(benchmark::State& state) {
     ReadFrom(state, lemvo::testing::TwoColumnText(Scan{2.0, 0.0001, 1000000}, " "), "big.xy");
