@@ -231,45 +231,74 @@ std::string Optional(const std::optional<double>& value) {
     return value ? FormatCsvNumber(*value) : std::string();
 }
 
-std::vector<std::string> RowFields(const BatchRow& row, bool refine) {
+// Which rows give a column its value: every row, a fitted one, or a refined
+// one; the others leave it empty.
+enum class ColumnPart { kEvery, kFitted, kRefined };
+
+// One column of the batch: its CSV name, the text of a row in the CSV (every
+// digit that reads back), and, where the table shows it otherwise, the text
+// the windows show.
+struct BatchColumn {
+    const char* name;
+    ColumnPart part;
+    std::string (*csv)(const BatchRow&);
+    std::string (*shown)(const BatchRow&) = nullptr;
+};
+
+std::string Unbounded(const std::optional<double>& value) {
+    return value ? WithoutNegativeZero(FormatFixed0(*value)) : "unbounded";
+}
+
+constexpr std::array<BatchColumn, 15> kBatchColumns{{
+    {"file", ColumnPart::kEvery, [](const BatchRow& r) { return ToDisplayText(r.file); }},
+    {"status", ColumnPart::kEvery, [](const BatchRow& r) { return r.status; }},
+    {"n", ColumnPart::kFitted, [](const BatchRow& r) { return std::to_string(r.n); }},
+    {"orders", ColumnPart::kFitted, [](const BatchRow& r) { return OrderList(r.orders); }},
+    {"d1_A", ColumnPart::kFitted, [](const BatchRow& r) { return FormatCsvFloat(r.pair.D1); }},
+    {"d2_A", ColumnPart::kFitted, [](const BatchRow& r) { return FormatCsvFloat(r.pair.D2); }},
+    {"slope", ColumnPart::kFitted, [](const BatchRow& r) { return FormatCsvFloat(r.fit.slope); },
+     [](const BatchRow& r) { return FormatCsvNumber(r.fit.slope, 6); }},
+    {"intercept", ColumnPart::kFitted,
+     [](const BatchRow& r) { return FormatCsvFloat(r.fit.intercept); },
+     [](const BatchRow& r) { return FormatCsvNumber(r.fit.intercept, 6); }},
+    {"R", ColumnPart::kFitted, [](const BatchRow& r) { return FormatCsvFloat(r.fit.R); },
+     [](const BatchRow& r) { return WithoutNegativeZero(FormatFixed3(r.fit.R)); }},
+    {"mean_size_A", ColumnPart::kFitted,
+     [](const BatchRow& r) { return FormatCsvNumber(r.meanSize); },
+     [](const BatchRow& r) { return WithoutNegativeZero(FormatFixed0(r.meanSize)); }},
+    {"mean_size_low_A", ColumnPart::kFitted,
+     [](const BatchRow& r) { return Optional(r.statistics.meanSizeLow); },
+     [](const BatchRow& r) { return Unbounded(r.statistics.meanSizeLow); }},
+    {"mean_size_high_A", ColumnPart::kFitted,
+     [](const BatchRow& r) { return Optional(r.statistics.meanSizeHigh); },
+     [](const BatchRow& r) { return Unbounded(r.statistics.meanSizeHigh); }},
+    {"best_d1_A", ColumnPart::kRefined, [](const BatchRow& r) { return FormatCsvFloat(r.best.D1); },
+     [](const BatchRow& r) { return WithoutNegativeZero(FormatFixed3(r.best.D1)); }},
+    {"best_d2_A", ColumnPart::kRefined, [](const BatchRow& r) { return FormatCsvFloat(r.best.D2); },
+     [](const BatchRow& r) { return WithoutNegativeZero(FormatFixed3(r.best.D2)); }},
+    {"best_R", ColumnPart::kRefined, [](const BatchRow& r) { return FormatCsvFloat(r.bestR); },
+     [](const BatchRow& r) { return WithoutNegativeZero(FormatFixed3(r.bestR)); }},
+}};
+
+// The row's first `columns` fields, each from its column: the CSV's texts, or
+// with `shown` the table's.
+std::vector<std::string> RowFields(const BatchRow& row, std::size_t columns, bool shown) {
     const bool fitted = row.n > 0 || row.ok;
-    std::vector<std::string> fields{ToDisplayText(row.file), row.status};
-    if (fitted) {
-        fields.insert(fields.end(),
-                      {std::to_string(row.n), OrderList(row.orders), FormatCsvFloat(row.pair.D1),
-                       FormatCsvFloat(row.pair.D2), FormatCsvFloat(row.fit.slope),
-                       FormatCsvFloat(row.fit.intercept), FormatCsvFloat(row.fit.R),
-                       FormatCsvNumber(row.meanSize), Optional(row.statistics.meanSizeLow),
-                       Optional(row.statistics.meanSizeHigh)});
-    } else {
-        fields.resize(12);
-    }
-    if (refine) {
-        if (row.refined) {
-            fields.insert(fields.end(), {FormatCsvFloat(row.best.D1), FormatCsvFloat(row.best.D2),
-                                         FormatCsvFloat(row.bestR)});
+    std::vector<std::string> fields;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const BatchColumn& column = kBatchColumns[c];
+        const bool given = column.part == ColumnPart::kEvery ||
+                           (column.part == ColumnPart::kFitted && fitted) ||
+                           (column.part == ColumnPart::kRefined && row.refined);
+        if (!given) {
+            fields.emplace_back();
         } else {
-            fields.resize(15);
+            fields.push_back(shown && column.shown != nullptr ? column.shown(row)
+                                                              : column.csv(row));
         }
     }
     return fields;
 }
-
-constexpr std::array<const char*, 15> kColumns{"file",
-                                               "status",
-                                               "n",
-                                               "orders",
-                                               "d1_A",
-                                               "d2_A",
-                                               "slope",
-                                               "intercept",
-                                               "R",
-                                               "mean_size_A",
-                                               "mean_size_low_A",
-                                               "mean_size_high_A",
-                                               "best_d1_A",
-                                               "best_d2_A",
-                                               "best_R"};
 
 // What the help says beside the options.
 constexpr std::string_view kBatchNotes =
@@ -408,7 +437,12 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     const std::size_t count = args.operands.size();
     // Progress only for a person watching: standard error a terminal.
     const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1 && count > 1;
-    const std::size_t columns = refine ? 15 : 12;
+    // The refined columns come last and only with --refine.
+    const std::size_t columns =
+        refine ? kBatchColumns.size()
+               : static_cast<std::size_t>(std::count_if(
+                     kBatchColumns.begin(), kBatchColumns.end(),
+                     [](const BatchColumn& c) { return c.part != ColumnPart::kRefined; }));
 
     // A pattern's own wavelength adds two columns, so that every row says
     // which wavelength its mean size used; without one the CSV is as ever.
@@ -417,7 +451,7 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     if (csv) {
         std::string header;
         for (std::size_t c = 0; c < columns; ++c)
-            header += std::string(c ? "," : "") + kColumns[c];
+            header += std::string(c ? "," : "") + kBatchColumns[c].name;
         if (ownWavelengths)
             header += ",wavelength_A,wavelength_source";
         if (!WriteWhole(out, header + '\n'))
@@ -443,9 +477,7 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
                 rows.push_back(std::move(row));
                 return true;
             }
-            std::vector<std::string> fields = RowFields(row, refine);
-            fields.resize(columns);
-            std::string line = ComposeCsvRow(fields);
+            std::string line = ComposeCsvRow(RowFields(row, columns, false));
             if (ownWavelengths) {
                 line += ',' + FormatCsvNumber(row.wavelength.value) + ',' +
                         (row.fileWavelength ? "file" : commandSource);
@@ -512,29 +544,12 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     } else {
         TextTable table;
         for (std::size_t c = 0; c < columns; ++c) {
-            table.AddColumn(kColumns[c],
+            table.AddColumn(kBatchColumns[c].name,
                             c < 2 ? TextTable::Align::kLeft : TextTable::Align::kRight);
         }
         for (const BatchRow& row : rows) {
-            std::vector<std::string> fields = RowFields(row, refine);
-            fields.resize(columns);
             // Shown as the windows show them; the CSV and JSON keep every digit.
-            if (row.n > 0 || row.ok) {
-                fields[6] = FormatCsvNumber(row.fit.slope, 6);
-                fields[7] = FormatCsvNumber(row.fit.intercept, 6);
-                fields[8] = WithoutNegativeZero(FormatFixed3(row.fit.R));
-                fields[9] = WithoutNegativeZero(FormatFixed0(row.meanSize));
-                const auto& s = row.statistics;
-                fields[10] =
-                    s.meanSizeLow ? WithoutNegativeZero(FormatFixed0(*s.meanSizeLow)) : "unbounded";
-                fields[11] = s.meanSizeHigh ? WithoutNegativeZero(FormatFixed0(*s.meanSizeHigh))
-                                            : "unbounded";
-            }
-            if (row.refined) {
-                fields[12] = WithoutNegativeZero(FormatFixed3(row.best.D1));
-                fields[13] = WithoutNegativeZero(FormatFixed3(row.best.D2));
-                fields[14] = WithoutNegativeZero(FormatFixed3(row.bestR));
-            }
+            const std::vector<std::string> fields = RowFields(row, columns, true);
             table.AddRow(fields);
         }
         table.Write(out);
