@@ -652,26 +652,23 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& giv
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
     result.noise = search.noise;
     const std::vector<PeakCandidate>& candidates = search.candidates;
-    std::vector<bool> reported(candidates.size(), false);
     const ExpectedRange none{kNaN, kNaN};
+    // Each peak from the group built around it, as the orders and the window
+    // fit it: one fit of a peak whatever asked for it. Groups that come out
+    // the same are fitted once.
+    FitCache cache;
+    cache.noise = search.noise;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-        if (reported[k]) {
-            continue;
-        }
         if (options.progress && !options.progress(k, candidates.size())) {
             break;  // the peaks fitted so far stay, in order
         }
         const Group group = BuildGroup(pattern, candidates, k, options);
-        const MemberFits fits = FitGroup(pattern, candidates, group, options, search.noise);
-        for (std::size_t member = 0; member < group.members.size(); ++member) {
-            const std::size_t c = group.members[member];
-            if (!reported[c]) {
-                reported[c] = true;
-                const auto [which, place] = fits.of[member];
-                result.peaks.push_back(RowFromFit(pattern, 0, none, options.tolerance,
-                                                  candidates[c], fits.fits[which], place));
-            }
-        }
+        const MemberFits& fits = cache.Fit(pattern, candidates, group, options);
+        const auto member = static_cast<std::size_t>(
+            std::find(group.members.begin(), group.members.end(), k) - group.members.begin());
+        const auto [which, place] = fits.of[member];
+        result.peaks.push_back(RowFromFit(pattern, 0, none, options.tolerance, candidates[k],
+                                          fits.fits[which], place));
         for (const auto& [seed, where] : fits.hidden) {
             FittedPeak row = RowFromFit(pattern, 0, none, options.tolerance, seed,
                                         fits.fits[where.first], where.second);

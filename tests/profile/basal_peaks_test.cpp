@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -600,6 +601,41 @@ TEST(BasalPeaksTest, ClippedTopsAndSparseSamplingAreNoted) {
             EXPECT_EQ(line.find("too few points"), std::string::npos) << line;
         }
     }
+}
+
+}  // namespace
+}  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// One fit of a peak whatever asked for it: the orders, the all-peaks search
+// and a refit from the window's start position give the same numbers.
+TEST(BasalPeaksTest, APeakHasOneFitWhateverTheMode) {
+    const test::SyntheticPattern recipe = test::MixedLayerRecipe(78.0, 3);
+    const PatternInput pattern = test::MakePattern(recipe);
+    const PeakFitResult orders =
+        FitBasalPeaks(pattern, 10.0, 17.0, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
+    const PeakFitResult all = FitAllPeaks(pattern, PeakFitOptions{});
+    int compared = 0;
+    for (const FittedPeak& row : orders.peaks) {
+        if (row.status != PeakStatus::kFitted) {
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "order " << row.order);
+        const auto same = std::find_if(all.peaks.begin(), all.peaks.end(),
+                                       [&](const FittedPeak& p) { return p.start == row.start; });
+        ASSERT_NE(same, all.peaks.end());
+        EXPECT_EQ(same->position, row.position);
+        EXPECT_EQ(same->integralBreadth, row.integralBreadth);
+        EXPECT_EQ(same->sigma.integralBreadth, row.sigma.integralBreadth);
+        const FittedPeak again =
+            FitPeakInRange(pattern, row.start - 0.001, row.start + 0.001, row.order, {});
+        EXPECT_EQ(again.position, row.position);
+        EXPECT_EQ(again.integralBreadth, row.integralBreadth);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 8);
 }
 
 }  // namespace
