@@ -50,8 +50,11 @@ std::string PointText(double value) {
 
 // The file's bytes as its format is read from: unpacked when compressed, without
 // a byte order mark. Refuses an empty or oversized file and a bad block number.
-bool Unpack(std::string_view data, const std::string& name, const PatternOptions& options,
-            std::string& compression, std::string& bytes, std::string& error) {
+// `owned`, where given, holds `data` and is moved from when nothing is unpacked,
+// so an uncompressed file is held once, not twice.
+bool Unpack(std::string_view data, std::string* owned, const std::string& name,
+            const PatternOptions& options, std::string& compression, std::string& bytes,
+            std::string& error) {
     if (data.empty()) {
         Fail(error, name, "the file is empty");
         return false;
@@ -67,7 +70,9 @@ bool Unpack(std::string_view data, const std::string& name, const PatternOptions
     }
     compression = DetectCompression(data);
     std::string reason;
-    if (!Decompress(data, compression, kMaxPatternBytes, bytes, reason)) {
+    if (compression.empty() && owned != nullptr) {
+        bytes = std::move(*owned);
+    } else if (!Decompress(data, compression, kMaxPatternBytes, bytes, reason)) {
         Fail(error, name, reason);
         return false;
     }
@@ -176,11 +181,12 @@ std::string_view PatternFileGlobs() {
     return globs;
 }
 
-bool ReadPatternData(std::string_view data, const std::string& name, const PatternOptions& options,
-                     Pattern& pattern, std::string& error) {
+// ReadPatternData, taking the bytes over from `owned` where they are its.
+static bool ReadData(std::string_view data, std::string* owned, const std::string& name,
+                     const PatternOptions& options, Pattern& pattern, std::string& error) {
     std::string compression;
     std::string bytes;
-    if (!Unpack(data, name, options, compression, bytes, error)) {
+    if (!Unpack(data, owned, name, options, compression, bytes, error)) {
         return false;
     }
     const PatternFormat& format = RecogniseFormat(bytes, name);
@@ -228,6 +234,11 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
     }
     pattern = std::move(read);
     return true;
+}
+
+bool ReadPatternData(std::string_view data, const std::string& name, const PatternOptions& options,
+                     Pattern& pattern, std::string& error) {
+    return ReadData(data, nullptr, name, options, pattern, error);
 }
 
 bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
@@ -302,7 +313,7 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
             return false;
         }
     }
-    return ReadPatternData(data, path, options, pattern, error);
+    return ReadData(data, &data, path, options, pattern, error);
 }
 
 }  // namespace lemvo
