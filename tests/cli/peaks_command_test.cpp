@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -119,6 +120,30 @@ TEST_F(PeaksCommandTest, MisreadTextPatternsAreRefusedWithTheirLine) {
         EXPECT_EQ(run.err, c.message);
         EXPECT_FALSE(std::filesystem::exists("out.pks"));
     }
+}
+
+// The notes that qualify a fit are a list in the JSON, as the table shows
+// them after the status: counts without noise give no σ and say so.
+TEST_F(PeaksCommandTest, JsonListsTheNotesOfEachRow) {
+    const PatternInput pattern = MakePattern(MixedLayerRecipe(60.0, 0));
+    const PatternRun run = RunOnPattern(
+        {"peaks", "mixed.xy", "--d1", "10", "--d2", "17", "--orders", "1,3,7", "--json"}, pattern);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+    ASSERT_TRUE(json) << run.out;
+    const JsonValue& peaks = (*json)["peaks"];
+    ASSERT_EQ(peaks.items.size(), 3u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const JsonValue& notes = peaks[k]["notes"];
+        ASSERT_EQ(notes.kind, Kind::kArray);
+        EXPECT_EQ(peaks[k]["status"].text, "fitted");
+        EXPECT_TRUE(std::any_of(notes.items.begin(), notes.items.end(), [](const JsonValue& n) {
+            return n.text == "σ unknown: the counts carry no noise";
+        }));
+        EXPECT_EQ(peaks[k]["sigma"]["integral_breadth"].kind, Kind::kNull);
+    }
+    EXPECT_EQ(peaks[2]["notes"].kind, Kind::kArray);
+    EXPECT_TRUE(peaks[2]["notes"].items.empty());
 }
 
 TEST_F(PeaksCommandTest, JsonHasEveryOrderWithItsFitOrItsStatus) {
