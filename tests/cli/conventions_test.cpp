@@ -106,9 +106,11 @@ TEST_F(ConventionsTest, DashIsStandardOutputAndStreamsAreWrittenInPlace) {
         {"lemvo-cli fit standard.pks -o /dev/stdout | cat > out.txt", 0,
          ReadBytes("ref.pks") + ReadBytes("table.txt"), ""},
         {"lemvo-cli fit standard.pks -o /dev/null > out.txt", 0, ReadBytes("table.txt"), ""},
+#ifdef LEMVO_CLI_PLOT  // plot is offered only where its helper is built
         {"lemvo-cli plot standard.pks -o - > out.txt", 2, "",
          "lemvo-cli: option '-o' needs a file name: a command line that draws a picture or a PDF "
          "writes no file to standard output\n"},
+#endif
         {"lemvo-cli fit standard.pks --report x.pdf -o - > out.txt", 2, "",
          "lemvo-cli: option '-o' needs a file name: a command line that draws a picture or a PDF "
          "writes no file to standard output\n"},
