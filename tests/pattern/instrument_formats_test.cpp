@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pattern/pattern_reader.h"
+#include "tests/files/comma_locale.h"
 #include "tests/pattern/archive_samples.h"
 
 namespace lemvo {
@@ -132,6 +133,32 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
         std::string error;
         EXPECT_FALSE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// Numbers in XML texts and attributes and in the rows are read with a point
+// under a comma locale too.
+TEST(InstrumentFormats, ReadDecimalPointsUnderACommaLocale) {
+    const Scan s{2.5, 0.02, 20};
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"scan.xrdml", testing::Xrdml2File({{s}})},
+        {"scan.brml", testing::BrmlFile({{s}})},
+        {"scan.rasx", testing::RasxFile({{s}})},
+        {"scan.ras", testing::RasFile({{s}})}};
+    const testing::CommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << testing::CommaLocale::MissingMessage();
+    }
+    for (const auto& [name, bytes] : files) {
+        Pattern p;
+        std::string error;
+        ASSERT_TRUE(ReadPatternData(bytes, name, {}, p, error)) << name << ": " << error;
+        ASSERT_EQ(p.x.size(), 20u) << name;
+        EXPECT_NEAR(p.x.front(), 2.5, 1e-9) << name;
+        EXPECT_NEAR(p.x.back(), 2.88, 1e-9) << name;
+        EXPECT_GT(p.radiation.alpha1, 1.54) << name;
+        EXPECT_LT(p.radiation.alpha1, 1.541) << name;
+        ASSERT_TRUE(p.countingTime.has_value()) << name;
     }
 }
 
