@@ -136,6 +136,19 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     }
 }
 
+// A member that unpacks a thousandfold is a zip bomb, refused before it fills
+// the memory; its name is only compared, never made a path.
+TEST(InstrumentFormats, RefuseAZipBomb) {
+    const std::string zeros(std::size_t{64} << 20, '\0');
+    const std::string bomb = testing::Zip({{"Experiment0/RawData0.xml", zeros}});
+    Pattern p;
+    std::string error;
+    EXPECT_FALSE(ReadPatternData(bomb, "bomb.brml", {}, p, error));
+    EXPECT_EQ(error,
+              "bomb.brml: cannot read it as Bruker BRML: Experiment0/RawData0.xml is packed "
+              "more than a thousandfold (a zip bomb)");
+}
+
 // Numbers in XML texts and attributes and in the rows are read with a point
 // under a comma locale too.
 TEST(InstrumentFormats, ReadDecimalPointsUnderACommaLocale) {
