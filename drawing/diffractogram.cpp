@@ -317,10 +317,22 @@ void DrawResidual(const Canvas& c, const Diffractogram& picture) {
     const std::vector<double>& x = picture.residualTwoTheta;
     const auto [first, last] = InView(x, c.view.x0, c.view.x1);
     if (last - first <= 3 * static_cast<std::size_t>(r.width)) {
+        // One trace down each stroke and back along the zero line to the next,
+        // broken where the fits leave a gap.
+        double previous = -1e9;
         for (std::size_t i = first; i < last; ++i) {
-            if (std::isfinite(picture.residual[i])) {
-                c.Line(c.X(x[i]), mid, c.X(x[i]), y(picture.residual[i]));
+            if (!std::isfinite(picture.residual[i])) {
+                continue;
             }
+            const double px = c.X(x[i]);
+            if (px - previous > 3) {
+                c.s.MoveTo(Clamp16(px), Clamp16(mid));
+            } else {
+                c.s.LineTo(Clamp16(px), Clamp16(mid));
+            }
+            c.s.LineTo(Clamp16(px), Clamp16(y(picture.residual[i])));
+            c.s.LineTo(Clamp16(px), Clamp16(mid));
+            previous = px;
         }
     } else {
         ForEachColumn(x, picture.residual, first, last, c.view.x0, c.view.x1, r.width,

@@ -339,19 +339,26 @@ void PainterSurface::TextOut(std::int16_t x, std::int16_t y, std::string_view by
             break;
     }
 
-    painter.save();
-    painter.translate(x, y);
+    // Upright text needs no turned coordinate system: placed directly, it
+    // spares the painter a save and restore per text. The pen is set before
+    // every line anyway.
+    QPointF origin(x, y);
     if (font.escapement != 0) {
+        painter.save();
+        painter.translate(x, y);
         painter.rotate(-font.escapement / 10.0);
+        origin = QPointF(0, 0);
     }
     if (impl_->bkMode == OPAQUE) {
-        painter.fillRect(
-            QRectF(left, baseline - metrics.ascent(), width, metrics.ascent() + metrics.descent()),
-            Qt::white);
+        painter.fillRect(QRectF(origin.x() + left, origin.y() + baseline - metrics.ascent(), width,
+                                metrics.ascent() + metrics.descent()),
+                         Qt::white);
     }
     painter.setPen(QPen(Qt::black));
-    painter.drawText(QPointF(left, baseline), text);
-    painter.restore();
+    painter.drawText(origin + QPointF(left, baseline), text);
+    if (font.escapement != 0) {
+        painter.restore();
+    }
 }
 
 void ReplayOnPainter(const Metafile& picture, QPainter& painter) {
