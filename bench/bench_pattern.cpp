@@ -211,8 +211,9 @@ BENCHMARK(BM_TextMemoryPerPoint)
 
 // What a failed read of a damaged file leaves held: a window that reads many
 // such files all day must not grow. The text readers refuse before the column
-// reader runs; the RAW reader's library still keeps the scan it was building
-// (about 520 kB for a cut 50,000-point scan, today).
+// reader runs; the RAW reader checks every count against the file's size before
+// it keeps anything (the older reader library held about 520 kB of every cut
+// 50,000-point scan).
 void BM_DamagedReadsHold(benchmark::State& state) {
     Scan scan;
     scan.count = 50000;
