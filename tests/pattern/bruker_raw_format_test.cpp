@@ -261,8 +261,25 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The older reader kept about half a megabyte of every damaged file it read.
 TEST(BrukerRaw, DamagedReadsKeepNoMemory) {
+    if (kAddressSanitizer) {
+        // Freed memory waits in the sanitizer's quarantine; its leak checker
+        // covers this build instead.
+        GTEST_SKIP() << "resident size is not meaningful under the address sanitizer";
+    }
     std::string cut = testing::BrukerRawV3(Scan{2.0, 0.0116, 50000});
     cut.resize(cut.size() - 10);
     ScanRead warm;
