@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <sstream>
 
@@ -182,8 +183,8 @@ std::string_view PatternFileGlobs() {
 }
 
 // ReadPatternData, taking the bytes over from `owned` where they are its.
-static bool ReadData(std::string_view data, std::string* owned, const std::string& name,
-                     const PatternOptions& options, Pattern& pattern, std::string& error) {
+static bool ReadDataUnguarded(std::string_view data, std::string* owned, const std::string& name,
+                              const PatternOptions& options, Pattern& pattern, std::string& error) {
     std::string compression;
     std::string bytes;
     if (!Unpack(data, owned, name, options, compression, bytes, error)) {
@@ -234,6 +235,19 @@ static bool ReadData(std::string_view data, std::string* owned, const std::strin
     }
     pattern = std::move(read);
     return true;
+}
+
+// A reader that ran out of memory says so; so does what follows it (the
+// checks, the copies a pattern is made of), which may run out where the
+// reader did not.
+static bool ReadData(std::string_view data, std::string* owned, const std::string& name,
+                     const PatternOptions& options, Pattern& pattern, std::string& error) {
+    try {
+        return ReadDataUnguarded(data, owned, name, options, pattern, error);
+    } catch (const std::bad_alloc&) {
+        Fail(error, name, "not enough memory to read it");
+        return false;
+    }
 }
 
 bool ReadPatternData(std::string_view data, const std::string& name, const PatternOptions& options,
