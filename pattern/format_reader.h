@@ -27,8 +27,9 @@ struct ScanRead {
 };
 
 // The most points a kept scan may hold: reading holds about 32 bytes per kept
-// point (2θ and counts, and the text or list they are parsed from), so this
-// bounds a pattern to some 1.6 GB whatever the file claims.
+// point (2θ and counts, and the text or list they are parsed from; the text
+// readers hold 16, parsing the file's bytes in place), so this bounds a
+// pattern to some 1.6 GB whatever the file claims.
 inline constexpr std::size_t kMaxKeptPoints = 50'000'000;
 
 // One format the pattern reader knows.

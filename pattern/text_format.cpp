@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/ascii_case.h"
-#include "pattern/xylib_scan.h"
+#include "pattern/text_columns.h"
 
 namespace lemvo {
 
@@ -29,8 +29,8 @@ bool RefuseAsText(std::string_view bytes, std::string& reason) {
         reason = "no pattern reader takes this file (binary data of an unknown format)";
         return true;
     }
-    // A line opening with "LAMMPS (" switches xylib's text reader into a mode for
-    // simulation logs that never returns; no diffraction pattern has one.
+    // A line opening with "LAMMPS (" marks a simulation log; no diffraction
+    // pattern has one.
     if (bytes.starts_with("LAMMPS (") || bytes.find("\nLAMMPS (") != std::string_view::npos) {
         reason = "no pattern reader takes this file (a simulation log)";
         return true;
@@ -190,7 +190,7 @@ std::string CheckTextPattern(std::string_view bytes, std::string& text, bool& co
     return "";
 }
 
-bool ReadTextAs(std::string_view format, const std::string& bytes, int block, ScanRead& scan,
+bool ReadTextAs(bool delimited, const std::string& bytes, int block, ScanRead& scan,
                 std::string& reason) {
     if (RefuseAsText(bytes, reason)) {
         return false;
@@ -202,16 +202,7 @@ bool ReadTextAs(std::string_view format, const std::string& bytes, int block, Sc
         if (!reason.empty()) {
             return false;
         }
-        const XylibData loaded = LoadXylib(converted ? pointText : bytes, format);
-        if (loaded.outOfMemory) {
-            reason = loaded.error;
-            return false;
-        }
-        if (!XylibHasColumns(loaded)) {
-            reason = "no pattern reader takes this file (no columns of 2θ and counts)";
-            return false;
-        }
-        return TakeXylibScan(loaded, block, {}, scan, reason);
+        return ReadTextColumns(converted ? pointText : bytes, delimited, block, scan, reason);
     } catch (const std::bad_alloc&) {
         reason = "not enough memory to read it";
         return false;
@@ -226,7 +217,7 @@ bool RecognisesDelimitedText(std::string_view /*bytes*/, const std::string& name
 }
 
 bool ReadDelimitedText(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
-    return ReadTextAs("csv", bytes, block, scan, reason);
+    return ReadTextAs(true, bytes, block, scan, reason);
 }
 
 bool RecognisesPlainText(std::string_view /*bytes*/, const std::string& /*name*/) {
@@ -234,7 +225,7 @@ bool RecognisesPlainText(std::string_view /*bytes*/, const std::string& /*name*/
 }
 
 bool ReadPlainText(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
-    return ReadTextAs("text", bytes, block, scan, reason);
+    return ReadTextAs(false, bytes, block, scan, reason);
 }
 
 }  // namespace lemvo
