@@ -174,6 +174,7 @@ bool ReadTextColumns(std::string_view text, bool delimited, int block, ScanRead&
                 row = PlainRow(line.data(), line.data() + line.size());
             }
             if (row.count == 0) {
+                pending = {};  // a line without data ends a run of short lines
                 continue;
             }
             if (xs.empty() || (row.count > columns && xs.size() == 1)) {

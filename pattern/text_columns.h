@@ -17,8 +17,8 @@ namespace lemvo {
 // not a number ends them, so a line with none is a comment or a header. The
 // first data line sets the number of columns; a second with more makes the
 // first a header; a line with fewer is dropped unless the next has fewer too
-// (a lone number breaks such a run), which then lowers the columns to the
-// fewer of the two; extra columns are ignored.
+// (a lone number or a line without numbers breaks such a run), which then
+// lowers the columns to the fewer of the two; extra columns are ignored.
 // Delimited text (`delimited`): the same, but the fields lie between tabs,
 // ';' or ',' (the first found on the first data line), and a field that is
 // not a number reads as "not a number".

@@ -80,6 +80,8 @@ TEST(TextColumns, ReadsAsTheFormerColumnReader) {
         {"extra columns", "2theta counts esd\n1 2 3\n" + Rows(" 5 ") + "\n", false},
         {"a short line dropped", Rows(" ", 5) + "7\n" + Rows(" ", 7), false},
         {"two short lines lower the columns", "1 2 3\n4 5 6\n" + Rows(" "), false},
+        {"a blank line between short lines", "1 2 3\n4 5 6\n7 8\n\n9 9\n" + Rows(" 1 "), false},
+        {"a comment between short lines", "1 2 3\n4 5 6\n7 8\n# c\n9 9\n" + Rows(" "), false},
         {"a wider second line", "1 2\n3 4 5\n" + Rows(" "), false},
         {"text after the numbers", "1 2 x 5\n3 4y 5\n5 6 # c\n" + Rows(" "), false},
         {"runs of separators", "5 ,, 6\n7,,8\n9, ;6\n7:8\n" + Rows(" "), false},
