@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -206,6 +207,36 @@ void CloseFromFrame(TWindow& window) {
 
 void ProcessPendingDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QPushButton* FindButton(QWidget* window, const QString& text) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QLineEdit* FindField(QWidget* window, const QString& name) {
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (edit->accessibleName() == name) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
+
+bool TypeInto(QLineEdit* edit, const QString& text) {
+    if (edit == nullptr) {
+        return false;
+    }
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    return true;
 }
 
 bool DropFile(QWidget* target, const std::string& path) {

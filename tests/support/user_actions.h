@@ -5,6 +5,9 @@
 
 #include <Qt>
 
+class QLineEdit;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace lemvo {
@@ -44,6 +47,15 @@ bool FocusControl(TDialog& dialog, int id);
 // Drops the file `path` onto `target` as a file manager drags one: its URL,
 // and its name as text beside it. False if the target refused the drag.
 bool DropFile(QWidget* target, const std::string& path);
+
+// The plain Qt windows' controls, found as a user finds them: a push button by
+// its text (without the & of its mnemonic), a line edit by its accessible
+// name; nullptr when there is none.
+QPushButton* FindButton(QWidget* window, const QString& text);
+QLineEdit* FindField(QWidget* window, const QString& name);
+// Replaces the text of `edit` as typed (all selected, Backspace, the keys) and
+// finishes it with Return. False when there is no edit.
+bool TypeInto(QLineEdit* edit, const QString& text);
 
 void PressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void PressKey(TWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -19,6 +19,7 @@
 #include "model/anode.h"
 #include "model/diffraction.h"
 #include "profile/basal_peaks.h"
+#include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
 #include "ui/pattern_window.h"
 
@@ -68,23 +69,6 @@ std::string WriteLargePattern(const std::string& name, int points) {
     return name;
 }
 
-QLineEdit* Field(QWidget* window, const QString& name) {
-    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
-        if (edit->accessibleName() == name) {
-            return edit;
-        }
-    }
-    return nullptr;
-}
-
-void TypeInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 // Does `action` once the window is busy, looking every 10 ms.
 void WhenBusy(TPatternWindow& window, const std::function<void()>& action) {
     auto* timer = new QTimer(&window);
@@ -103,9 +87,9 @@ class PatternFitWorkerTest : public testing::WindowTest {
     void SetUp() override {
         WindowTest::SetUp();
         window_.show();
-        ASSERT_NE(Field(&window_, QStringLiteral("D1 in Å")), nullptr);
-        TypeInto(Field(&window_, QStringLiteral("D1 in Å")), QStringLiteral("17"));
-        TypeInto(Field(&window_, QStringLiteral("D2 in Å")), QStringLiteral("10"));
+        ASSERT_NE(FindField(&window_, QStringLiteral("D1 in Å")), nullptr);
+        ASSERT_TRUE(TypeInto(FindField(&window_, QStringLiteral("D1 in Å")), QStringLiteral("17")));
+        ASSERT_TRUE(TypeInto(FindField(&window_, QStringLiteral("D2 in Å")), QStringLiteral("10")));
     }
 
     TPatternWindow window_{nullptr};
@@ -172,10 +156,11 @@ TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRe
     // looked for again with the new D1.
     bool typed = false;
     WhenBusy(window_, [&] {
-        TypeInto(Field(&window_, QStringLiteral("D1 in Å")), QStringLiteral("16.5"));
+        ASSERT_TRUE(
+            TypeInto(FindField(&window_, QStringLiteral("D1 in Å")), QStringLiteral("16.5")));
         typed = true;
     });
-    TypeInto(Field(&window_, QStringLiteral("D2 in Å")), QStringLiteral("10.1"));
+    ASSERT_TRUE(TypeInto(FindField(&window_, QStringLiteral("D2 in Å")), QStringLiteral("10.1")));
     EXPECT_TRUE(typed);
     EXPECT_FALSE(window_.Busy());
     const ExpectedRange range = ComputeExpectedRange(1, 16.5, 10.1, kCopperKalpha1);

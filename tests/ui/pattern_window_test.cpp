@@ -61,17 +61,8 @@ namespace ids = analysis_dialog_ids;
 
 const std::string kSample = std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy";
 
-QPushButton* Button(QWidget* window, const QString& text) {
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text().remove(QLatin1Char('&')) == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 void Click(QWidget* window, const QString& text) {
-    QPushButton* button = Button(window, text);
+    QPushButton* button = FindButton(window, text);
     ASSERT_NE(button, nullptr) << text.toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
 }
@@ -84,15 +75,6 @@ Widget* Named(QWidget* window, const QString& name) {
         }
     }
     return nullptr;
-}
-
-// Types into a field and leaves it with Return, as a user finishes a field.
-void TypeInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 QString Cell(TPatternWindow* window, int row, int column) {
@@ -450,13 +432,13 @@ TEST_F(PatternWindowTest, AllPeaksListsEveryPeakWithoutOrders) {
         }));
         EXPECT_TRUE(
             window->Plot()->accessibleDescription().contains(QStringLiteral("peaks found: #1 at")));
-        EXPECT_FALSE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
+        EXPECT_FALSE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
         const std::string csv = window->TableCsv();
         EXPECT_NE(csv.find("\n,"), std::string::npos);  // rows without an order
         // Back to the orders.
         window->SetAllPeaks(false);
         EXPECT_EQ(window->Table()->rowCount(), kOrderCount);
-        EXPECT_TRUE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
+        EXPECT_TRUE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
         EXPECT_TRUE(boxes_.shown.empty());
     });
 }
@@ -650,7 +632,7 @@ TEST_F(PatternWindowTest, AConstantInstrumentBreadthIsTypedAndABadFileChangesNot
         const Typed cases[] = {
             {"0,36", false}, {"abc", false}, {"-0.1", false}, {"0.36", true}, {" 0.36 ", true}};
         for (const Typed& c : cases) {
-            TypeInto(breadth, QString::fromLatin1(c.text));
+            ASSERT_TRUE(TypeInto(breadth, QString::fromLatin1(c.text)));
             EXPECT_EQ(choice->currentText(), QStringLiteral("Constant breadth")) << c.text;
             EXPECT_EQ(window->Instrument().has_value(), c.taken) << c.text;
             EXPECT_EQ(window->Table()->isColumnHidden(TPatternWindow::kCorrectedColumn), !c.taken);

@@ -56,25 +56,6 @@ Widget* Named(QWidget* window, const QString& name) {
     return nullptr;
 }
 
-QPushButton* Button(QWidget* window, const QString& text) {
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text().remove(QLatin1Char('&')) == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-// Types into a field and finishes it with Return.
-void TypeInto(QLineEdit* edit, const QString& text) {
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 // Picks a menu entry of the window's menu bar (or of one of its submenus),
 // as a click on it does.
 bool PickIn(QMenu* menu, const QString& entry) {
@@ -201,7 +182,7 @@ TEST_F(SampleWorkflowTest, UseInAnalysisWaitsForAPattern) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
+        EXPECT_TRUE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
     });
     // A window without a pattern (its file dialog cancelled) has nothing to
     // hand over, and the fields stay as they are.
@@ -210,7 +191,7 @@ TEST_F(SampleWorkflowTest, UseInAnalysisWaitsForAPattern) {
         TPatternWindow* window = dialog.OpenPatternWindow("");
         SetOpenFileScript(nullptr);
         ASSERT_NE(window, nullptr);
-        EXPECT_FALSE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
+        EXPECT_FALSE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(1), 20), "0.000");
     });
 }
@@ -226,7 +207,8 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
 
         // The pattern window's pair becomes the analysis dialog's, and the
         // orders are fitted anew at once.
-        TypeInto(Named<QLineEdit>(window, QStringLiteral("D1 in Å")), QStringLiteral("17"));
+        ASSERT_TRUE(
+            TypeInto(Named<QLineEdit>(window, QStringLiteral("D1 in Å")), QStringLiteral("17")));
         EXPECT_EQ(dialog.GetDlgItemText(ids::kD1Edit, 20), "17");
         EXPECT_EQ(gDSpacingPair.D1, 17.0f);
         EXPECT_NEAR(window->Peaks()[4].position, 26.35, 0.02);
@@ -264,7 +246,7 @@ TEST_F(SampleWorkflowTest, TheBetterPairIsOfferedNotTaken) {
             << window->CompositionText().toStdString();
         // Nothing changed until the user says so.
         EXPECT_EQ(gDSpacingPair.D1, 14.2f);
-        QPushButton* use = Button(window, QStringLiteral("Use the suggested pair"));
+        QPushButton* use = FindButton(window, QStringLiteral("Use the suggested pair"));
         ASSERT_NE(use, nullptr);
         QTest::mouseClick(use, Qt::LeftButton);
         EXPECT_NEAR(gDSpacingPair.D1, 17.0, 0.25);
@@ -291,7 +273,7 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
         window->MoveStart(3, 16.3);
         window->Table()->item(7, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
         window->SetBreadthChoice(BreadthChoice::kFwhm);
-        QTest::mouseClick(Button(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
+        QTest::mouseClick(FindButton(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
         // Typed into the analysis dialog and not applied: kept as typed.
         TypeText(dialog, ids::BreadthEdit(2), "9");
         EXPECT_TRUE(window->HasUnsavedWork());
@@ -360,7 +342,7 @@ TEST_F(SampleWorkflowTest, AChangedPatternOfASessionIsNamedAndNotRefitted) {
         for (std::size_t i = 0; i < 8; ++i) {
             EXPECT_EQ(window->Peaks()[i].position, positions[i]) << "order " << i + 1;
         }
-        EXPECT_FALSE(Button(window, QStringLiteral("Use in analysis"))->isEnabled());
+        EXPECT_FALSE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
     });
 }
 
@@ -469,7 +451,7 @@ TEST_F(SeriesTest, SeveralTreatmentsAreOverlaidAndTheGlycolatedOneIsAnalysed) {
 
         // Another mount becomes the analysed one; its label stays.
         window->SeriesTable()->setCurrentCell(0, 1);
-        QTest::mouseClick(Button(window, QStringLiteral("Analyse this one")), Qt::LeftButton);
+        QTest::mouseClick(FindButton(window, QStringLiteral("Analyse this one")), Qt::LeftButton);
         EXPECT_EQ(window->Analysed(), 0);
         EXPECT_EQ(window->CurrentPattern().file, mounts[0]);
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
@@ -592,7 +574,7 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
         window->MoveStart(3, 16.0);  // a start of the user's, a fit there
         QTest::qWait(0);
         const double moved = window->Peaks()[2].position;
-        QTest::mouseClick(Button(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
+        QTest::mouseClick(FindButton(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
         QTest::qWait(0);
         const std::string handed = dialog.GetDlgItemText(ids::PositionEdit(3), 30);
         EXPECT_NE(handed, untouched);
