@@ -8,6 +8,7 @@
 #include "cli/fit_report.h"
 #include "cli/json_writer.h"
 #include "cli/peak_input.h"
+#include "cli/surface_csv.h"
 #include "cli/text_table.h"
 #include "files/atomic_write.h"
 #include "model/number_text.h"
@@ -34,18 +35,6 @@ void WritePairWithR(std::ostream& out, const DSpacingPair& pair, float r) {
 constexpr auto kRefineOptions = WithPeakOptions(std::array<OptionDefinition, 1>{
     {{"--surface", true, "OUT.csv",
       "write R over the searched grid (d1_A,d2_A,R; - standard output)"}}});
-
-// The searched grid as CSV, one line per grid point in the search's order.
-std::string ComposeSurfaceCsv(const RefinementSurface& surface) {
-    std::string text = "d1_A,d2_A,R\n";
-    for (std::size_t i = 0; i < surface.d1.size(); ++i) {
-        for (std::size_t j = 0; j < surface.d2.size(); ++j) {
-            text += FormatCsvFloat(surface.d1[i]) + ',' + FormatCsvFloat(surface.d2[j]) + ',' +
-                    FormatCsvFloat(surface.At(i, j)) + '\n';
-        }
-    }
-    return text;
-}
 
 }  // namespace
 
