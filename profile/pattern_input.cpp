@@ -1,8 +1,6 @@
 #include "profile/pattern_input.h"
 
 #include <cmath>
-#include <limits>
-#include <numbers>
 
 namespace lemvo {
 
@@ -10,8 +8,6 @@ namespace {
 
 // A pattern needs some points beyond any single peak's fit to be searched at all.
 constexpr std::size_t kMinimumPoints = 10;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
