@@ -142,7 +142,7 @@ BENCHMARK(BM_ReadLargeBrml)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An XRDML file of many 20-point scans, the first one read: the heap the reading
 // takes at its peak beside the file's bytes, which only the kept scan adds to.
-void BM_XrdmlManyScansMemory(benchmark::State& state) {
+void ManyScansMemory(benchmark::State& state, bool packed) {
     const auto scans = static_cast<std::size_t>(state.range(0));
     const Scan scan{2.0, 0.02, 10};
     const std::string one = lemvo::testing::XrdmlScan(scan);
@@ -156,13 +156,18 @@ void BM_XrdmlManyScansMemory(benchmark::State& state) {
     bytes.insert(end, more);
     more.clear();
     more.shrink_to_fit();
+    const std::size_t unpacked = bytes.size();
+    if (packed) {
+        bytes = lemvo::testing::Gzip(bytes);
+    }
     double peak = 0;
     for (auto _ : state) {
         const std::size_t before = gHeldBytes.load();
         gPeakBytes = before;
         lemvo::Pattern pattern;
         std::string error;
-        if (!lemvo::ReadPatternData(bytes, "many.xrdml", {}, pattern, error)) {
+        if (!lemvo::ReadPatternData(bytes, packed ? "many.xrdml.gz" : "many.xrdml", {}, pattern,
+                                    error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -170,9 +175,21 @@ void BM_XrdmlManyScansMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(pattern.y.data());
     }
     state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    state.counters["unpacked_MiB"] = static_cast<double>(unpacked) / (1 << 20);
     state.counters["peak_heap_MiB_beside_file"] = peak / (1 << 20);
 }
+
+void BM_XrdmlManyScansMemory(benchmark::State& state) {
+    ManyScansMemory(state, false);
+}
 BENCHMARK(BM_XrdmlManyScansMemory)->Arg(635120)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same file packed with gzip, as users keep it: its unpacked text is never
+// held either.
+void BM_XrdmlManyScansGzipMemory(benchmark::State& state) {
+    ManyScansMemory(state, true);
+}
+BENCHMARK(BM_XrdmlManyScansGzipMemory)->Arg(635120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadMillionText(benchmark::State& state) {
     ReadFrom(state, lemvo::testing::TwoColumnText(Scan{2.0, 0.0001, 1000000}, " "), "big.xy");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 
 namespace lemvo {
 
@@ -31,9 +32,11 @@ bool NothingAfter(std::string_view data, std::size_t offset, std::string_view ki
     return false;
 }
 
-bool InflateGzip(std::string_view data, std::size_t limit, std::string& out, std::string& error) {
+bool InflateGzip(std::string_view data, std::size_t limit, const UnpackedSink& sink,
+                 std::string& error) {
     std::array<char, kChunk> buffer{};
     std::size_t offset = 0;
+    std::size_t total = 0;
     // A gzip file may be several members one after the other; each is unpacked in turn.
     do {
         z_stream stream{};
@@ -60,12 +63,16 @@ bool InflateGzip(std::string_view data, std::size_t limit, std::string& out, std
                 return false;
             }
             const std::size_t produced = buffer.size() - stream.avail_out;
-            if (out.size() + produced > limit) {
+            if (total + produced > limit) {
                 inflateEnd(&stream);
                 error = LimitText(limit);
                 return false;
             }
-            out.append(buffer.data(), produced);
+            total += produced;
+            if (produced > 0 && !sink(std::string_view(buffer.data(), produced))) {
+                inflateEnd(&stream);
+                return true;
+            }
             if (status == Z_OK && produced == 0 && stream.avail_in == 0 && offset == data.size()) {
                 inflateEnd(&stream);
                 error = "the gzip data ends too early";
@@ -83,9 +90,11 @@ bool InflateGzip(std::string_view data, std::size_t limit, std::string& out, std
     return NothingAfter(data, offset, "gzip", error);
 }
 
-bool InflateBzip2(std::string_view data, std::size_t limit, std::string& out, std::string& error) {
+bool InflateBzip2(std::string_view data, std::size_t limit, const UnpackedSink& sink,
+                  std::string& error) {
     std::array<char, kChunk> buffer{};
     std::size_t offset = 0;
+    std::size_t total = 0;
     do {
         bz_stream stream{};
         if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
@@ -110,12 +119,16 @@ bool InflateBzip2(std::string_view data, std::size_t limit, std::string& out, st
                 return false;
             }
             const std::size_t produced = buffer.size() - stream.avail_out;
-            if (out.size() + produced > limit) {
+            if (total + produced > limit) {
                 BZ2_bzDecompressEnd(&stream);
                 error = LimitText(limit);
                 return false;
             }
-            out.append(buffer.data(), produced);
+            total += produced;
+            if (produced > 0 && !sink(std::string_view(buffer.data(), produced))) {
+                BZ2_bzDecompressEnd(&stream);
+                return true;
+            }
             if (status == BZ_OK && produced == 0 && stream.avail_in == 0 && offset == data.size()) {
                 BZ2_bzDecompressEnd(&stream);
                 error = "the bzip2 data ends too early";
@@ -141,17 +154,34 @@ std::string_view DetectCompression(std::string_view data) {
     return "";
 }
 
+bool DecompressChunks(std::string_view data, std::string_view compression, std::size_t limit,
+                      const UnpackedSink& sink, std::string& error) {
+    if (compression == "gzip") {
+        return InflateGzip(data, limit, sink, error);
+    }
+    if (compression == "bzip2") {
+        return InflateBzip2(data, limit, sink, error);
+    }
+    if (!data.empty()) {
+        sink(data);
+    }
+    return true;
+}
+
 bool Decompress(std::string_view data, std::string_view compression, std::size_t limit,
                 std::string& out, std::string& error) {
     out.clear();
-    if (compression == "gzip") {
-        return InflateGzip(data, limit, out, error);
+    if (compression.empty()) {
+        out.assign(data);
+        return true;
     }
-    if (compression == "bzip2") {
-        return InflateBzip2(data, limit, out, error);
-    }
-    out.assign(data);
-    return true;
+    return DecompressChunks(
+        data, compression, limit,
+        [&out](std::string_view piece) {
+            out.append(piece);
+            return true;
+        },
+        error);
 }
 
 }  // namespace lemvo

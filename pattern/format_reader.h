@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ struct ScanRead {
 // readers hold 16, parsing the file's bytes in place), so this bounds a
 // pattern to some 1.6 GB whatever the file claims.
 inline constexpr std::size_t kMaxKeptPoints = 50'000'000;
+
+// A file's bytes handed over a piece at a time, for a reader that need not hold
+// them whole: calls `take` with each piece in turn and returns false, with the
+// reason that follows "NAME: ", when the bytes cannot all be had (a read or
+// unpacking failure, which outweighs what the reader makes of the pieces).
+using ByteSource = std::function<bool(const std::function<void(std::string_view piece)>& take,
+                                      std::string& reason)>;
 
 // One format the pattern reader knows.
 struct PatternFormat {

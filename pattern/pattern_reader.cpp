@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -20,10 +21,14 @@
 
 #include "pattern/decompress.h"
 #include "pattern/pattern_formats.h"
+#include "pattern/xrdml_format.h"
 
 namespace lemvo {
 
 namespace {
+
+// Editors on other systems start a text with a byte order mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A reason may quote the file's own text; its control characters (a line end
 // inside a quoted value) are written as \xNN, so the message stays one line.
@@ -79,7 +84,6 @@ bool Unpack(std::string_view data, std::string* owned, const std::string& name,
     }
     // Editors on other systems start a text with a byte order mark; left in, it
     // would make the first line unreadable (and drop its point) or hide the format.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (bytes.starts_with(kByteOrderMark)) {
         bytes.erase(0, kByteOrderMark.size());
     }
@@ -169,6 +173,60 @@ bool ChooseRadiation(const PatternOptions& options, const MetaEntries& meta, Pat
     return true;
 }
 
+// The most of a file's first bytes looked at to tell whether it can be read as
+// it streams by.
+constexpr std::size_t kHeadBytes = std::size_t{1} << 16;
+
+// The format that reads the file starting with `head` (unpacked) as its bytes
+// stream by, never holding them whole, or nullptr when it must be held.
+const PatternFormat* StreamedFormat(std::string_view head, const std::string& name) {
+    if (head.starts_with(kByteOrderMark)) {
+        head.remove_prefix(kByteOrderMark.size());
+    }
+    const PatternFormat& format = RecogniseFormat(head, name);
+    return format.read == ReadXrdml ? &format : nullptr;
+}
+
+// Hands the pieces on to `take` without a leading byte order mark, as Unpack
+// strips it, however the first pieces are cut.
+class WithoutByteOrderMark {
+  public:
+    explicit WithoutByteOrderMark(const std::function<void(std::string_view)>& take)
+        : take_(take) {}
+
+    void operator()(std::string_view piece) {
+        if (started_) {
+            take_(piece);
+            return;
+        }
+        const std::size_t need = kByteOrderMark.size() - first_.size();
+        first_.append(piece.substr(0, need));
+        piece.remove_prefix(std::min(need, piece.size()));
+        if (first_.size() < kByteOrderMark.size()) {
+            return;
+        }
+        started_ = true;
+        if (first_ != kByteOrderMark) {
+            take_(first_);
+        }
+        if (!piece.empty()) {
+            take_(piece);
+        }
+    }
+
+    void End() {
+        if (!started_ && !first_.empty()) {
+            started_ = true;
+            take_(first_);
+        }
+    }
+
+  private:
+    const std::function<void(std::string_view)>& take_;
+    std::string first_;
+    bool started_ = false;
+};
+
 }  // namespace
 
 std::string_view PatternFileGlobs() {
@@ -182,21 +240,11 @@ std::string_view PatternFileGlobs() {
     return globs;
 }
 
-// ReadPatternData, taking the bytes over from `owned` where they are its.
-static bool ReadDataUnguarded(std::string_view data, std::string* owned, const std::string& name,
-                              const PatternOptions& options, Pattern& pattern, std::string& error) {
-    std::string compression;
-    std::string bytes;
-    if (!Unpack(data, owned, name, options, compression, bytes, error)) {
-        return false;
-    }
-    const PatternFormat& format = RecogniseFormat(bytes, name);
-    ScanRead scan;
-    std::string reason;
-    if (!format.read(bytes, options.block, scan, reason)) {
-        Fail(error, name, reason);
-        return false;
-    }
+// What every format's reading is followed by: the scan asked for, its points
+// checked, its radiation chosen.
+static bool FinishRead(const PatternFormat& format, std::string_view compression, ScanRead& scan,
+                       const std::string& name, const PatternOptions& options, Pattern& pattern,
+                       std::string& error) {
     if (options.block > scan.blockCount) {
         const int blocks = scan.blockCount;
         Fail(error, name,
@@ -237,17 +285,98 @@ static bool ReadDataUnguarded(std::string_view data, std::string* owned, const s
     return true;
 }
 
+// Reads `format` from the bytes as they stream by.
+static bool ReadStreamed(const PatternFormat& format, const ByteSource& source,
+                         std::string_view compression, const std::string& name,
+                         const PatternOptions& options, Pattern& pattern, std::string& error) {
+    const ByteSource unmarked = [&source](const std::function<void(std::string_view)>& take,
+                                          std::string& reason) {
+        WithoutByteOrderMark skip(take);
+        if (!source([&skip](std::string_view piece) { skip(piece); }, reason)) {
+            return false;
+        }
+        skip.End();
+        return true;
+    };
+    ScanRead scan;
+    std::string reason;
+    if (!ReadXrdmlFrom(unmarked, options.block, scan, reason)) {
+        Fail(error, name, reason);
+        return false;
+    }
+    return FinishRead(format, compression, scan, name, options, pattern, error);
+}
+
+// ReadPatternData, taking the bytes over from `owned` where they are its.
+static bool ReadDataUnguarded(std::string_view data, std::string* owned, const std::string& name,
+                              const PatternOptions& options, Pattern& pattern, std::string& error) {
+    // A document read as it streams by is never unpacked whole: a small packed
+    // file may hold hundreds of MiB of scans.
+    if (!data.empty() && data.size() <= kMaxPatternBytes && options.block >= 1) {
+        const std::string_view compression = DetectCompression(data);
+        std::string unpackedHead;
+        std::string reason;
+        const bool haveHead =
+            compression.empty() ||
+            DecompressChunks(
+                data, compression, kMaxPatternBytes,
+                [&unpackedHead](std::string_view piece) {
+                    unpackedHead.append(piece.substr(0, kHeadBytes - unpackedHead.size()));
+                    return unpackedHead.size() < kHeadBytes;
+                },
+                reason);
+        const PatternFormat* format =
+            haveHead ? StreamedFormat(compression.empty() ? data.substr(0, kHeadBytes)
+                                                          : std::string_view(unpackedHead),
+                                      name)
+                     : nullptr;
+        if (format != nullptr) {
+            const ByteSource source = [data, compression](
+                                          const std::function<void(std::string_view)>& take,
+                                          std::string& why) {
+                return DecompressChunks(
+                    data, compression, kMaxPatternBytes,
+                    [&take](std::string_view piece) {
+                        take(piece);
+                        return true;
+                    },
+                    why);
+            };
+            return ReadStreamed(*format, source, compression, name, options, pattern, error);
+        }
+    }
+    std::string compression;
+    std::string bytes;
+    if (!Unpack(data, owned, name, options, compression, bytes, error)) {
+        return false;
+    }
+    const PatternFormat& format = RecogniseFormat(bytes, name);
+    ScanRead scan;
+    std::string reason;
+    if (!format.read(bytes, options.block, scan, reason)) {
+        Fail(error, name, reason);
+        return false;
+    }
+    return FinishRead(format, compression, scan, name, options, pattern, error);
+}
+
 // A reader that ran out of memory says so; so does what follows it (the
 // checks, the copies a pattern is made of), which may run out where the
 // reader did not.
-static bool ReadData(std::string_view data, std::string* owned, const std::string& name,
-                     const PatternOptions& options, Pattern& pattern, std::string& error) {
+template <typename Read>
+static bool Guarded(const Read& read, const std::string& name, std::string& error) {
     try {
-        return ReadDataUnguarded(data, owned, name, options, pattern, error);
+        return read();
     } catch (const std::bad_alloc&) {
         Fail(error, name, "not enough memory to read it");
         return false;
     }
+}
+
+static bool ReadData(std::string_view data, std::string* owned, const std::string& name,
+                     const PatternOptions& options, Pattern& pattern, std::string& error) {
+    return Guarded([&] { return ReadDataUnguarded(data, owned, name, options, pattern, error); },
+                   name, error);
 }
 
 bool ReadPatternData(std::string_view data, const std::string& name, const PatternOptions& options,
@@ -305,25 +434,73 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
              "the file is larger than " + std::to_string(kMaxPatternBytes >> 20) + " MiB");
         return false;
     }
-    std::string data;
-    data.reserve(static_cast<std::size_t>(size));
     std::array<char, 1 << 16> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+    const std::string tooLarge =
+        "the file is larger than " + std::to_string(kMaxPatternBytes >> 20) + " MiB";
+    // The next piece of the file in `buffer`: its size, 0 at the end, or -1 with
+    // the reason in `reason`.
+    auto readPiece = [&](std::string& reason) -> ssize_t {
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got >= 0) {
+                return got;
             }
-            Fail(error, path, "cannot read it: " + std::string(std::strerror(errno)));
+            if (errno != EINTR) {
+                reason = "cannot read it: " + std::string(std::strerror(errno));
+                return -1;
+            }
+        }
+    };
+    std::string data;
+    std::string reason;
+    bool ended = false;
+    // The first bytes tell whether the file is read as it streams by; an
+    // uncompressed document that is, is never held whole.
+    while (!ended && data.size() < kHeadBytes) {
+        const ssize_t got = readPiece(reason);
+        if (got < 0) {
+            Fail(error, path, reason);
             return false;
         }
-        if (got == 0) {
-            break;
+        ended = got == 0;
+        data.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    const PatternFormat* streamed = !ended && options.block >= 1 && DetectCompression(data).empty()
+                                        ? StreamedFormat(data, path)
+                                        : nullptr;
+    if (streamed != nullptr) {
+        const ByteSource source = [&](const std::function<void(std::string_view)>& take,
+                                      std::string& why) {
+            std::size_t total = data.size();
+            take(data);
+            for (;;) {
+                const ssize_t got = readPiece(why);
+                if (got <= 0) {
+                    return got == 0;
+                }
+                total += static_cast<std::size_t>(got);
+                if (total > kMaxPatternBytes) {
+                    why = tooLarge;
+                    return false;
+                }
+                take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            }
+        };
+        return Guarded(
+            [&] { return ReadStreamed(*streamed, source, "", path, options, pattern, error); },
+            path, error);
+    }
+    data.reserve(static_cast<std::size_t>(size));
+    while (!ended) {
+        const ssize_t got = readPiece(reason);
+        if (got < 0) {
+            Fail(error, path, reason);
+            return false;
         }
+        ended = got == 0;
         data.append(buffer.data(), static_cast<std::size_t>(got));
         if (data.size() > kMaxPatternBytes) {
-            Fail(error, path,
-                 "the file is larger than " + std::to_string(kMaxPatternBytes >> 20) + " MiB");
+            Fail(error, path, tooLarge);
             return false;
         }
     }

@@ -85,44 +85,70 @@ void XMLCALL OnEntity(void* data, const XML_Char*, int, const XML_Char*, int, co
 
 }  // namespace
 
-bool ParseXml(std::string_view xml, XmlReader& reader, std::size_t maxText, std::string& error) {
+struct XmlStream::State {
     Parse parse;
+    bool failed = false;
+
+    ~State() {
+        if (parse.parser != nullptr) {
+            XML_ParserFree(parse.parser);
+        }
+    }
+
+    bool Run(const char* bytes, std::size_t size, bool last) {
+        if (XML_Parse(parse.parser, bytes, static_cast<int>(size), last ? 1 : 0) ==
+            XML_STATUS_ERROR) {
+            if (parse.failure.empty()) {
+                parse.failure = "line " + std::to_string(XML_GetCurrentLineNumber(parse.parser)) +
+                                ": " + XML_ErrorString(XML_GetErrorCode(parse.parser));
+            }
+            failed = true;
+        }
+        return !failed;
+    }
+};
+
+XmlStream::XmlStream(XmlReader& reader, std::size_t maxText) : state_(std::make_unique<State>()) {
+    Parse& parse = state_->parse;
     parse.parser = XML_ParserCreate(nullptr);
     if (parse.parser == nullptr) {
-        error = "not enough memory to read it";
-        return false;
+        parse.failure = "not enough memory to read it";
+        state_->failed = true;
+        return;
     }
-    struct Free {
-        XML_Parser parser;
-        ~Free() { XML_ParserFree(parser); }
-    } release{parse.parser};
     parse.reader = &reader;
     parse.maxText = maxText;
     XML_SetUserData(parse.parser, &parse);
     XML_SetElementHandler(parse.parser, OnStart, OnEnd);
     XML_SetCharacterDataHandler(parse.parser, OnText);
     XML_SetEntityDeclHandler(parse.parser, OnEntity);
+}
+
+XmlStream::~XmlStream() = default;
+
+bool XmlStream::Feed(std::string_view piece) {
     constexpr std::size_t kChunk = std::size_t{1} << 20;
-    std::size_t at = 0;
-    do {
-        const std::size_t size = std::min(kChunk, xml.size() - at);
-        const bool last = at + size == xml.size();
-        if (XML_Parse(parse.parser, xml.data() + at, static_cast<int>(size), last ? 1 : 0) ==
-            XML_STATUS_ERROR) {
-            if (parse.failure.empty()) {
-                parse.failure = "line " + std::to_string(XML_GetCurrentLineNumber(parse.parser)) +
-                                ": " + XML_ErrorString(XML_GetErrorCode(parse.parser));
-            }
-            error = parse.failure;
-            return false;
-        }
-        at += size;
-    } while (at < xml.size());
-    if (!parse.failure.empty()) {
-        error = parse.failure;
+    for (std::size_t at = 0; at < piece.size() && !state_->failed; at += kChunk) {
+        state_->Run(piece.data() + at, std::min(kChunk, piece.size() - at), false);
+    }
+    return !state_->failed;
+}
+
+bool XmlStream::Finish(std::string& error) {
+    if (!state_->failed) {
+        state_->Run(nullptr, 0, true);
+    }
+    if (state_->failed || !state_->parse.failure.empty()) {
+        error = state_->parse.failure;
         return false;
     }
     return true;
+}
+
+bool ParseXml(std::string_view xml, XmlReader& reader, std::size_t maxText, std::string& error) {
+    XmlStream stream(reader, maxText);
+    stream.Feed(xml);
+    return stream.Finish(error);
 }
 
 const char* XmlAttribute(const char** attributes, std::string_view name) {

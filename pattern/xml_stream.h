@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,26 @@ inline constexpr int kMaxXmlNesting = 256;
 // bytes, entity declarations (no entity expansion) and malformed XML, with the
 // reason in `error` ("line 3: mismatched tag").
 bool ParseXml(std::string_view xml, XmlReader& reader, std::size_t maxText, std::string& error);
+
+// ParseXml over a document that arrives in pieces, none of them kept: Feed each
+// in turn, then Finish.
+class XmlStream {
+  public:
+    XmlStream(XmlReader& reader, std::size_t maxText);
+    ~XmlStream();
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    // Parses the next piece; false once the document has failed (the rest is
+    // then ignored).
+    bool Feed(std::string_view piece);
+    // Ends the document; false with ParseXml's reason when it failed.
+    bool Finish(std::string& error);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The value of attribute `name` among expat's name/value pairs, or nullptr.
 const char* XmlAttribute(const char** attributes, std::string_view name);

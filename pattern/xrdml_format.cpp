@@ -221,15 +221,37 @@ bool RecognisesXrdml(std::string_view bytes, const std::string& /*name*/) {
             head.find(":xrdMeasurements") != std::string_view::npos);
 }
 
-bool ReadXrdml(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
+bool ReadXrdmlFrom(const ByteSource& source, int block, ScanRead& scan, std::string& reason) {
     XrdmlScanReader reader(block, scan);
+    XmlStream xml(reader, kMaxElementText);
+    bool parsing = true;
+    // Once the document has failed the rest still streams by, so that a damaged
+    // or oversized file is named as such whatever its text holds.
+    if (!source(
+            [&](std::string_view piece) {
+                if (parsing) {
+                    parsing = xml.Feed(piece);
+                }
+            },
+            reason)) {
+        return false;
+    }
     std::string error;
-    if (!ParseXml(bytes, reader, kMaxElementText, error)) {
+    if (!xml.Finish(error)) {
         reason = error.starts_with("cannot read it as") ? error : CannotReadAs(kDescription, error);
         return false;
     }
     reason = reader.Finish();
     return reason.empty();
+}
+
+bool ReadXrdml(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
+    return ReadXrdmlFrom(
+        [&bytes](const std::function<void(std::string_view)>& take, std::string& /*reason*/) {
+            take(bytes);
+            return true;
+        },
+        block, scan, reason);
 }
 
 }  // namespace lemvo

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -164,6 +165,68 @@ TEST(PatternReader, SkipsALeadingByteOrderMark) {
     std::string error;
     EXPECT_FALSE(ReadPatternData(mark, "mark.xy", {}, p, error));
     EXPECT_EQ(error, "mark.xy: the file is empty");
+}
+
+// An XML document is read as its bytes stream by, never held whole: from a file
+// far longer than its first bytes, unpacked member by member with the mark cut
+// across two of them, it reads as the same bytes in memory do; and a fault of
+// the file itself still outweighs a document its damage has broken.
+TEST(PatternReader, ReadsAStreamedDocumentAsAHeldOne) {
+    const Scan first{2.0, 0.02, 20};
+    const Scan other{3.0, 0.01, 30};
+    std::vector<Scan> scans(3000, other);
+    scans.front() = first;
+    scans.back() = first;
+    const std::string document = testing::XrdmlFile(scans);
+    ASSERT_GT(document.size(), std::size_t{1} << 20);
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string cut = document.substr(0, document.size() - 40);
+    const std::string packed = testing::Gzip(document);
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // "" when it reads
+    };
+    const Case cases[] = {
+        {"many.xrdml", document, ""},
+        {"marked.xrdml", mark + document, ""},
+        {"members.xrdml.gz", testing::Gzip("\xEF") + testing::Gzip("\xBB\xBF" + document), ""},
+        {"many.xrdml.bz2", testing::Bzip2(document), ""},
+        {"cut.xrdml", cut, "cannot read it as PANalytical XRDML: line "},
+        {"cut.xrdml.gz", testing::Gzip(cut) + "junk", "4 bytes after the end of the gzip data"},
+        {"short.xrdml.gz", packed.substr(0, packed.size() / 2), "the gzip data ends too early"},
+    };
+    for (const Case& c : cases) {
+        dir.Write(c.name, c.bytes);
+        for (const int block : {1, 3000}) {
+            PatternOptions options;
+            options.block = block;
+            Pattern fromFile;
+            Pattern fromData;
+            std::string fileError;
+            std::string dataError;
+            const bool fileRead = ReadPatternFile(dir.File(c.name), options, fromFile, fileError);
+            const bool dataRead = ReadPatternData(c.bytes, c.name, options, fromData, dataError);
+            if (!c.error.empty()) {
+                EXPECT_FALSE(fileRead) << c.name;
+                EXPECT_FALSE(dataRead) << c.name;
+                EXPECT_TRUE(dataError.starts_with(std::string(c.name) + ": " + c.error))
+                    << dataError;
+                EXPECT_EQ(fileError, dir.File(c.name) + dataError.substr(std::strlen(c.name)));
+                continue;
+            }
+            ASSERT_TRUE(fileRead) << c.name << ": " << fileError;
+            ASSERT_TRUE(dataRead) << c.name << ": " << dataError;
+            EXPECT_EQ(fromFile.blockCount, 3000) << c.name;
+            EXPECT_EQ(fromFile.format, "xrdml") << c.name;
+            EXPECT_EQ(fromFile.x, fromData.x) << c.name;
+            EXPECT_EQ(fromFile.y, fromData.y) << c.name;
+            ASSERT_EQ(fromFile.x.size(), 20u) << c.name;
+            EXPECT_DOUBLE_EQ(fromFile.x.back(), first.Last()) << c.name;
+            EXPECT_DOUBLE_EQ(fromFile.y.back(), first.Y(19)) << c.name;
+        }
+    }
 }
 
 // The user's locale writes a decimal comma; the files keep their points.
