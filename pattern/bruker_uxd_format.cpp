@@ -264,7 +264,9 @@ bool ReadRanges(const std::string& bytes, int block, ScanRead& scan, std::string
             }
             // Only the chosen range's values are kept; the others are counted.
             if (ranges + 1 == block) {
-                if (range.values.size() >= 2 * kMaxKeptPoints) {
+                // A row of 2θ and counts is two values of one point.
+                const std::size_t perPoint = range.marker.kind == DataKind::kPairs ? 2 : 1;
+                if (range.values.size() >= perPoint * kMaxKeptPoints) {
                     reason = "more than " + std::to_string(kMaxKeptPoints) + " points";
                     return false;
                 }
