@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/pattern_read_checks.h"
 #include "pattern/pattern_reader.h"
 
 namespace {
@@ -91,22 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     lemvo::Pattern pattern;
     std::string error;
-    if (!lemvo::ReadPatternData(bytes, name, options, pattern, error)) {
-        LEMVO_FUZZ_CHECK(error.starts_with(name + ": "));
-        LEMVO_FUZZ_CHECK(error.find('\n') == std::string::npos);
-        LEMVO_FUZZ_CHECK(pattern.x.empty());
-        return 0;
-    }
-    LEMVO_FUZZ_CHECK(pattern.x.size() == pattern.y.size());
-    LEMVO_FUZZ_CHECK(pattern.x.size() >= lemvo::kMinPatternPoints);
-    LEMVO_FUZZ_CHECK(pattern.block <= pattern.blockCount);
-    for (std::size_t i = 0; i < pattern.x.size(); ++i) {
-        LEMVO_FUZZ_CHECK(std::isfinite(pattern.x[i]) && std::isfinite(pattern.y[i]));
-        LEMVO_FUZZ_CHECK(pattern.x[i] > 0 && pattern.x[i] < 180);
-        LEMVO_FUZZ_CHECK(i == 0 || pattern.x[i] > pattern.x[i - 1]);
-    }
-    LEMVO_FUZZ_CHECK(pattern.radiation.alpha1 >= 0.1 && pattern.radiation.alpha1 <= 3);
-    LEMVO_FUZZ_CHECK(pattern.radiation.ratio >= 0 && pattern.radiation.ratio <= 1);
+    const bool read = lemvo::ReadPatternData(bytes, name, options, pattern, error);
+    lemvo::fuzz::CheckPatternRead(read, name, options.block, pattern, error);
     return 0;
 }
 

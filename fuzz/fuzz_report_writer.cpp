@@ -16,34 +16,12 @@
 #include "analysis/fit_report_document.h"
 #include "files/display_text.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "model/breadth_q_fit.h"
 
 namespace {
 
-class Take {
-  public:
-    Take(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    template <typename T>
-    T Value() {
-        T value{};
-        const std::size_t n = std::min(sizeof value, size_ - pos_);
-        std::memcpy(&value, data_ + pos_, n);
-        pos_ += n;
-        return value;
-    }
-    std::string Text(std::size_t most) {
-        const std::size_t n =
-            std::min<std::size_t>(Value<std::uint8_t>() % (most + 1), size_ - pos_);
-        std::string text(reinterpret_cast<const char*>(data_ + pos_), n);
-        pos_ += n;
-        return text;
-    }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
+using lemvo::fuzz::Take;
 
 // Well-formed UTF-8: no stray continuation byte, no overlong form, no
 // surrogate, nothing above U+10FFFF.

@@ -12,40 +12,12 @@
 #include "files/peak_file.h"
 #include "files/stream_number.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "model/read_number.h"
 
 namespace {
 
-// Takes values from the front of the input, zeros once it is used up.
-class Take {
-  public:
-    Take(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    template <typename T>
-    T Value() {
-        T value{};
-        const std::size_t n = std::min(sizeof value, size_ - pos_);
-        std::memcpy(&value, data_ + pos_, n);
-        pos_ += n;
-        return value;
-    }
-    std::string Text(std::size_t most) {
-        const std::size_t n =
-            std::min<std::size_t>(Value<std::uint8_t>() % (most + 1), size_ - pos_);
-        std::string text(reinterpret_cast<const char*>(data_ + pos_), n);
-        pos_ += n;
-        return text;
-    }
-    std::string Rest() {
-        std::string text(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
-        pos_ = size_;
-        return text;
-    }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
+using lemvo::fuzz::Take;
 
 void PeakSetRoundTrip(Take& take) {
     // The fields hold what the dialog's edits can: up to 19 characters of one line.
