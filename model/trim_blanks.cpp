@@ -14,4 +14,11 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
+std::string_view TrimWhiteSpace(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
 }  // namespace lemvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "model/trim_blanks.h"
 #include "pattern/xml_stream.h"
 #include "pattern/zip_archive.h"
 
@@ -100,9 +101,9 @@ class RawDataReader : public XmlReader {
                 scan_.countingTime = value;
             }
         } else if (name == "SampleName" && scan_.sample.empty()) {
-            scan_.sample = Trim(text);
+            scan_.sample = TrimWhiteSpace(text);
         } else if (name == "InstrumentName" && scan_.instrument.empty()) {
-            scan_.instrument = Trim(text);
+            scan_.instrument = TrimWhiteSpace(text);
         } else if (name == "Datum") {
             Row(text);
         }
@@ -130,14 +131,6 @@ class RawDataReader : public XmlReader {
     }
 
   private:
-    static std::string Trim(const std::string& text) {
-        const std::size_t begin = text.find_first_not_of(" \t\r\n");
-        if (begin == std::string::npos) {
-            return "";
-        }
-        return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-    }
-
     void NameView(const char* logicName) {
         if (logicName == nullptr || viewStart_ < 0) {
             return;

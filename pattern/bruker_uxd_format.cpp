@@ -4,23 +4,16 @@
 #include <cmath>
 #include <optional>
 
+#include "model/trim_blanks.h"
 #include "pattern/xml_stream.h"
 
 namespace lemvo {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
 // The line without its comment (from `;` on) and blanks.
 std::string_view Significant(std::string_view line) {
-    return Trim(line.substr(0, line.find(';')));
+    return TrimWhiteSpace(line.substr(0, line.find(';')));
 }
 
 std::string Upper(std::string_view text) {
@@ -33,10 +26,10 @@ std::string Upper(std::string_view text) {
 
 // A value as written, without the quotes UXD puts around texts.
 std::string_view Unquoted(std::string_view value) {
-    value = Trim(value);
+    value = TrimWhiteSpace(value);
     if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
         value.back() == value.front()) {
-        value = Trim(value.substr(1, value.size() - 2));
+        value = TrimWhiteSpace(value.substr(1, value.size() - 2));
     }
     return value;
 }
@@ -228,7 +221,7 @@ bool ReadRanges(const std::string& bytes, int block, ScanRead& scan, std::string
                 return false;
             }
             const std::size_t equals = line.find('=');
-            const std::string key(Upper(Trim(line.substr(
+            const std::string key(Upper(TrimWhiteSpace(line.substr(
                 1, equals == std::string_view::npos ? std::string_view::npos : equals - 1))));
             const std::string value(equals == std::string_view::npos
                                         ? std::string_view{}

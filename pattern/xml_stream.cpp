@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/trim_blanks.h"
+
 namespace lemvo {
 
 namespace {
@@ -161,13 +163,12 @@ const char* XmlAttribute(const char** attributes, std::string_view name) {
 }
 
 bool ParseXmlNumber(std::string_view text, double& value) {
-    const std::size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string_view::npos) {
+    text = TrimWhiteSpace(text);
+    if (text.empty()) {
         return false;
     }
-    const std::size_t end = text.find_last_not_of(" \t\r\n") + 1;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
     if (*first == '+') {
         ++first;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "model/trim_blanks.h"
 #include "pattern/xml_stream.h"
 
 namespace lemvo {
@@ -87,15 +88,15 @@ class XrdmlScanReader : public XmlReader {
             return;
         }
         if (name == "name" && Inside(path, "sample") && scan_.sample.empty()) {
-            scan_.sample = Trim(text);
+            scan_.sample = TrimWhiteSpace(text);
             return;
         }
         if (name == "instrumentControlSoftware" && !text.empty()) {
-            scan_.instrument = Trim(text);
+            scan_.instrument = TrimWhiteSpace(text);
             return;
         }
         if (name == "applicationSoftware" && scan_.instrument.empty()) {
-            scan_.instrument = Trim(text);
+            scan_.instrument = TrimWhiteSpace(text);
             return;
         }
         if (name == "scan") {
@@ -167,14 +168,6 @@ class XrdmlScanReader : public XmlReader {
     }
 
   private:
-    static std::string Trim(const std::string& text) {
-        const std::size_t begin = text.find_first_not_of(" \t\r\n");
-        if (begin == std::string::npos) {
-            return "";
-        }
-        return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-    }
-
     bool Number(const std::string& text, std::optional<double>& out, std::string_view what) {
         double value = 0;
         if (!Number(text, value, what)) {
@@ -186,7 +179,8 @@ class XrdmlScanReader : public XmlReader {
 
     bool Number(const std::string& text, double& out, std::string_view what) {
         if (!ParseXmlNumber(text, out)) {
-            Stop(CannotReadAs(kDescription, std::string(what) + " \"" + Trim(text).substr(0, 40) +
+            Stop(CannotReadAs(kDescription, std::string(what) + " \"" +
+                                                std::string(TrimWhiteSpace(text).substr(0, 40)) +
                                                 "\" is not a number"));
             return false;
         }
