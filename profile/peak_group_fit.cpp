@@ -42,15 +42,13 @@ double Logistic(double p) {
 class GroupModel {
   public:
     GroupModel(const PatternInput& pattern, std::size_t first, std::size_t last, int peaks,
-               bool split, int degree, double centre, double halfWidth)
+               bool split, const GroupBackground& background)
         : x_(pattern.twoTheta.data() + first),
           y_(pattern.counts.data() + first),
           n_(static_cast<int>(last - first + 1)),
           peaks_(peaks),
           split_(split),
-          degree_(degree),
-          centre_(centre),
-          halfWidth_(halfWidth),
+          background_(background),
           doublet_(HasKalpha2(pattern)),
           ratioK_(pattern.wavelength2 / pattern.wavelength1),
           ratio2_(pattern.ratio2) {
@@ -63,8 +61,9 @@ class GroupModel {
     int Peaks() const { return peaks_; }
     int PerPeak() const { return split_ ? 5 : 4; }
     int BackgroundOffset() const { return peaks_ * PerPeak(); }
-    int inputs() const { return BackgroundOffset() + degree_ + 1; }
+    int inputs() const { return BackgroundOffset() + background_.Parameters(); }
     int values() const { return n_; }
+    const GroupBackground& Background() const { return background_; }
 
     int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& f) const {
         Prepare(p);
@@ -147,16 +146,8 @@ class GroupModel {
         const int bg = BackgroundOffset();
         const double x = x_[i];
         const double w = weight_[i];
-        const double u = (x - centre_) / halfWidth_;
-        double model = 0.0;
-        double power = 1.0;
-        for (int k = 0; k <= degree_; ++k) {
-            model += p[bg + k] * power;
-            if (row != nullptr) {
-                row[bg + k] = power * w;
-            }
-            power *= u;
-        }
+        double model =
+            background_.Evaluate(p.data() + bg, x, row != nullptr ? row + bg : nullptr, w);
         for (int j = 0; j < peaks_; ++j) {
             const PeakShape& shape = shapes_[j];
             if (row == nullptr) {
@@ -205,9 +196,7 @@ class GroupModel {
     int n_;
     int peaks_;
     bool split_;
-    int degree_;
-    double centre_;
-    double halfWidth_;
+    GroupBackground background_;
     bool doublet_;
     double ratioK_;
     double ratio2_;
@@ -345,35 +334,6 @@ double SplitCriticalValue(int added) {
     return kQuantile[k - 1] / static_cast<double>(k);
 }
 
-// χ²(1) at 0.99: the F-test's critical value for one more background
-// coefficient at the 1 % level, many residual degrees of freedom.
-constexpr double kBackgroundCriticalValue = 6.635;
-
-// Straight-line least squares through the first and last fifth of the window,
-// where the peaks contribute least, for the starting background.
-void StartBackground(const PatternInput& pattern, std::size_t first, std::size_t last,
-                     double centre, double halfWidth, double& b0, double& b1) {
-    const std::size_t n = last - first + 1;
-    const std::size_t edge = std::max<std::size_t>(2, n / 5);
-    double su = 0.0, sy = 0.0, suu = 0.0, suy = 0.0;
-    int count = 0;
-    for (std::size_t i = first; i <= last; ++i) {
-        if (i - first >= edge && last - i >= edge) {
-            continue;
-        }
-        const double u = (pattern.twoTheta[i] - centre) / halfWidth;
-        const double y = pattern.counts[i];
-        su += u;
-        sy += y;
-        suu += u * u;
-        suy += u * y;
-        ++count;
-    }
-    const double denominator = count * suu - su * su;
-    b1 = denominator > 0.0 ? (count * suy - su * sy) / denominator : 0.0;
-    b0 = (sy - b1 * su) / count;
-}
-
 // Fills the window's points, ends, centre and half width; false (with the
 // reason) when there is nothing to fit.
 bool PrepareWindow(const PatternInput& pattern, std::size_t first, std::size_t last,
@@ -396,20 +356,18 @@ double WindowStep(const GroupFit& fit) {
     return (fit.high - fit.low) / std::max(fit.points - 1, 1);
 }
 
-// The symmetric model's starting parameters: a straight background through
-// the window's ends and each seed's height and width, the overlapping part of
-// its Kα2 taken off.
+// The symmetric model's starting parameters: the background's start and each
+// seed's height and width above the line through the window's ends, the
+// overlapping part of its Kα2 taken off.
 Eigen::VectorXd StartParameters(const PatternInput& pattern, const GroupFit& fit,
                                 const GroupModel& symmetric,
                                 const std::vector<PeakCandidate>& seeds) {
     Eigen::VectorXd start(symmetric.inputs());
     double b0 = 0.0, b1 = 0.0;
-    StartBackground(pattern, fit.first, fit.last, fit.centre, fit.halfWidth, b0, b1);
+    symmetric.Background().StartLine(pattern, fit.first, fit.last, b0, b1);
     start.setZero();
-    start[symmetric.BackgroundOffset()] = b0;
-    if (symmetric.inputs() - symmetric.BackgroundOffset() >= 2) {
-        start[symmetric.BackgroundOffset() + 1] = b1;
-    }
+    symmetric.Background().Start(pattern, fit.first, fit.last,
+                                 start.data() + symmetric.BackgroundOffset());
     const double step = WindowStep(fit);
     for (std::size_t j = 0; j < seeds.size(); ++j) {
         const PeakCandidate& seed = seeds[j];
@@ -437,12 +395,11 @@ Eigen::VectorXd StartParameters(const PatternInput& pattern, const GroupFit& fit
     return start;
 }
 
-// The model kept so far, its minimum, its background degree and the
+// The model kept so far (with its background), its minimum and the
 // parameters held fixed (none unless an η reached a limit).
 struct ModelChoice {
     RunResult run;
     GroupModel model;
-    int degree = 1;
     std::vector<bool> fixed;
 };
 
@@ -459,45 +416,31 @@ RunResult MinimiseChoice(const ModelChoice& choice, const Eigen::VectorXd& start
     return run;
 }
 
-// The residual variance an F-test divides by: that of the better model, but
-// never below a floor far under any counting noise, so that in counts without
-// noise a change in the last digits is not taken for a better fit.
-double ResidualVariance(double chiSquare, int freedom) {
-    constexpr double kFloor = 1e-4;
-    return std::max(chiSquare / freedom, kFloor);
-}
-
-// A higher background degree is kept only where it lowers χ² clearly (the
-// F-test at the 1 % level): each added coefficient correlates with the tails
-// and costs the breadth precision, but a curved background taken for a
-// straight one biases it.
+// The background chosen by ChooseBackground; each richer form is fitted from
+// the search's start, not from the lower form's minimum: a background fitted
+// too straight has pushed the profile's tails and η where the richer form
+// would only refine them into a local minimum.
 void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
                            const Eigen::VectorXd& start, const GroupFitSettings& settings,
                            ModelChoice& choice) {
     const int peaks = choice.model.Peaks();
-    while (choice.run.converged && choice.degree < kMaxBackgroundDegree) {
-        const GroupModel higher(pattern, fit.first, fit.last, peaks, false, choice.degree + 1,
-                                fit.centre, fit.halfWidth);
-        const int freedom = fit.points - higher.inputs();
-        if (freedom < 10) {
-            break;
-        }
-        // From the search's start, not from the lower degree's minimum: a
-        // background fitted too straight has pushed the profile's tails and η
-        // where the higher degree would only refine them into a local minimum.
-        Eigen::VectorXd higherStart = Eigen::VectorXd::Zero(higher.inputs());
-        higherStart.head(start.size()) = start;
-        const RunResult trial = Minimise(higher, higherStart, settings.maxEvaluations);
-        if (!trial.converged || !(trial.chiSquare < choice.run.chiSquare) ||
-            (choice.run.chiSquare - trial.chiSquare) / ResidualVariance(trial.chiSquare, freedom) <=
-                kBackgroundCriticalValue) {
-            break;
-        }
+    RunResult trial;
+    GroupModel tried = choice.model;
+    BackgroundTrials trials;
+    trials.fit = [&](const GroupBackground& richer) {
+        tried = GroupModel(pattern, fit.first, fit.last, peaks, false, richer);
+        Eigen::VectorXd richerStart = Eigen::VectorXd::Zero(tried.inputs());
+        richerStart.head(start.size()) = start;
+        trial = Minimise(tried, richerStart, settings.maxEvaluations);
+        return trial.converged ? trial.chiSquare : kNaN;
+    };
+    trials.keep = [&] {
         choice.run = trial;
-        choice.model = higher;
-        choice.fixed.assign(static_cast<std::size_t>(higher.inputs()), false);
-        ++choice.degree;
-    }
+        choice.model = tried;
+        choice.fixed.assign(static_cast<std::size_t>(tried.inputs()), false);
+    };
+    ChooseBackground(choice.model.Background(), choice.run.chiSquare, fit.points,
+                     choice.model.BackgroundOffset(), trials);
 }
 
 // Split profiles replace the symmetric ones only where the F-test finds them
@@ -505,8 +448,7 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
 void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFitSettings& settings,
                       ModelChoice& choice) {
     const int peaks = choice.model.Peaks();
-    const GroupModel split(pattern, fit.first, fit.last, peaks, true, choice.degree, fit.centre,
-                           fit.halfWidth);
+    const GroupModel split(pattern, fit.first, fit.last, peaks, true, choice.model.Background());
     const int residualFreedom = fit.points - split.inputs();
     if (residualFreedom < 30) {
         return;
@@ -518,7 +460,7 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
         }
         splitStart[j * 5 + 4] = 0.0;  // asymmetry 0.5
     }
-    for (int k = 0; k <= choice.degree; ++k) {
+    for (int k = 0; k < split.Background().Parameters(); ++k) {
         splitStart[split.BackgroundOffset() + k] =
             choice.run.p[choice.model.BackgroundOffset() + k];
     }
@@ -560,8 +502,7 @@ std::vector<bool> MayHoldTwo(const PatternInput& pattern, const GroupFit& fit,
     }
     const double logPoints = std::log(static_cast<double>(fit.points));
     const double splitCriterion = choice.run.chiSquare + choice.model.inputs() * logPoints;
-    const GroupModel two(pattern, fit.first, fit.last, peaks + 1, false, choice.degree, fit.centre,
-                         fit.halfWidth);
+    const GroupModel two(pattern, fit.first, fit.last, peaks + 1, false, choice.model.Background());
     if (fit.points - two.inputs() < 30) {
         return result;
     }
@@ -584,7 +525,7 @@ std::vector<bool> MayHoldTwo(const PatternInput& pattern, const GroupFit& fit,
         start[o + 2] = std::log(0.6 * shape.fwhm);
         start[o + 3] = 0.0;
         start[j * 4 + 2] = std::log(0.8 * shape.fwhm);
-        for (int k = 0; k <= choice.degree; ++k) {
+        for (int k = 0; k < two.Background().Parameters(); ++k) {
             start[two.BackgroundOffset() + k] = choice.run.p[choice.model.BackgroundOffset() + k];
         }
         const RunResult trial = Minimise(two, start, settings.maxEvaluations);
@@ -785,14 +726,7 @@ std::vector<std::string> ShapeRejections(const PatternInput& pattern, const Grou
 }  // namespace
 
 double EvaluateBackground(const GroupFit& fit, double twoTheta) {
-    const double u = (twoTheta - fit.centre) / fit.halfWidth;
-    double value = 0.0;
-    double power = 1.0;
-    for (const double b : fit.background) {
-        value += b * power;
-        power *= u;
-    }
-    return value;
+    return fit.background.Evaluate(twoTheta);
 }
 
 GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
@@ -805,20 +739,20 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     const bool automatic = settings.backgroundDegree == kAutomaticDegree;
     const int startDegree = automatic ? 1 : std::clamp(settings.backgroundDegree, 0, 3);
     const int peaks = static_cast<int>(seeds.size());
-    const GroupModel symmetric(pattern, first, last, peaks, false, startDegree, fit.centre,
-                               fit.halfWidth);
+    const GroupModel symmetric(pattern, first, last, peaks, false,
+                               GroupBackground(fit.centre, fit.halfWidth, startDegree));
     // Enough points beyond the parameters that χ² has something to say.
     if (fit.points < symmetric.inputs() + 5) {
         fit.reason = "too few points in the fit window (" + std::to_string(fit.points) + ")";
         return fit;
     }
     const Eigen::VectorXd start = StartParameters(pattern, fit, symmetric, seeds);
-    ModelChoice choice{Minimise(symmetric, start, settings.maxEvaluations), symmetric, startDegree,
+    ModelChoice choice{Minimise(symmetric, start, settings.maxEvaluations), symmetric,
                        std::vector<bool>(symmetric.inputs(), false)};
     if (choice.run.exhausted) {
         HoldEtaAtLimits(settings, choice);
     }
-    if (automatic) {
+    if (automatic && choice.run.converged) {
         RaiseBackgroundDegree(pattern, fit, start, settings, choice);
     }
     if (choice.run.converged && settings.allowAsymmetric) {
@@ -829,8 +763,8 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     fit.etaLimits = EtaLimits(choice);
     fit.parameters = static_cast<int>(std::count(choice.fixed.begin(), choice.fixed.end(), false));
     fit.chiSquare = choice.run.chiSquare;
-    const int bg = choice.model.BackgroundOffset();
-    fit.background.assign(choice.run.p.data() + bg, choice.run.p.data() + bg + choice.degree + 1);
+    fit.background = choice.model.Background();
+    fit.background.Keep(choice.run.p.data() + choice.model.BackgroundOffset());
     for (int j = 0; j < peaks; ++j) {
         fit.shapes.push_back(choice.model.Shape(choice.run.p, j));
     }

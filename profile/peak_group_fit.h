@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "profile/group_background.h"
 #include "profile/pattern_input.h"
 #include "profile/peak_search.h"
 #include "profile/peak_shape.h"
 
 namespace lemvo {
-
-inline constexpr int kAutomaticDegree = -1;
-inline constexpr int kMaxBackgroundDegree = 3;
 
 struct GroupFitSettings {
     // Polynomial background over the window, 0 ... 3; kAutomaticDegree starts
@@ -49,10 +47,10 @@ struct GroupFit {
     std::size_t last = 0;
     double low = 0.0;  // °2θ of points first and last
     double high = 0.0;
-    double centre = 0.0;  // the background is Σ b_k u^k, u = (2θ − centre) / halfWidth
+    double centre = 0.0;  // the window's middle and half its width
     double halfWidth = 1.0;
-    std::vector<double> background;  // b_0 ... b_degree
-    std::vector<PeakShape> shapes;   // in the order of the seeds
+    GroupBackground background;     // as fitted
+    std::vector<PeakShape> shapes;  // in the order of the seeds
     std::vector<ShapeSigma> sigmas;
     // Per shape: why the fitted shape cannot be believed (it left the window,
     // its width or height is implausible, the model misses the data); empty
