@@ -46,6 +46,10 @@ std::string Fail(std::string& error, const std::string& name, const std::string&
     return error;
 }
 
+bool Cancelled(const PatternOptions& options) {
+    return options.cancelled && options.cancelled();
+}
+
 std::string PointText(double value) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
@@ -277,6 +281,10 @@ static bool FinishRead(const PatternFormat& format, std::string_view compression
                  "; a pattern needs at least " + std::to_string(kMinPatternPoints));
         return false;
     }
+    if (Cancelled(options)) {
+        Fail(error, name, std::string(kReadCancelled));
+        return false;
+    }
     if (!CheckPoints(read, name, error) ||
         !ChooseRadiation(options, scan.meta, read, name, error)) {
         return false;
@@ -331,16 +339,25 @@ static bool ReadDataUnguarded(std::string_view data, std::string* owned, const s
                                       name)
                      : nullptr;
         if (format != nullptr) {
-            const ByteSource source = [data, compression](
+            const ByteSource source = [data, compression, &options](
                                           const std::function<void(std::string_view)>& take,
                                           std::string& why) {
-                return DecompressChunks(
+                bool stopped = false;
+                const bool unpacked = DecompressChunks(
                     data, compression, kMaxPatternBytes,
-                    [&take](std::string_view piece) {
-                        take(piece);
-                        return true;
+                    [&](std::string_view piece) {
+                        stopped = Cancelled(options);
+                        if (!stopped) {
+                            take(piece);
+                        }
+                        return !stopped;
                     },
                     why);
+                if (stopped) {
+                    why = kReadCancelled;
+                    return false;
+                }
+                return unpacked;
             };
             return ReadStreamed(*format, source, compression, name, options, pattern, error);
         }
@@ -440,6 +457,10 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
     // The next piece of the file in `buffer`: its size, 0 at the end, or -1 with
     // the reason in `reason`.
     auto readPiece = [&](std::string& reason) -> ssize_t {
+        if (Cancelled(options)) {
+            reason = kReadCancelled;
+            return -1;
+        }
         for (;;) {
             const ssize_t got = ::read(fd, buffer.data(), buffer.size());
             if (got >= 0) {

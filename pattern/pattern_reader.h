@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,14 @@ namespace lemvo {
 struct PatternOptions {
     int block = 1;                     // the scan to read, counted from 1
     std::optional<double> wavelength;  // replaces the file's radiation (one line, Å)
+    // Asked between the pieces of the file (64 KiB each, read or unpacked) and
+    // before the points are checked: true stops the read, which then fails with
+    // kReadCancelled as its reason and leaves the pattern as it was. A window
+    // sets it so that Cancel stops a long read; empty, the read runs to its end.
+    std::function<bool()> cancelled;
 };
+
+inline constexpr std::string_view kReadCancelled = "the read was cancelled";
 
 // Files and unpacked data larger than this are refused before they are parsed, so
 // reading stays bounded in time and memory whatever a file claims.

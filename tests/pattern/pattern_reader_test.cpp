@@ -533,6 +533,57 @@ TEST(PatternReader, RefusesFilesItCannotOpen) {
     EXPECT_EQ(error, dir.File("a.xy") + ": the wavelength 0 Å is not between 0.1 and 10 Å");
 }
 
+// Cancel asked for while a file is read: the read stops at the next piece,
+// fails with the reason and leaves the pattern it was given as it was, for a
+// held text, a streamed document, a packed one and one read from memory. Asked
+// for never, the same files read whole.
+TEST(PatternReader, StopsAtTheNextPieceOnceCancelled) {
+    const Scan many{2.0, 0.0001, 200000};  // some 3 MiB of text: many pieces
+    const std::string text = testing::TwoColumnText(many, " ");
+    std::vector<Scan> scans(800, Scan{3.0, 0.01, 300});
+    const std::string document = testing::XrdmlFile(scans);
+    ASSERT_GT(text.size(), std::size_t{16} << 16);
+    ASSERT_GT(document.size(), std::size_t{16} << 16);
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t points;
+    };
+    const Case cases[] = {{"many.xy", text, 200000u},
+                          {"many.xrdml", document, 300u},
+                          {"many.xrdml.gz", testing::Gzip(document), 300u},
+                          {"many.xy.gz", testing::Gzip(text), 200000u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write(c.name, c.bytes);
+        for (const int stopAt : {1, 4, -1}) {  // -1: never
+            int asked = 0;
+            PatternOptions options;
+            options.cancelled = [&] { return ++asked == stopAt || (stopAt > 0 && asked > stopAt); };
+            Pattern kept;
+            kept.file = "before";
+            std::string error;
+            const bool read = ReadPatternFile(dir.File(c.name), options, kept, error);
+            if (stopAt < 0) {
+                ASSERT_TRUE(read) << error;
+                EXPECT_EQ(kept.x.size(), c.points);
+                EXPECT_GT(asked, 1);
+                continue;
+            }
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, dir.File(c.name) + ": " + std::string(kReadCancelled));
+            EXPECT_EQ(kept.file, "before");
+            EXPECT_TRUE(kept.x.empty());
+            // It stopped there, not after reading the rest.
+            EXPECT_EQ(asked, stopAt);
+            Pattern fromData;
+            EXPECT_FALSE(ReadPatternData(c.bytes, c.name, options, fromData, error));
+            EXPECT_TRUE(error.ends_with(kReadCancelled)) << error;
+        }
+    }
+}
+
 // A small compressed file must not unpack without bound.
 TEST(PatternReader, StopsDecompressionAtTheLimit) {
     const std::string zeros(std::size_t{3} << 20, '0');
