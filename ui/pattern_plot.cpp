@@ -383,6 +383,10 @@ void PatternPlot::mouseReleaseEvent(QMouseEvent* event) {
         }
     } else if (was == Drag::kPan) {
         UpdateDescription();
+        if (event->button() == Qt::RightButton && (current_ - pressed_).manhattanLength() <= 2) {
+            emit menuRequested(current_);  // a right click, not a pan
+            return;
+        }
     }
     UpdateDescription();
     update();
@@ -394,6 +398,13 @@ void PatternPlot::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PatternPlot::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        event->accept();
+        emit menuRequested(rect().center());
+        return;
+    }
     const double centre = (x0_ + x1_) / 2;
     const double span = x1_ - x0_;
     switch (event->key()) {

@@ -30,7 +30,9 @@ namespace lemvo {
 // button draws a box to zoom into, a drag with the right or middle button (or
 // the left with Shift) pans, a double click shows everything again. A left drag
 // that starts on a marker's label moves the marker: markerMoved tells the new
-// place on release.
+// place on release. A right click that does not drag, the Menu key or
+// Shift+F10 ask for the context menu (menuRequested), which the window
+// holding the plot builds.
 class PatternPlot : public QWidget {
     Q_OBJECT
 
@@ -73,6 +75,8 @@ class PatternPlot : public QWidget {
   signals:
     void markerMoved(int order, double twoTheta);
     void viewChanged();
+    // The context menu is asked for at `position` (widget coordinates).
+    void menuRequested(const QPoint& position);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -43,6 +43,7 @@
 #include "model/trim_blanks.h"
 #include "pattern/pattern_reader.h"
 #include "platform/application.h"
+#include "platform/clipboard.h"
 #include "platform/message_box.h"
 #include "platform/picture_export.h"
 #include "platform/program_environment.h"
@@ -51,6 +52,7 @@
 #include "ui/file_drop.h"
 #include "ui/fit_notice.h"
 #include "ui/pattern_plot.h"
+#include "ui/plot_window.h"
 #include "ui/program_start.h"
 #include "ui/recent_sessions.h"
 
@@ -323,6 +325,8 @@ void TPatternWindow::CreateActions() {
     connect(dAxis_, &QCheckBox::toggled, this, [this](bool on) { plot_->SetDSpacingAxis(on); });
     connect(reset_, &QPushButton::clicked, this, [this] { plot_->ResetView(); });
 
+    connect(plot_, &PatternPlot::menuRequested, this,
+            [this](const QPoint& position) { ShowPlotMenu(position); });
     connect(plot_, &PatternPlot::markerMoved, this,
             [this](int order, double twoTheta) { MoveStart(order, twoTheta); });
     connect(table_, &QTableWidget::cellChanged, this,
@@ -1070,6 +1074,48 @@ bool TPatternWindow::ExportPicture(const std::string& path) {
         ShowWriteFailure(0, path, kProgramCaption, written.error);
     }
     return written.ok;
+}
+
+void TPatternWindow::CopyPicture() {
+    auto block = std::make_unique<MetafilePict>();
+    block->hMF = std::make_unique<Metafile>(plot_->Picture(kPictureWidth, kPictureHeight));
+    const bool copied =
+        OpenClipboard(0) && EmptyClipboard() && SetClipboardData(CF_METAFILEPICT, std::move(block));
+    CloseClipboard();
+    if (!copied) {
+        ShowError("The picture could not be put on the clipboard.");
+    }
+}
+
+// The plot's menu: the analysis' own views, as the breadth-Q plot's menu
+// offers them, and the pattern's picture.
+void TPatternWindow::ShowPlotMenu(const QPoint& position) {
+    const QPointer<TPatternWindow> self(this);
+    QMenu menu(plot_);
+    QAction* details = menu.addAction(QString::fromUtf8(kDetailsMenuText));
+    QAction* surface = menu.addAction(QString::fromUtf8(kSurfaceMenuText));
+    QAction* report = menu.addAction(QString::fromUtf8(kExportReportMenuText));
+    for (QAction* action : {details, surface, report}) {
+        action->setEnabled(link_ != nullptr);
+    }
+    menu.addSeparator();
+    QAction* copy = menu.addAction(QString::fromUtf8(kCopyPictureMenuText));
+    QAction* save = menu.addAction(QString::fromUtf8(kSavePictureMenuText));
+    QAction* chosen = menu.exec(plot_->mapToGlobal(position));
+    if (self.isNull() || chosen == nullptr) {
+        return;
+    }
+    if (chosen == details) {
+        link_->ShowFitDetails();
+    } else if (chosen == surface) {
+        link_->ShowRefinementSurface();
+    } else if (chosen == report) {
+        link_->ExportFitReport();
+    } else if (chosen == copy) {
+        CopyPicture();
+    } else if (chosen == save) {
+        picture_->click();
+    }
 }
 
 namespace {

@@ -163,6 +163,8 @@ class TPatternWindow : public QWidget {
     std::string TableCsv() const;
     bool ExportTable(const std::string& path);
     bool ExportPicture(const std::string& path);
+    // The picture of the plot on the clipboard, as the plot's menu copies it.
+    void CopyPicture();
 
     const Pattern& CurrentPattern() const { return pattern_; }
     const std::array<FittedPeak, kOrderCount>& Peaks() const { return peaks_; }
@@ -240,6 +242,7 @@ class TPatternWindow : public QWidget {
     void UpdateOverlay();
     void KeepAnalysedEntry();
     void UpdateUseButton();
+    void ShowPlotMenu(const QPoint& position);
 
     AnalysisLink* link_ = nullptr;
     Pattern pattern_;

@@ -1,9 +1,12 @@
 #include "ui/plot_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QShortcut>
 #include <QWidget>
 
 #include "drawing/draw_plot.h"
@@ -49,13 +52,79 @@ void TPlotWindow::SetupWindow() {
     // The picture has no text of its own for assistive tools: name it.
     widget->setAccessibleName(FromSystemText(kPlotAccessibleName));
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A click or F6 puts the focus here; Tab does not, so the dialog's own
+    // tab order stays as its template gives it.
+    widget->setFocusPolicy(Qt::ClickFocus);
     const std::weak_ptr<void> guard = LifeGuard();
+    QObject::connect(qApp, &QApplication::focusChanged, widget,
+                     [this, guard, widget](QWidget* before, QWidget* now) {
+                         // Only a control of the dialog: the focus may come
+                         // back from another window (the details view).
+                         if (!guard.expired() && now == widget && before != nullptr &&
+                             before != widget && before->window() == widget->window()) {
+                             focusBefore_ = before;
+                         }
+                     });
+    if (widget->window() != widget) {
+        auto* toPlot = new QShortcut(QKeySequence(Qt::Key_F6), widget->window());
+        toPlot->setContext(Qt::WindowShortcut);
+        QObject::connect(toPlot, &QShortcut::activated, widget, [this, guard, widget] {
+            if (guard.expired()) {
+                return;
+            }
+            if (widget->hasFocus()) {
+                GiveFocusBack();
+            } else {
+                TakeFocus();
+            }
+        });
+    }
     QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
                      [this, guard](const QPoint& position) {
                          if (!guard.expired()) {
                              ShowContextMenu(position);
                          }
                      });
+}
+
+void TPlotWindow::TakeFocus() {
+    if (QWidget* widget = Widget(); widget != nullptr && widget->isVisible()) {
+        widget->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+void TPlotWindow::GiveFocusBack() {
+    QWidget* widget = Widget();
+    if (widget == nullptr) {
+        return;
+    }
+    if (focusBefore_ != nullptr && focusBefore_->window() == widget->window() &&
+        focusBefore_->isVisible() && focusBefore_->isEnabled()) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* next = widget->nextInFocusChain(); next != nullptr && next != widget) {
+        next->setFocus(Qt::TabFocusReason);
+    }
+}
+
+bool TPlotWindow::KeyPressed(QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = event.key() == Qt::Key_Menu && modifiers == Qt::NoModifier;
+    const bool shiftF10 = event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        if (QWidget* widget = Widget()) {
+            ShowContextMenu(widget->rect().center());
+        }
+        return true;
+    }
+    switch (event.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+            GiveFocusBack();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TPlotWindow::ShowContextMenu(const QPoint& position) {

@@ -14,6 +14,7 @@
 #include "platform/window.h"
 
 class QPoint;
+class QWidget;
 
 namespace lemvo {
 
@@ -26,6 +27,11 @@ class TSurfaceWindow;
 // PDF by the file's extension) or copies it to the clipboard ("Copy picture",
 // the same as the dialog's "Copy to clipboard"), and opens the details view of
 // the fit ("Details…").
+//
+// The keyboard: F6 in the dialog moves the focus onto the plot (a click does
+// too); there the Menu key or Shift+F10 opens the context menu, and Tab,
+// Shift+Tab, F6 or Escape give the focus back to the control that had it. The
+// plot stays out of the dialog's own tab order.
 class TPlotWindow : public TWindow {
   public:
     explicit TPlotWindow(TWindow* parent);
@@ -52,11 +58,16 @@ class TPlotWindow : public TWindow {
     // Asks for a file and writes the report of the current analysis there.
     void ExportReport();
 
+    // Puts the keyboard focus on the plot, as F6 in the dialog does.
+    void TakeFocus();
+
   protected:
     void SetupWindow() override;
+    bool KeyPressed(QKeyEvent& event) override;
 
   private:
     void ShowContextMenu(const QPoint& position);
+    void GiveFocusBack();
     std::optional<std::string> AskForPictureFile();
 
     QPointer<TDetailsWindow> details_;
@@ -64,6 +75,7 @@ class TPlotWindow : public TWindow {
     OrderFloats errorBreadths_{};
     std::optional<Wavelength> patternWavelength_;
     QPointer<TSurfaceWindow> surface_;
+    QPointer<QWidget> focusBefore_;  // where the focus goes back to
 };
 
 // The texts of the context menu.

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
 #include <bit>
@@ -30,12 +31,14 @@
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/peak_set.h"
+#include "platform/clipboard.h"
 #include "resources/analysis_dialog_ids.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "ui/analysis_dialog.h"
 #include "ui/pattern_plot.h"
 #include "ui/pattern_window.h"
+#include "ui/plot_window.h"
 #include "ui/program_records.h"
 #include "ui/recent_sessions.h"
 
@@ -80,6 +83,45 @@ bool PickMenu(TPatternWindow* window, const QString& menu, const QString& entry)
         }
     }
     return false;
+}
+
+// Presses `key` on `widget` and, in the context menu that opens, reads every
+// entry and picks `entry` (none: Escape). The entries read, without their &.
+QStringList KeyMenu(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                    const QString& entry = QString()) {
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        QAction* pick = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts << action->text().remove(QLatin1Char('&'));
+                if (texts.back() == entry) {
+                    pick = action;
+                }
+            }
+        }
+        if (pick != nullptr) {
+            menu->setActiveAction(pick);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    QTest::keyClick(widget, key, modifiers);
+    return texts;
+}
+
+QWidget* VisibleWindowWith(const char* childName) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->findChild<QWidget*>(QString::fromLatin1(childName))) {
+            return top;
+        }
+    }
+    return nullptr;
 }
 
 std::uint64_t Bits(double value) {
@@ -589,6 +631,58 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), handed);
         EXPECT_FALSE(window->UndoStack()->canRedo());
+        boxes_.answers = {IDNO};
+    });
+}
+
+// The breadth-Q plot takes the focus with F6 (the dialog's tab order stays
+// its template's), opens its menu on the Menu key and Shift+F10, and gives
+// the focus back with Tab; the pattern window's plot is on its Tab path and
+// has the same menu keys.
+TEST_F(SampleWorkflowTest, BothPlotsTakeTheFocusAndOpenTheirMenusFromTheKeyboard) {
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        ASSERT_NE(dialog.PlotWindow, nullptr);
+        QWidget* plot = dialog.PlotWindow->Widget();
+        ASSERT_TRUE(ActivateWindow(dialog));
+        ASSERT_TRUE(FocusControl(dialog, ids::kD1Edit));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        EXPECT_EQ(QApplication::focusWidget(), plot);
+        const QStringList entries{"Save picture as…", "Copy picture", "Details…",
+                                  "Refinement surface…", "Export report…"};
+        EXPECT_EQ(KeyMenu(plot, Qt::Key_Menu, Qt::NoModifier), entries);
+        EXPECT_EQ(KeyMenu(plot, Qt::Key_F10, Qt::ShiftModifier, QStringLiteral("Details…")),
+                  entries);
+        EXPECT_NE(VisibleWindowWith("statistic R"), nullptr);
+        ASSERT_TRUE(ActivateWindow(dialog));
+        plot->setFocus();
+        QTest::keyClick(plot, Qt::Key_Tab);
+        EXPECT_EQ(FocusedControlId(dialog), ids::kD1Edit);
+        QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(plot);
+        EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Breadth–Q plot"));
+        EXPECT_TRUE(picture->state().focusable);
+
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(ActivateWidget(window));
+        FindButton(window, QStringLiteral("Reset view"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), window->Plot());
+        const QStringList patternEntries{"Details…", "Refinement surface…", "Export report…",
+                                         "Copy picture", "Save picture as…"};
+        EXPECT_EQ(KeyMenu(window->Plot(), Qt::Key_Menu, Qt::NoModifier), patternEntries);
+        ResetClipboard();
+        EXPECT_EQ(
+            KeyMenu(window->Plot(), Qt::Key_F10, Qt::ShiftModifier, QStringLiteral("Copy picture")),
+            patternEntries);
+        ASSERT_NE(ClipboardPicture(), nullptr);
+        EXPECT_EQ(ClipboardPicture()->hMF->RecordTexts(),
+                  window->Plot()->Picture(1000, 600).RecordTexts());
+        ResetClipboard();
+        QAccessibleInterface* diffractogram = QAccessible::queryAccessibleInterface(window->Plot());
+        EXPECT_EQ(diffractogram->text(QAccessible::Name), QStringLiteral("Diffractogram"));
+        EXPECT_TRUE(diffractogram->text(QAccessible::Description)
+                        .contains(QStringLiteral("orders found: 001 at ")))
+            << diffractogram->text(QAccessible::Description).toStdString();
         boxes_.answers = {IDNO};
     });
 }
