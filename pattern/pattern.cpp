@@ -19,11 +19,20 @@ std::optional<double> RegularStep(const Pattern& pattern) {
     return mean;
 }
 
+// Counts per second that a counting time turns into counts.
+static bool ScalesToCounts(const Pattern& pattern) {
+    return pattern.yUnit == "cps" && pattern.countingTime && *pattern.countingTime > 0;
+}
+
 double CountsPerValue(const Pattern& pattern) {
-    if (pattern.yUnit == "cps" && pattern.countingTime && *pattern.countingTime > 0) {
-        return *pattern.countingTime;
+    return ScalesToCounts(pattern) ? *pattern.countingTime : 1;
+}
+
+std::string CountsNote(const Pattern& pattern) {
+    if (pattern.yUnit != "cps" || ScalesToCounts(pattern)) {
+        return "";
     }
-    return 1;
+    return "counts per second without a counting time: the fit's σ takes them as counts";
 }
 
 }  // namespace lemvo

@@ -42,4 +42,9 @@ std::optional<double> RegularStep(const Pattern& pattern);
 // gives no counting time the values are fitted as they are and `note` says so.
 double CountsPerValue(const Pattern& pattern);
 
+// What the status says where counts per second cannot be turned into counts
+// (no counting time above 0), "" otherwise: the fit's σ then rests on values
+// that are not Poisson counts.
+std::string CountsNote(const Pattern& pattern);
+
 }  // namespace lemvo

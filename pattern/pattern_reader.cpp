@@ -271,9 +271,7 @@ static bool FinishRead(const PatternFormat& format, std::string_view compression
     read.scanAxis = scan.scanAxis;
     read.instrument = scan.instrument;
     read.sample = scan.sample;
-    if (read.yUnit == "cps" && !read.countingTime) {
-        read.note = "counts per second without a counting time: the fit's σ takes them as counts";
-    }
+    read.note = CountsNote(read);
     if (read.x.size() != read.y.size() || read.x.size() < kMinPatternPoints) {
         const std::size_t count = std::min(read.x.size(), read.y.size());
         Fail(error, name,

@@ -396,6 +396,9 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
         case EtaLimit::kFree:
             break;
     }
+    if (!pattern.countsNote.empty()) {
+        row.notes.push_back(pattern.countsNote);
+    }
     const ShapeSigma& sigma = fit.sigmas[member];
     row.shape = shape;
     for (std::size_t k = 0; k < fit.shapes.size(); ++k) {

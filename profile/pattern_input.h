@@ -16,6 +16,10 @@ struct PatternInput {
     double wavelength1 = kCopperKalpha1;  // Kα1 (or the only line), Å
     double wavelength2 = kCopperKalpha2;  // Kα2, Å; 0 for monochromatic radiation
     double ratio2 = kKalpha2Ratio;        // intensity of Kα2 relative to Kα1
+    // Why the counts may not be Poisson counts (a file's counts per second
+    // without a counting time), "" when they are; every fitted row says it,
+    // as its σ rests on that weighting.
+    std::string countsNote;
 };
 
 // Whether the radiation is a Kα pair, so each peak is fitted as a doublet.

@@ -16,6 +16,7 @@
 
 #include "analysis/pattern_for_fit.h"
 #include "files/peak_file.h"
+#include "model/number_text.h"
 #include "profile/peak_shape.h"
 #include "statistics/instrument_profile.h"
 #include "tests/cli/cli_fixture.h"
@@ -144,6 +145,48 @@ TEST_F(PeaksCommandTest, JsonListsTheNotesOfEachRow) {
     }
     EXPECT_EQ(peaks[2]["notes"].kind, Kind::kArray);
     EXPECT_TRUE(peaks[2]["notes"].items.empty());
+}
+
+// Counts per second without a counting time are fitted as counts, so every
+// fitted row says what its σ rests on, in the table's status and the JSON's
+// notes; with the counting time the values become counts and nothing is said.
+TEST_F(PeaksCommandTest, CountsPerSecondWithoutTimeQualifyEveryFit) {
+    const PatternInput pattern = MakePattern(MixedLayerRecipe(40.0, 5));
+    const std::string note =
+        "counts per second without a counting time: the fit's σ takes them as counts";
+    for (const bool timed : {false, true}) {
+        // UXD: a range of counts per second, `_STEPTIME` its counting time.
+        std::string uxd =
+            "_FILEVERSION=1\n_WL1=1.540598\n_WL2=1.544426\n_WLRATIO=0.5\n"
+            "_DRIVE=COUPLED\n";
+        uxd += timed ? "_STEPTIME=1\n" : "";
+        uxd += "_STEPSIZE=" + FormatDecimal(pattern.twoTheta[1] - pattern.twoTheta[0], 'g', 9) +
+               "\n_START=" + FormatDecimal(pattern.twoTheta[0], 'g', 9) + "\n_CPS\n";
+        for (const double count : pattern.counts) {
+            uxd += FormatDecimal(count, 'f', 0) + "\n";
+        }
+        WriteBytes("cps.uxd", uxd);
+        const CliRun json = RunCli({"peaks", "cps.uxd", "--d1", "10", "--d2", "17", "--json"});
+        ASSERT_EQ(json.status, 0) << json.err;
+        const std::optional<JsonValue> document = JsonReader(json.out).ReadDocument();
+        ASSERT_TRUE(document) << json.out;
+        int fitted = 0;
+        for (const JsonValue& peak : (*document)["peaks"].items) {
+            if (peak["status"].text != "fitted") {
+                continue;
+            }
+            ++fitted;
+            const std::vector<JsonValue>& notes = peak["notes"].items;
+            EXPECT_EQ(std::any_of(notes.begin(), notes.end(),
+                                  [&](const JsonValue& n) { return n.text == note; }),
+                      !timed)
+                << "order " << peak["order"].text;
+        }
+        EXPECT_GE(fitted, 3) << json.out;
+        const CliRun table = RunCli({"peaks", "cps.uxd", "--d1", "10", "--d2", "17"});
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(table.out.find(", " + note) != std::string::npos, !timed) << table.out;
+    }
 }
 
 TEST_F(PeaksCommandTest, JsonHasEveryOrderWithItsFitOrItsStatus) {
