@@ -605,6 +605,9 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
                        .arg(pattern_.x.size())
                        .arg(Text(FormatDecimal(pattern_.radiation.alpha1, 'g', 7)))
                        .arg(Text(std::string(WavelengthSourceText(pattern_.radiation.source)))));
+    if (!pattern_.note.empty()) {  // what the reading could not do, such as make cps counts
+        file_->setText(file_->text() + QStringLiteral("; ") + Text(pattern_.note));
+    }
     file_->setAccessibleDescription(file_->text());
     scan_->clear();
     for (int i = 1; i <= pattern_.blockCount; ++i) {

@@ -151,6 +151,50 @@ TEST_F(PatternWindowTest, TheTitleNamesTheSampleAndInstrument) {
     });
 }
 
+// Counts per second without a counting time: the line of the file says the
+// values are fitted as counts, and so does the status of every fitted order.
+TEST_F(PatternWindowTest, CountsPerSecondWithoutTimeAreNotedWhereTheFitsStand) {
+    std::ifstream sample(kSample);
+    std::vector<double> x, y;
+    for (std::string line; std::getline(sample, line);) {
+        std::istringstream fields(line);
+        double a = 0, b = 0;
+        if (line[0] != '#' && fields >> a >> b) {
+            x.push_back(a);
+            y.push_back(b);
+        }
+    }
+    ASSERT_EQ(x.size(), 2901u);
+    std::string uxd = "_FILEVERSION=1\n_DRIVE=COUPLED\n_STEPSIZE=" +
+                      FormatDecimal((x.back() - x.front()) / 2900.0, 'f', 4) +
+                      "\n_START=" + FormatDecimal(x.front(), 'f', 4) + "\n_CPS\n";
+    for (const double count : y) {
+        uxd += FormatDecimal(count, 'f', 0) + "\n";
+    }
+    dir_.Write("cps.uxd", uxd);
+    const QString note = QStringLiteral(
+        "counts per second without a counting time: the fit's σ takes them as counts");
+    WithDialog([&](TAnalysisDialog& dialog) {
+        ASSERT_TRUE(DropFile(dialog.Widget(), Path("cps.uxd")));
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        auto* file = Named<QLabel>(window, QStringLiteral("Pattern file"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->text().endsWith(QStringLiteral("; ") + note))
+            << file->text().toStdString();
+        EXPECT_EQ(file->accessibleDescription(), file->text());
+        int fitted = 0;
+        for (int row = 0; row < kOrderCount; ++row) {
+            if (window->Peaks()[static_cast<std::size_t>(row)].status == PeakStatus::kFitted) {
+                ++fitted;
+                EXPECT_TRUE(Cell(window, row, TPatternWindow::kStatusColumn).endsWith(note))
+                    << Cell(window, row, TPatternWindow::kStatusColumn).toStdString();
+            }
+        }
+        EXPECT_GE(fitted, 3);
+    });
+}
+
 // The window draws the picture lemvo-cli peaks --plot saves: the same records
 // for the same file and d-spacings, with the orders found and without, in
 // every view the window starts from; the export saves that picture.
