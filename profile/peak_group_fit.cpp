@@ -9,7 +9,8 @@
 #include <numbers>
 
 #include <Eigen/Dense>
-#include <unsupported/Eigen/NonLinearOptimization>
+
+#include "profile/least_squares.h"
 
 namespace lemvo {
 
@@ -39,7 +40,7 @@ double Logistic(double p) {
 // logit η and,
 // for split profiles, logit asymmetry; then the background coefficients. Values are the weighted
 // residuals (model − y) / σ.
-class GroupModel {
+class GroupModel : public NormalEquationsModel {
   public:
     GroupModel(const PatternInput& pattern, std::size_t first, std::size_t last, int peaks,
                bool split, const GroupBackground& background)
@@ -51,12 +52,7 @@ class GroupModel {
           background_(background),
           doublet_(HasKalpha2(pattern)),
           ratioK_(pattern.wavelength2 / pattern.wavelength1),
-          ratio2_(pattern.ratio2) {
-        weight_.resize(n_);
-        for (int i = 0; i < n_; ++i) {
-            weight_[i] = 1.0 / std::sqrt(std::max(y_[i], 1.0));
-        }
-    }
+          ratio2_(pattern.ratio2) {}
 
     int Peaks() const { return peaks_; }
     int PerPeak() const { return split_ ? 5 : 4; }
@@ -65,41 +61,35 @@ class GroupModel {
     int values() const { return n_; }
     const GroupBackground& Background() const { return background_; }
 
-    int operator()(const Eigen::VectorXd& p, Eigen::VectorXd& f) const {
+    int Parameters() const override { return inputs(); }
+
+    bool ChiSquare(const Eigen::VectorXd& p, double& chiSquare) const override {
         Prepare(p);
+        double sum = 0.0;
         for (int i = 0; i < n_; ++i) {
-            f[i] = Residual(p, i, nullptr);
-            if (!std::isfinite(f[i])) {
-                return -1;
-            }
+            const double r = Residual(p, i, nullptr);
+            sum += r * r;
         }
-        return 0;
+        chiSquare = sum;
+        return std::isfinite(sum);
     }
-    int df(const Eigen::VectorXd& p, Eigen::MatrixXd& jacobian) const {
+
+    // The normal equations summed point by point: the window's Jacobian is
+    // never held, whatever its number of points.
+    bool Sum(const Eigen::VectorXd& p, NormalEquations& sums) const override {
         Prepare(p);
-        row_.resize(inputs());
+        const int parameters = inputs();
+        bool finite = true;
         for (int i = 0; i < n_; ++i) {
-            if (!std::isfinite(Residual(p, i, row_.data()))) {
-                return -1;
+            double* row = sums.NextRow();
+            const double r = Residual(p, i, row);
+            for (int k = 0; k < parameters; ++k) {
+                finite = finite && std::isfinite(row[k]);
             }
-            jacobian.row(i) = row_.transpose();
+            finite = finite && std::isfinite(r);
+            sums.Add(r);
         }
-        return jacobian.allFinite() ? 0 : -1;
-    }
-    // JᵀJ at p, summed row by row; false where a row is not finite.
-    bool NormalMatrix(const Eigen::VectorXd& p, Eigen::MatrixXd& normal) const {
-        normal.setZero(inputs(), inputs());
-        Eigen::VectorXd row(inputs());
-        Prepare(p);
-        for (int i = 0; i < n_; ++i) {
-            Residual(p, i, row.data());
-            if (!row.allFinite()) {
-                return false;
-            }
-            normal.selfadjointView<Eigen::Lower>().rankUpdate(row);
-        }
-        normal = normal.selfadjointView<Eigen::Lower>();
-        return true;
+        return finite;
     }
 
     PeakShape Shape(const Eigen::VectorXd& p, int peak) const {
@@ -141,11 +131,13 @@ class GroupModel {
     }
 
     // The weighted residual of point i at the prepared parameters p and, when
-    // `row` is given, its derivatives by every parameter.
+    // `row` is given, its derivatives by every parameter. The weight is worked
+    // out here rather than stored, so that a model of a window holds no array
+    // of its points.
     double Residual(const Eigen::VectorXd& p, int i, double* row) const {
         const int bg = BackgroundOffset();
         const double x = x_[i];
-        const double w = weight_[i];
+        const double w = 1.0 / std::sqrt(std::max(y_[i], 1.0));
         double model =
             background_.Evaluate(p.data() + bg, x, row != nullptr ? row + bg : nullptr, w);
         for (int j = 0; j < peaks_; ++j) {
@@ -200,11 +192,9 @@ class GroupModel {
     bool doublet_;
     double ratioK_;
     double ratio2_;
-    std::vector<double> weight_;
     mutable std::vector<PeakShape> shapes_;
     mutable std::vector<double> slope2_;
     mutable std::vector<double> etaSlope_;
-    mutable Eigen::VectorXd row_;
 };
 
 struct RunResult {
@@ -215,110 +205,29 @@ struct RunResult {
     double chiSquare = kNaN;
 };
 
-// The model with some parameters held at given values: the minimiser and the
-// covariance see only the free ones.
-class ReducedModel {
-  public:
-    ReducedModel(const GroupModel& full, Eigen::VectorXd held, const std::vector<bool>& fixed)
-        : full_(full), held_(std::move(held)) {
-        for (int k = 0; k < full_.inputs(); ++k) {
-            if (!fixed[static_cast<std::size_t>(k)]) {
-                free_.push_back(k);
-            }
-        }
-    }
-
-    int inputs() const { return static_cast<int>(free_.size()); }
-    int values() const { return full_.values(); }
-
-    Eigen::VectorXd Expand(const Eigen::VectorXd& q) const {
-        Eigen::VectorXd p = held_;
-        for (std::size_t k = 0; k < free_.size(); ++k) {
-            p[free_[k]] = q[static_cast<Eigen::Index>(k)];
-        }
-        return p;
-    }
-    Eigen::VectorXd Reduce(const Eigen::VectorXd& p) const {
-        Eigen::VectorXd q(inputs());
-        for (std::size_t k = 0; k < free_.size(); ++k) {
-            q[static_cast<Eigen::Index>(k)] = p[free_[k]];
-        }
-        return q;
-    }
-    const std::vector<int>& Free() const { return free_; }
-
-    int operator()(const Eigen::VectorXd& q, Eigen::VectorXd& f) const {
-        return full_(Expand(q), f);
-    }
-    int df(const Eigen::VectorXd& q, Eigen::MatrixXd& jacobian) const {
-        Eigen::MatrixXd whole(full_.values(), full_.inputs());
-        const int status = full_.df(Expand(q), whole);
-        for (std::size_t k = 0; k < free_.size(); ++k) {
-            jacobian.col(static_cast<Eigen::Index>(k)) = whole.col(free_[k]);
-        }
-        return status;
-    }
-    // JᵀJ of the free parameters at q.
-    bool NormalMatrix(const Eigen::VectorXd& q, Eigen::MatrixXd& normal) const {
-        Eigen::MatrixXd whole;
-        if (!full_.NormalMatrix(Expand(q), whole)) {
-            return false;
-        }
-        normal.resize(inputs(), inputs());
-        for (std::size_t a = 0; a < free_.size(); ++a) {
-            for (std::size_t b = 0; b < free_.size(); ++b) {
-                normal(static_cast<Eigen::Index>(a), static_cast<Eigen::Index>(b)) =
-                    whole(free_[a], free_[b]);
-            }
-        }
-        return true;
-    }
-
-  private:
-    GroupModel full_;
-    Eigen::VectorXd held_;
-    std::vector<int> free_;
-};
-
-template <class Model>
-RunResult Minimise(const Model& model, Eigen::VectorXd start, int maxEvaluations) {
-    Model functor = model;
-    Eigen::LevenbergMarquardt<Model> lm(functor);
-    lm.parameters.maxfev = maxEvaluations;
-    const Eigen::LevenbergMarquardtSpace::Status status = lm.minimize(start);
+// A minimum of `model` from `start`; parameters marked in `fixed` (empty:
+// none) are held at their values in `start`.
+RunResult Minimise(const GroupModel& model, const Eigen::VectorXd& start, int maxEvaluations,
+                   const std::vector<bool>& fixed = {}) {
+    LeastSquaresSettings settings;
+    settings.maxEvaluations = maxEvaluations;
+    const LeastSquaresResult minimum = MinimiseLeastSquares(model, start, fixed, settings);
     RunResult run;
-    run.p = start;
-    using Eigen::LevenbergMarquardtSpace::Status;
-    switch (status) {
-        case Status::RelativeReductionTooSmall:
-        case Status::RelativeErrorTooSmall:
-        case Status::RelativeErrorAndReductionTooSmall:
-        case Status::CosinusTooSmall:
-        // The tolerances cannot be met in floating point: the minimum is as
-        // good as it gets.
-        case Status::FtolTooSmall:
-        case Status::XtolTooSmall:
-        case Status::GtolTooSmall:
+    run.p = minimum.p;
+    switch (minimum.stop) {
+        case LeastSquaresStop::kConverged:
             run.converged = true;
+            run.chiSquare = minimum.chiSquare;
             break;
-        case Status::TooManyFunctionEvaluation:
+        case LeastSquaresStop::kExhausted:
             run.exhausted = true;
+            run.chiSquare = minimum.chiSquare;
             run.reason = "no minimum within " + std::to_string(maxEvaluations) + " evaluations";
             break;
-        case Status::UserAsked:
+        case LeastSquaresStop::kNotFinite:
             run.reason = "the model left the range of finite numbers";
             break;
-        default:
-            run.reason = "the minimiser refused its input";
-            break;
     }
-    Eigen::VectorXd f(model.values());
-    if (functor(run.p, f) < 0) {
-        run.converged = false;
-        run.reason = "the model left the range of finite numbers";
-        return run;
-    }
-    run.chiSquare = f.squaredNorm();
     return run;
 }
 
@@ -407,13 +316,7 @@ struct ModelChoice {
 // their values in `start`.
 RunResult MinimiseChoice(const ModelChoice& choice, const Eigen::VectorXd& start,
                          int maxEvaluations) {
-    if (std::find(choice.fixed.begin(), choice.fixed.end(), true) == choice.fixed.end()) {
-        return Minimise(choice.model, start, maxEvaluations);
-    }
-    const ReducedModel reduced(choice.model, start, choice.fixed);
-    RunResult run = Minimise(reduced, reduced.Reduce(start), maxEvaluations);
-    run.p = reduced.Expand(run.p);
-    return run;
+    return Minimise(choice.model, start, maxEvaluations, choice.fixed);
 }
 
 // The background chosen by ChooseBackground; each richer form is fitted from
@@ -610,10 +513,21 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
     const GroupModel& used = choice.model;
     const int n = fit.points;
     const int all = used.inputs();
-    const ReducedModel reduced(used, choice.run.p, choice.fixed);
-    const int free = reduced.inputs();
-    Eigen::MatrixXd normal;
-    const bool finite = reduced.NormalMatrix(reduced.Reduce(choice.run.p), normal);
+    std::vector<int> index;
+    for (int k = 0; k < all; ++k) {
+        if (!choice.fixed[static_cast<std::size_t>(k)]) {
+            index.push_back(k);
+        }
+    }
+    const int free = static_cast<int>(index.size());
+    NormalEquations sums(all);
+    const bool finite = used.Sum(choice.run.p, sums);
+    Eigen::MatrixXd normal(free, free);
+    for (int a = 0; a < free; ++a) {
+        for (int b = 0; b < free; ++b) {
+            normal(a, b) = sums.Normal()(index[a], index[b]);
+        }
+    }
     const Eigen::LDLT<Eigen::MatrixXd> ldlt(normal);
     Eigen::MatrixXd covariance = Eigen::MatrixXd::Zero(all, all);
     bool haveCovariance = finite && !fit.noiseFree && ldlt.info() == Eigen::Success &&
@@ -622,7 +536,6 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
         Eigen::MatrixXd inverse = ldlt.solve(Eigen::MatrixXd::Identity(free, free));
         inverse *= fit.chiSquare / (n - free);
         haveCovariance = inverse.allFinite();
-        const std::vector<int>& index = reduced.Free();
         for (int a = 0; a < free; ++a) {
             for (int b = 0; b < free; ++b) {
                 covariance(index[a], index[b]) = inverse(a, b);
