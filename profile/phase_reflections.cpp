@@ -1,51 +1,91 @@
 #include "profile/phase_reflections.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
+#include "model/number_text.h"
 #include "profile/pattern_input.h"
 
 namespace lemvo {
 
 namespace {
 
-// The usual d-spacings of the strongest reflections, rounded as tables of
-// clay mineralogy give them.
-constexpr std::array<PhaseReflection, 8> kReflections{{
-    {"chlorite", "001", 14.2},
-    {"kaolinite", "001", 7.16},
-    {"chlorite", "002", 7.1},
-    {"chlorite", "003", 4.73},
-    {"quartz", "100", 4.26},
-    {"kaolinite", "002", 3.58},
-    {"chlorite", "004", 3.54},
-    {"quartz", "101", 3.34},
-}};
+// The basal orders of a component drawn and named.
+constexpr int kComponentOrders = 8;
 
 }  // namespace
 
-std::span<const PhaseReflection> OtherPhaseReflections() {
-    return kReflections;
+const std::vector<PhaseReflection>& OtherPhaseReflections() {
+    // The usual d-spacings of the strongest reflections, rounded as tables of
+    // clay mineralogy give them; the shipped reference_lines.dat holds them too.
+    static const std::vector<PhaseReflection> table{
+        {"chlorite", "001", 14.2}, {"kaolinite", "001", 7.16}, {"chlorite", "002", 7.1},
+        {"chlorite", "003", 4.73}, {"quartz", "100", 4.26},    {"kaolinite", "002", 3.58},
+        {"chlorite", "004", 3.54}, {"quartz", "101", 3.34},
+    };
+    return table;
 }
 
-std::vector<PhaseReflection> PhaseReflectionsNear(double twoTheta, double wavelength,
+std::vector<PhaseReflection> PhaseReflectionsNear(const std::vector<PhaseReflection>& table,
+                                                  double twoTheta, double wavelength,
                                                   double tolerance) {
-    std::vector<std::pair<double, PhaseReflection>> near;
-    for (const PhaseReflection& r : kReflections) {
+    std::vector<std::pair<double, const PhaseReflection*>> near;
+    for (const PhaseReflection& r : table) {
         const double angle = BraggAngle(r.d, wavelength);
         const double gap = std::abs(angle - twoTheta);
         if (std::isfinite(angle) && gap <= tolerance) {
-            near.emplace_back(gap, r);
+            near.emplace_back(gap, &r);
         }
     }
     std::stable_sort(near.begin(), near.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<PhaseReflection> result;
     for (const auto& [gap, r] : near) {
-        result.push_back(r);
+        result.push_back(*r);
     }
     return result;
+}
+
+std::vector<PhaseReflection> PhaseReflectionsNear(double twoTheta, double wavelength,
+                                                  double tolerance) {
+    return PhaseReflectionsNear(OtherPhaseReflections(), twoTheta, wavelength, tolerance);
+}
+
+std::string ReflectionLabel(const PhaseReflection& reflection) {
+    std::string label = reflection.phase;
+    if (reflection.component) {
+        // A component's orders are D/l: two decimals, as the order ticks read.
+        if (!reflection.hkl.empty()) {
+            label += " " + reflection.hkl;
+        }
+        return label + " " + FormatDecimal(reflection.d, 'f', 2) + " Å";
+    }
+    return label + " " + FormatCsvNumber(reflection.d, 4) + " Å";
+}
+
+std::vector<PhaseReflection> WithComponentSeries(std::vector<PhaseReflection> table, double d1,
+                                                 double d2, const std::string& d1Name,
+                                                 const std::string& d2Name, double minimumD) {
+    const auto add = [&](double d, const std::string& name, const char* fallback) {
+        if (!(d > 0.0) || !std::isfinite(d)) {
+            return;
+        }
+        for (int l = 1; l <= kComponentOrders; ++l) {
+            const double spacing = d / l;
+            if (spacing < minimumD) {
+                break;
+            }
+            PhaseReflection r;
+            r.phase = name.empty() ? fallback : name;
+            r.hkl = FormatOrderLabel(l);
+            r.d = spacing;
+            r.component = true;
+            table.push_back(std::move(r));
+        }
+    };
+    add(d1, d1Name, "D1");
+    add(d2, d2Name, "D2");
+    return table;
 }
 
 }  // namespace lemvo

@@ -25,6 +25,7 @@ expected=(
     ./usr/share/doc/lemvo/help.md ./usr/share/doc/lemvo/copyright
     ./usr/share/doc/lemvo/changelog.gz
     ./usr/share/lemvo/minerals.dat ./usr/share/lemvo/standard.pks
+    ./usr/share/lemvo/reference_lines.dat
     "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-pattern-readers.so"
 )
 for size in 16 22 24 32 48 64 128 256; do

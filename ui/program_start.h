@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/sample_directories.h"
+
 namespace lemvo {
 
 // What the command line of the window program asks for: `lemvo FILE…` opens
@@ -45,12 +47,6 @@ struct WorkingDirectoryNote {
     std::filesystem::path sampleDirectory;  // where the samples are, empty if nowhere
     bool mineralListMissing = false;
 };
-
-// The folders that may hold the sample files, in the order they are tried:
-// the package's share folder beside the program (<bin>/../share/lemvo), the
-// system's /usr/share/lemvo, and for a program run from its build tree the
-// sources' data folder.
-std::vector<std::filesystem::path> SampleDirectories(const std::filesystem::path& executable);
 
 // Copies minerals.dat and standard.pks from the first of `sampleDirectories`
 // that has them into `directory` when it is empty (hidden entries aside), each
