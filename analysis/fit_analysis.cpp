@@ -11,8 +11,8 @@ InstrumentCorrection CorrectForInstrument(PeakInput& input, const AnalysisSettin
     if (!settings.instrument)
         return correction;
     correction.applied = true;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
+        const int l = i.Number();
         const float position = input.peaks.position[i];
         const float breadth = input.peaks.breadth[i];
         CorrectedBreadth& c = correction.orders[i];
@@ -45,8 +45,8 @@ InstrumentCorrection CorrectForInstrument(PeakInput& input, const AnalysisSettin
 }
 
 int OrderWithoutBreadthError(const PeakInput& input) {
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
+        const int l = i.Number();
         if (input.peaks.selected[i] != 1)
             continue;
         const double e = input.breadthError[i];
@@ -56,11 +56,9 @@ int OrderWithoutBreadthError(const PeakInput& input) {
     return 0;
 }
 
-std::vector<double> BetaCosThetaErrors(const PeakSet& peaks,
-                                       const std::array<double, kOrderCount + 1>& breadthError) {
+std::vector<double> BetaCosThetaErrors(const PeakSet& peaks, const PerOrder<double>& breadthError) {
     std::vector<double> errors;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
         if (peaks.selected[i] == 1)
             errors.push_back(BetaCosThetaStandardError(peaks.position[i], breadthError[i]));
     }

@@ -28,7 +28,7 @@ struct AnalysisSettings {
 // The instrument correction of one input, per order 1 ... 8.
 struct InstrumentCorrection {
     bool applied = false;
-    std::array<CorrectedBreadth, kOrderCount + 1> orders{};
+    PerOrder<CorrectedBreadth> orders{};
     // What the correction did to used orders, one line each ("order 3: ...").
     std::vector<std::string> notes;
 };
@@ -46,8 +46,7 @@ int OrderWithoutBreadthError(const PeakInput& input);
 
 // The standard errors of β cos θ of the used orders, in order, from the
 // breadths' standard errors (°2θ) and the positions.
-std::vector<double> BetaCosThetaErrors(const PeakSet& peaks,
-                                       const std::array<double, kOrderCount + 1>& breadthError);
+std::vector<double> BetaCosThetaErrors(const PeakSet& peaks, const PerOrder<double>& breadthError);
 
 // The statistics of one computed fit and its per-order table.
 struct FitAnalysis {

@@ -246,7 +246,7 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
                 "</td><td class=\"n\">" + SignificantText(r.d, 5) + "</td>";
         std::string breadth = SignificantText(r.breadth, 4);
         if (c.correction.applied) {
-            const CorrectedBreadth& b = c.correction.orders[static_cast<std::size_t>(r.order)];
+            const CorrectedBreadth& b = c.correction.orders[Order(r.order)];
             html +=
                 "<td class=\"n\">" + SignificantText(static_cast<float>(b.measured), 6) + "</td>";
             if (b.status == CorrectedBreadth::Status::kNotPositive) {

@@ -9,8 +9,8 @@ void TakePeakAssignment(const PeakAssignment& assignment, PeakInput& input) {
     input.peaks = assignment.peaks;
     input.hasBreadthErrors = assignment.hasBreadthErrors;
     input.breadthError = assignment.breadthError;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
+        const int l = i.Number();
         if (assignment.line[i] != 0) {
             input.lines[PositionLine(l)] = FormatCsvFloat(input.peaks.position[i]);
             input.lines[BreadthLine(l)] = FormatCsvFloat(input.peaks.breadth[i]);

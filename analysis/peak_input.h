@@ -21,14 +21,14 @@ struct PeakInput {
     // Standard errors of the breadths (°2θ), where the input gives them (a peak
     // table's error column); the weighted fit needs them.
     bool hasBreadthErrors = false;
-    std::array<double, kOrderCount + 1> breadthError{};
+    PerOrder<double> breadthError{};
     // The Lorentzian fraction of each order's peak where a pattern fit gives
     // it; not-a-number elsewhere, where the instrument correction takes the
     // instrument's.
-    std::array<double, kOrderCount + 1> eta = NotMeasuredEta();
+    PerOrder<double> eta = NotMeasuredEta();
 
-    static constexpr std::array<double, kOrderCount + 1> NotMeasuredEta() {
-        std::array<double, kOrderCount + 1> values{};
+    static constexpr PerOrder<double> NotMeasuredEta() {
+        PerOrder<double> values{};
         values.fill(std::numeric_limits<double>::quiet_NaN());
         return values;
     }

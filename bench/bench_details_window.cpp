@@ -32,16 +32,16 @@ void BM_DetailsRefresh(benchmark::State& state) {
     constexpr float kBreadths[] = {0.40f, 0.55f, 0.25f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f};
     gDSpacingPair = DSpacingPair{14.2f, 10.0f};
     for (int l = 1; l <= kOrderCount; ++l) {
-        gPeakSet.position[l] = kPositions[l - 1];
-        gPeakSet.breadth[l] = kBreadths[l - 1];
-        gPeakSet.selected[l] = 1;
+        gPeakSet.position[Order(l)] = kPositions[l - 1];
+        gPeakSet.breadth[Order(l)] = kBreadths[l - 1];
+        gPeakSet.selected[Order(l)] = 1;
     }
     RecomputeFit();
     TDetailsWindow window;
     window.show();
     // Order 8 switched off and on in turn, so every text changes.
     for (auto _ : state) {
-        gPeakSet.selected[8] = gPeakSet.selected[8] == 1 ? 0 : 1;
+        gPeakSet.selected[Order(8)] = gPeakSet.selected[Order(8)] == 1 ? 0 : 1;
         RecomputeFit();
         NotifyFitRecomputed();
         QApplication::processEvents();  // the fit view's repaint

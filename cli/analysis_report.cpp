@@ -100,7 +100,7 @@ void WriteInstrumentMembers(JsonWriter& json, const InstrumentCorrection& correc
     json.Key("orders");
     json.BeginArray();
     for (int l = 1; l <= kOrderCount; ++l) {
-        const CorrectedBreadth& c = correction.orders[static_cast<std::size_t>(l)];
+        const CorrectedBreadth& c = correction.orders[Order(l)];
         json.BeginObject();
         json.Member("order", l);
         json.Member("measured", static_cast<float>(c.measured));
@@ -130,7 +130,7 @@ void WriteInstrumentText(std::ostream& out, const InstrumentCorrection& correcti
     table.AddColumn("Corrected (°2θ)", Align::kRight);
     table.AddColumn("Status", Align::kLeft);
     for (int l = 1; l <= kOrderCount; ++l) {
-        const CorrectedBreadth& c = correction.orders[static_cast<std::size_t>(l)];
+        const CorrectedBreadth& c = correction.orders[Order(l)];
         std::string status = CorrectionStatusText(c.status);
         if (c.extrapolated)
             status += ", extrapolated";

@@ -181,9 +181,7 @@ bool HasDecimalComma(std::string_view text) {
 std::optional<OrderFlags> ParseOrderList(std::string_view text) {
     OrderFlags flags{};
     if (text == "all") {
-        for (int l = 1; l <= kOrderCount; ++l) {
-            flags[static_cast<std::size_t>(l)] = 1;
-        }
+        flags.fill(1);
         return flags;
     }
     // Items are single digits 1 ... 8, separated by single commas.
@@ -192,7 +190,7 @@ std::optional<OrderFlags> ParseOrderList(std::string_view text) {
         if (i >= text.size() || text[i] < '1' || text[i] > '0' + kOrderCount) {
             return std::nullopt;
         }
-        flags[static_cast<std::size_t>(text[i] - '0')] = 1;
+        flags[Order(text[i] - '0')] = 1;
         ++i;
         if (i == text.size()) {
             return flags;

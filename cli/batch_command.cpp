@@ -107,7 +107,7 @@ std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
     for (const FittedPeak& row : fit.peaks) {
         if (row.status != PeakStatus::kFitted || row.order < 1 || row.order > kOrderCount)
             continue;
-        const auto l = static_cast<std::size_t>(row.order);
+        const Order l(row.order);
         const double b = ChosenBreadth(row, breadth);
         if (!(row.position > 0.0 && row.position < 180.0 && b > 0.0 && b < 180.0))
             continue;
@@ -193,9 +193,9 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     OrderQTable table;
     RecomputeFit(row.pair, input.peaks, table, row.fit);
     row.n = FitPointCount(row.fit);
-    for (int l = 1; l <= kOrderCount; ++l) {
-        if (input.peaks.selected[static_cast<std::size_t>(l)] == 1)
-            row.orders.push_back(l);
+    for (const Order l : kOrders) {
+        if (input.peaks.selected[l] == 1)
+            row.orders.push_back(l.Number());
     }
     row.meanSize = MeanSizeWith(row.fit.slope, row.fit.intercept, row.wavelength.value);
     row.statistics = AnalyseFit(input, table, row.fit, options).statistics;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,18 @@ void WritePairTable(std::ostream& out, const DSpacingPair& pair) {
     table.Write(out);
 }
 
+// "key": [values of orders 1 ... 8] on one line.
+void WriteOrderFloats(JsonWriter& json, std::string_view key, const OrderFloats& values) {
+    json.Key(key);
+    json.BeginArray(JsonWriter::Layout::kInline);
+    for (const float value : values) {
+        json.Float(value);
+    }
+    json.EndArray();
+}
+
 // "key": [values[1], ..., values[count]] on one line.
-void WriteFloatArray(JsonWriter& json, std::string_view key, const OrderFloats& values, int count) {
+void WriteFloatArray(JsonWriter& json, std::string_view key, const PointFloats& values, int count) {
     json.Key(key);
     json.BeginArray(JsonWriter::Layout::kInline);
     for (int k = 1; k <= count; ++k) {
@@ -43,13 +54,12 @@ void WriteFloatArray(JsonWriter& json, std::string_view key, const OrderFloats& 
     json.EndArray();
 }
 
-// "key": [texts[1], ..., texts[8]] on one line.
-void WriteTextArray(JsonWriter& json, std::string_view key,
-                    const std::array<std::string, kOrderCount + 1>& texts) {
+// "key": [texts...] on one line.
+void WriteTextArray(JsonWriter& json, std::string_view key, std::span<const std::string> texts) {
     json.Key(key);
     json.BeginArray(JsonWriter::Layout::kInline);
-    for (int k = 1; k <= kOrderCount; ++k) {
-        json.String(texts[static_cast<std::size_t>(k)]);
+    for (const std::string& text : texts) {
+        json.String(text);
     }
     json.EndArray();
 }
@@ -72,8 +82,8 @@ void WriteQTable(std::ostream& out, const DSpacingPair& pair, const OrderFloats&
     TextTable table;
     table.AddColumn("Order", Align::kLeft);
     table.AddColumn("Q", Align::kRight);
-    for (int l = 1; l <= kOrderCount; ++l) {
-        table.AddRow({FormatOrderLabel(l), qTexts[static_cast<std::size_t>(l)]});
+    for (const Order l : kOrders) {
+        table.AddRow({FormatOrderLabel(l.Number()), qTexts[l]});
     }
     table.Write(out);
     out << '\n';
@@ -90,7 +100,7 @@ void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats
     // as its texts are "n/a".
     const bool ranked = AllOrdersHaveQ(q);
 
-    WriteFloatArray(json, "q", q, kOrderCount);
+    WriteOrderFloats(json, "q", q);
     WriteTextArray(json, "q_text", qTexts);
     json.Key("rank");
     json.BeginArray(JsonWriter::Layout::kInline);
@@ -102,7 +112,7 @@ void WriteQMembers(JsonWriter& json, const DSpacingPair& pair, const OrderFloats
         }
     }
     json.EndArray();
-    WriteTextArray(json, "rank_text", rankTexts);
+    WriteTextArray(json, "rank_text", std::span(rankTexts).subspan(1));  // ranks 1 ... 8
 }
 
 void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair& pair,
@@ -119,8 +129,8 @@ void WriteFitTable(std::ostream& out, const PeakInput& input, const DSpacingPair
     peaks.AddColumn("β cos θ (rad)", Align::kRight);
     peaks.AddColumn("Q", Align::kRight);
     int k = 0;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
+        const int l = i.Number();
         const bool used = input.peaks.selected[i] == 1;
         std::string x = "-";
         if (used) {
@@ -154,9 +164,9 @@ void WriteFitMembers(JsonWriter& json, const PeakInput& input, const DSpacingPai
     WriteQMembers(json, pair, table.Q);
     json.Key("orders");
     json.BeginArray(JsonWriter::Layout::kInline);
-    for (int l = 1; l <= kOrderCount; ++l) {
-        if (input.peaks.selected[static_cast<std::size_t>(l)] == 1) {
-            json.Int(l);
+    for (const Order l : kOrders) {
+        if (input.peaks.selected[l] == 1) {
+            json.Int(l.Number());
         }
     }
     json.EndArray();

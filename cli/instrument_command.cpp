@@ -85,8 +85,7 @@ int ReadStandardPeaks(const std::string& path, std::vector<StandardPeak>& peaks,
         PeakSet set;
         DSpacingPair pair;
         ApplyPeakFileLines(ReadPeakLines(reader), set, pair);
-        for (int l = 1; l <= kOrderCount; ++l) {
-            const auto i = static_cast<std::size_t>(l);
+        for (const Order i : kOrders) {
             if (set.selected[i] == 1)
                 peaks.push_back({set.position[i], set.breadth[i], std::nan("")});
         }

@@ -123,9 +123,7 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
             return kExitUsage;
         }
         OrderFlags flags{};
-        for (int l = 1; l <= kOrderCount; ++l) {
-            flags[static_cast<std::size_t>(l)] = 1;
-        }
+        flags.fill(1);
         if (const std::optional<std::string> text = args.Value("--orders")) {
             const std::optional<OrderFlags> given = ParseOrderList(*text);
             if (!given) {
@@ -137,9 +135,9 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
             }
             flags = *given;
         }
-        for (int l = 1; l <= kOrderCount; ++l) {
-            if (flags[static_cast<std::size_t>(l)] == 1) {
-                request.orders.push_back(l);
+        for (const Order l : kOrders) {
+            if (flags[l] == 1) {
+                request.orders.push_back(l.Number());
             }
         }
     }

@@ -151,7 +151,7 @@ void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
 
     // A disc and a label for each selected order. An order whose Q (or x) is
     // not a number has no place on the canvas and is left out.
-    for (int l = 1; l <= kOrderCount; ++l) {
+    for (const Order l : kOrders) {
         // Rounded once after the scaling, not before it as the fit stores x:
         // rounding first could move a disc by a unit from where it belongs.
         const float x = StoreFloat(UnroundedBetaCosTheta(peaks.position[l], peaks.breadth[l]) *
@@ -164,7 +164,7 @@ void DrawPlot(DrawingSurface& surface, int targetWidth, const PeakSet& peaks,
         const double py = y;
         surface.Ellipse(*Coordinate(px - 4), *Coordinate(py - 4), *Coordinate(px + 4),
                         *Coordinate(py + 4));
-        surface.TextOut(*Coordinate(px + 18), *Coordinate(py - 8), FormatOrderLabel(l));
+        surface.TextOut(*Coordinate(px + 18), *Coordinate(py - 8), FormatOrderLabel(l.Number()));
     }
 
     // The points are drawn: their brush goes.

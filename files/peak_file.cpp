@@ -65,9 +65,9 @@ PeakFileLines ReadPeakFileLines(const std::string& path) {
 }
 
 void ApplyPeakFileLines(const PeakFileLines& lines, PeakSet& peaks, DSpacingPair& pair) {
-    for (int l = 1; l <= kOrderCount; ++l) {
-        peaks.position[l] = ReadNumber(lines[PositionLine(l)]);
-        peaks.breadth[l] = ReadNumber(lines[BreadthLine(l)]);
+    for (const Order l : kOrders) {
+        peaks.position[l] = ReadNumber(lines[PositionLine(l.Number())]);
+        peaks.breadth[l] = ReadNumber(lines[BreadthLine(l.Number())]);
     }
     pair.D1 = ReadNumber(lines[kD1Line]);
     pair.D2 = ReadNumber(lines[kD2Line]);
@@ -80,11 +80,11 @@ void ReadDefaultPeakTokens(TextReader& reader, PeakSet& peaks) {
             target = *value;
         }
     };
-    for (int l = 1; l <= kOrderCount; ++l) {
-        extract(peaks.position[l]);
+    for (float& position : peaks.position) {
+        extract(position);
     }
-    for (int l = 1; l <= kOrderCount; ++l) {
-        extract(peaks.breadth[l]);
+    for (float& breadth : peaks.breadth) {
+        extract(breadth);
     }
 }
 
@@ -94,7 +94,7 @@ void ReadDefaultPeakValues(const std::string& path, PeakSet& peaks) {
 }
 
 void DeriveSelection(PeakSet& peaks) {
-    for (int l = 1; l <= kOrderCount; ++l) {
+    for (const Order l : kOrders) {
         peaks.selected[l] = peaks.position[l] > 0 && peaks.breadth[l] > 0 ? 1 : 0;
     }
 }

@@ -527,11 +527,11 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
     PeakAssignment assignment;
     assignment.breadthError.fill(std::numeric_limits<double>::quiet_NaN());
     assignment.hasBreadthErrors = table.hasErrorColumn;
-    std::array<double, kOrderCount + 1> distance{};
-    std::array<double, kOrderCount + 1> position{};  // as in the table, for the notes
+    PerOrder<double> distance{};
+    PerOrder<double> position{};  // as in the table, for the notes
 
     auto place = [&](const PeakTableRow& row, int order, double howFar) {
-        const auto l = static_cast<std::size_t>(order);
+        const Order l(order);
         assignment.peaks.position[l] = static_cast<float>(row.position);
         assignment.peaks.breadth[l] = static_cast<float>(row.breadth);
         assignment.breadthError[l] = row.breadthError;
@@ -542,7 +542,7 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
 
     if (table.hasOrderColumn) {
         for (const PeakTableRow& row : table.rows) {
-            const auto l = static_cast<std::size_t>(row.order);
+            const Order l(row.order);
             if (assignment.line[l] != 0) {
                 assignment.error = "line " + std::to_string(row.line) + ": order " +
                                    std::to_string(row.order) + " given twice (also line " +
@@ -559,9 +559,9 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
             return assignment;
         }
         // Expected places of every order, as 2θ ranges between the two components.
-        std::array<double, kOrderCount + 1> low{}, high{}, main{};
-        for (int l = 1; l <= kOrderCount; ++l) {
-            const auto i = static_cast<std::size_t>(l);
+        PerOrder<double> low{}, high{}, main{};
+        for (const Order i : kOrders) {
+            const int l = i.Number();
             main[i] = BraggAngle(d1 / static_cast<double>(l), wavelength);
             const double m = std::round(l * static_cast<double>(d2) / d1);
             const double other = m >= 1.0 ? BraggAngle(d2 / m, wavelength) : main[i];
@@ -570,12 +570,13 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
             if (std::isnan(main[i]))
                 low[i] = high[i] = other;
         }
-        const double tolerance = std::isnan(main[1]) ? 5.0 : 0.5 * main[1];
+        const Order first(1);
+        const double tolerance = std::isnan(main[first]) ? 5.0 : 0.5 * main[first];
         for (const PeakTableRow& row : table.rows) {
             int best = 0;
             double bestDistance = 0.0;
-            for (int l = 1; l <= kOrderCount; ++l) {
-                const auto i = static_cast<std::size_t>(l);
+            for (const Order i : kOrders) {
+                const int l = i.Number();
                 if (std::isnan(low[i]))
                     continue;
                 // Inside the range every place is possible; a tenth of the
@@ -597,7 +598,7 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
                                            " °2θ lies near no order's place; left out");
                 continue;
             }
-            const auto i = static_cast<std::size_t>(best);
+            const Order i(best);
             if (assignment.line[i] != 0) {
                 const bool nearer = bestDistance < distance[i];
                 const int kept = nearer ? row.line : assignment.line[i];
@@ -615,8 +616,7 @@ PeakAssignment AssignPeakOrders(const PeakTable& table, float d1, float d2, doub
         }
     }
     bool any = false;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
         assignment.peaks.selected[i] =
             (assignment.peaks.position[i] > 0.0f && assignment.peaks.breadth[i] > 0.0f) ? 1 : 0;
         any = any || assignment.line[i] != 0;

@@ -90,10 +90,10 @@ struct PeakAssignment {
     bool ok = false;
     std::string error;
     PeakSet peaks;  // positions and breadths of the orders found, selection derived
-    std::array<double, kOrderCount + 1> breadthError{};  // NaN where none
-    bool hasBreadthErrors = false;                       // every assigned order has one
-    std::array<int, kOrderCount + 1> line{};             // table line of each order, 0: none
-    std::vector<std::string> notes;                      // peaks left out, and why
+    PerOrder<double> breadthError{};  // NaN where none
+    bool hasBreadthErrors = false;    // every assigned order has one
+    PerOrder<int> line{};             // table line of each order, 0: none
+    std::vector<std::string> notes;   // peaks left out, and why
 };
 
 // Assigns the rows to orders: by the order column where there is one (an order

@@ -28,8 +28,8 @@ Json Number(double value) {
 
 Json FloatArray(const OrderFloats& values) {
     Json array = Json::array();
-    for (int l = 1; l <= kOrderCount; ++l) {
-        array.push_back(Number(values[static_cast<std::size_t>(l)]));
+    for (const float value : values) {
+        array.push_back(Number(value));
     }
     return array;
 }
@@ -193,12 +193,12 @@ void ReadFloats(Reader& reader, const char* key, OrderFloats& values) {
     if (!array) {
         return;
     }
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const Json& value = (*array)[static_cast<std::size_t>(l - 1)];
+    for (const Order l : kOrders) {
+        const Json& value = (*array)[static_cast<std::size_t>(l.Row())];
         if (value.is_null()) {
-            values[static_cast<std::size_t>(l)] = std::numeric_limits<float>::quiet_NaN();
+            values[l] = std::numeric_limits<float>::quiet_NaN();
         } else if (value.is_number()) {
-            values[static_cast<std::size_t>(l)] = static_cast<float>(value.get<double>());
+            values[l] = static_cast<float>(value.get<double>());
         } else {
             reader.Fail(key, "holds an entry that is not a number");
             return;
@@ -334,8 +334,8 @@ bool ReadAnalysis(const Json& object, SessionAnalysis& a, std::string& error) {
     ReadFloats(r, "breadth", a.breadth);
     std::array<bool, kOrderCount> selected{};
     if (ReadList(r, "selected", selected)) {
-        for (int l = 1; l <= kOrderCount; ++l) {
-            a.selected[static_cast<std::size_t>(l)] = selected[static_cast<std::size_t>(l - 1)];
+        for (const Order l : kOrders) {
+            a.selected[l] = selected[static_cast<std::size_t>(l.Row())];
         }
     }
     a.d1 = r.Float("d1");
@@ -396,8 +396,8 @@ std::string SessionText(const Session& s) {
         analysis["position"] = FloatArray(a.position);
         analysis["breadth"] = FloatArray(a.breadth);
         Json selected = Json::array();
-        for (int l = 1; l <= kOrderCount; ++l) {
-            selected.push_back(a.selected[static_cast<std::size_t>(l)] != 0);
+        for (const std::int16_t flag : a.selected) {
+            selected.push_back(flag != 0);
         }
         analysis["selected"] = selected;
         analysis["d1"] = Number(a.d1);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lemvo::PeakSet peaks;
     lemvo::DSpacingPair pair;
     lemvo::ApplyPeakFileLines(lines, peaks, pair);
-    for (int l = 1; l <= lemvo::kOrderCount; ++l) {
+    for (const lemvo::Order l : lemvo::kOrders) {
         LEMVO_FUZZ_CHECK(std::isfinite(peaks.position[l]) && std::isfinite(peaks.breadth[l]));
         LEMVO_FUZZ_CHECK(peaks.selected[l] == (peaks.position[l] > 0 && peaks.breadth[l] > 0));
     }

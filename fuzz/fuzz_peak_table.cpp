@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const lemvo::PeakAssignment a = lemvo::AssignPeakOrders(result.table, 14.2f, 10.0f, 1.541838);
     if (a.ok) {
-        for (int l = 1; l <= lemvo::kOrderCount; ++l) {
-            const auto i = static_cast<std::size_t>(l);
+        for (const lemvo::Order i : lemvo::kOrders) {
             LEMVO_FUZZ_CHECK((a.line[i] != 0) == (a.peaks.selected[i] == 1));
             LEMVO_FUZZ_CHECK(a.line[i] == 0 ||
                              (a.peaks.position[i] > 0.0f && a.peaks.breadth[i] > 0.0f));

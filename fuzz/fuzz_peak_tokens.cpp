@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool failed = false;
     for (int i = 0; i < 16; ++i) {
         std::optional<float> value = single.ReadToken();
-        float stored = i < 8 ? peaks.position[i + 1] : peaks.breadth[i - 7];
+        float stored =
+            i < 8 ? peaks.position[lemvo::Order(i + 1)] : peaks.breadth[lemvo::Order(i - 7)];
         if (value) {
             LEMVO_FUZZ_CHECK(!failed);
             LEMVO_FUZZ_CHECK(std::isfinite(*value));

@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.pair.D1 = take.Value<float>();
     input.pair.D2 = take.Value<float>();
     const auto selected = take.Value<std::uint8_t>();
-    for (int order = 1; order <= lemvo::kOrderCount; ++order) {
-        const auto k = static_cast<std::size_t>(order);
+    for (const lemvo::Order k : lemvo::kOrders) {
+        const int order = k.Number();
         input.peaks.position[k] = take.Value<float>();
         input.peaks.breadth[k] = take.Value<float>();
         input.peaks.selected[k] = static_cast<std::int16_t>((selected >> (order - 1)) & 1);

@@ -19,7 +19,7 @@ bool IsDegenerate(const BreadthQFit& fit, int count) {
 
 }  // namespace
 
-bool AllEqual(const OrderFloats& values, int count) {
+bool AllEqual(const PointFloats& values, int count) {
     for (int k = 2; k <= count; ++k) {
         if (!(values[k] == values[1])) {
             return false;
@@ -131,7 +131,7 @@ void RecomputeFit(const DSpacingPair& pair, const PeakSet& peaks, OrderQTable& t
                   BreadthQFit& fit) {
     table.Q = ComputeOrderQ(pair.D1, pair.D2);
     int k = 0;
-    for (int l = 1; l <= kOrderCount; ++l) {
+    for (const Order l : kOrders) {
         if (peaks.selected[l] == 1) {
             ++k;
             fit.x[k] = BetaCosTheta(peaks.position[l], peaks.breadth[l]);

@@ -12,8 +12,8 @@ namespace lemvo {
 // order number, and the least-squares line through them. slope, intercept and R
 // are not-a-number when the fit is degenerate.
 struct BreadthQFit {
-    OrderFloats x{};
-    OrderFloats y{};
+    PointFloats x{};
+    PointFloats y{};
     float n = 0.0f;
     float slope = 0.0f;
     float intercept = 0.0f;
@@ -26,7 +26,7 @@ extern BreadthQFit gBreadthQFit;
 // (RecomputeFit always sets it so), 0 for any other n.
 int FitPointCount(const BreadthQFit& fit);
 // Whether values[1 ... count] are all equal (true for fewer than two).
-bool AllEqual(const OrderFloats& values, int count);
+bool AllEqual(const PointFloats& values, int count);
 // β cos θ of a peak (position and breadth in degrees 2θ): the breadth in
 // radians times the cosine of half the position angle, in double precision;
 // BetaCosTheta is the value the fit stores, rounded to a 32-bit float.

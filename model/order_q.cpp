@@ -9,8 +9,8 @@ OrderQTable gOrderQTable;
 OrderFloats ComputeOrderQ(float d1, float d2) {
     const float ratio = OrderRatio(d1, d2);
     OrderFloats q{};
-    for (int l = 1; l <= kOrderCount; ++l) {
-        q[l] = OrderQ(l, ratio);
+    for (const Order l : kOrders) {
+        q[l] = OrderQ(l.Number(), ratio);
     }
     return q;
 }
@@ -22,31 +22,31 @@ OrderNumbers RankOrders(const OrderFloats& q) {
         // A ranked order's work value is 0, below the start value, so it is
         // never picked again; a Q that is not a number is never picked either.
         float best = 1.0e-5f;
-        int index = 1;
-        for (int l = 1; l <= kOrderCount; ++l) {
+        Order index(1);
+        for (const Order l : kOrders) {
             if (work[l] > best) {
                 best = work[l];
                 index = l;
             }
         }
-        order[k] = index;
+        order[k] = index.Number();
         work[index] = 0.0f;
     }
     return order;
 }
 
 bool AllOrdersHaveQ(const OrderFloats& q) {
-    for (int l = 1; l <= kOrderCount; ++l) {
-        if (!std::isfinite(q[l])) {
+    for (const float value : q) {
+        if (!std::isfinite(value)) {
             return false;
         }
     }
     return true;
 }
 
-std::array<std::string, kOrderCount + 1> FormatQTexts(const OrderFloats& q) {
-    std::array<std::string, kOrderCount + 1> texts;
-    for (int l = 1; l <= kOrderCount; ++l) {
+PerOrder<std::string> FormatQTexts(const OrderFloats& q) {
+    PerOrder<std::string> texts;
+    for (const Order l : kOrders) {
         texts[l] = FormatFixed3(q[l]);
     }
     return texts;

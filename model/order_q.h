@@ -55,8 +55,8 @@ OrderNumbers RankOrders(const OrderFloats& q);
 bool AllOrdersHaveQ(const OrderFloats& q);
 
 // Texts of the Q labels ("%.3f", "n/a") and of the rank labels ("00%d"; all
-// "n/a" when any Q is n/a). Index 1 ... 8.
-std::array<std::string, kOrderCount + 1> FormatQTexts(const OrderFloats& q);
+// "n/a" when any Q is n/a), by order and by rank 1 ... 8.
+PerOrder<std::string> FormatQTexts(const OrderFloats& q);
 std::array<std::string, kOrderCount + 1> FormatRankTexts(const OrderFloats& q,
                                                          const OrderNumbers& order);
 

@@ -3,13 +3,17 @@
 #include <array>
 #include <cstdint>
 
+#include "model/per_order.h"
+
 namespace lemvo {
 
-inline constexpr int kOrderCount = 8;
+// The records' per-order values, indexed by the order (model/per_order.h).
+using OrderFloats = PerOrder<float>;
+using OrderFlags = PerOrder<std::int16_t>;
 
-// Per-order arrays are indexed by order number 1 ... 8; index 0 is unused.
-using OrderFloats = std::array<float, kOrderCount + 1>;
-using OrderFlags = std::array<std::int16_t, kOrderCount + 1>;
-using OrderNumbers = std::array<int, kOrderCount + 1>;
+// Numbered 1 ... 8 by something other than the order, index 0 unused: the
+// breadth–Q fit's points k (the k-th selected order) and the ranking's places.
+using PointFloats = std::array<float, kOrderCount + 1>;
+using OrderNumbers = std::array<int, kOrderCount + 1>;  // by rank: the order at each place
 
 }  // namespace lemvo

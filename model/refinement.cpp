@@ -95,11 +95,11 @@ struct FixedAbscissae {
 FixedAbscissae PrepareAbscissae(const PeakSet& peaks) {
     FixedAbscissae a;
     GridRatingInput& in = a.rating;
-    OrderFloats x{};
-    for (int l = 1; l <= kOrderCount; ++l) {
+    PointFloats x{};
+    for (const Order l : kOrders) {
         if (peaks.selected[l] == 1) {
             ++in.count;
-            in.order[in.count - 1] = l;
+            in.order[in.count - 1] = l.Number();
             x[in.count] = BetaCosTheta(peaks.position[l], peaks.breadth[l]);
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "model/diffraction.h"
 #include "model/order_q.h"
@@ -21,7 +22,11 @@ double RatingOf(std::span<const AssignedReflection> reflections, const std::vect
     for (std::size_t k = 0; k < reflections.size(); ++k) {
         const AssignedReflection& r = reflections[k];
         const double x = r.breadth * kPi / 180.0 * std::cos(r.position * kPi / 360.0);
-        const double y = q[static_cast<std::size_t>(orders[k])];
+        const std::optional<Order> order = Order::Of(orders[k]);
+        if (!order) {
+            return std::numeric_limits<double>::quiet_NaN();  // a reflection of no order
+        }
+        const double y = q[*order];
         sx += x;
         sy += y;
         sxx += x * x;

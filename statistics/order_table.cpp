@@ -23,10 +23,9 @@ double DSpacingAt(double position, double wavelength) {
 OrderTable BuildOrderTable(const PeakSet& peaks, const OrderQTable& table,
                            const LineStatistics& statistics) {
     OrderTable rows;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
-        OrderRow& row = rows[i - 1];
-        row.order = l;
+    for (const Order i : kOrders) {
+        OrderRow& row = rows[i];
+        row.order = i.Number();
         row.used = peaks.selected[i] == 1;
         row.position = peaks.position[i];
         row.breadth = peaks.breadth[i];

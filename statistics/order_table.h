@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 #include "model/order_q.h"
 #include "model/order_tables.h"
 #include "model/peak_set.h"
@@ -25,7 +23,7 @@ struct OrderRow {
     OrderRow();
 };
 
-using OrderTable = std::array<OrderRow, kOrderCount>;
+using OrderTable = PerOrder<OrderRow>;
 
 // Rows for orders 1 ... 8. x, the fitted Q and the residual stand for the
 // orders used and for every other order whose position and breadth are both

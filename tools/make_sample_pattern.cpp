@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         r.d = 1.0 / inverse;
         r.position = BraggAngle(r.d, kAlpha1);
         r.height = kHeights[static_cast<std::size_t>(l - 1)];
-        r.q = q[l];
+        r.q = q[lemvo::Order(l)];
         const double cosTheta = std::cos(Radians(r.position / 2.0));
         const double betaRadians = (kAlpha1 / kSize + kSlope * r.q) / cosTheta;
         r.integralBreadth = Degrees(betaRadians);

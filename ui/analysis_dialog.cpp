@@ -98,7 +98,7 @@ LRESULT TAnalysisDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
 
 void TAnalysisDialog::SetupWindow() {
     for (int l = 1; l <= kOrderCount; ++l) {
-        gPeakSet.selected[l] = 0;
+        gPeakSet.selected[Order(l)] = 0;
     }
     TDialog::SetupWindow();
 
@@ -119,14 +119,14 @@ void TAnalysisDialog::SetupWindow() {
 
     ReadDefaultPeakValues(kDefaultPeakFileName, gPeakSet);
     for (int l = 1; l <= kOrderCount; ++l) {
-        SetDlgItemText(ids::PositionEdit(l), FormatFixed3(gPeakSet.position[l]));
-        SetDlgItemText(ids::BreadthEdit(l), FormatFixed3(gPeakSet.breadth[l]));
+        SetDlgItemText(ids::PositionEdit(l), FormatFixed3(gPeakSet.position[Order(l)]));
+        SetDlgItemText(ids::BreadthEdit(l), FormatFixed3(gPeakSet.breadth[Order(l)]));
     }
     SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     ShowDSpacings();
     DeriveSelection(gPeakSet);
     for (int l = 1; l <= kOrderCount; ++l) {
-        if (gPeakSet.selected[l] == 1) {
+        if (gPeakSet.selected[Order(l)] == 1) {
             CheckDlgButton(ids::OrderButton(l), BST_CHECKED);
         }
     }
@@ -174,15 +174,15 @@ void TAnalysisDialog::SetPeakFields(const OrderTexts& positions, const OrderText
         SetDlgItemText(ids::BreadthEdit(l), breadths[static_cast<std::size_t>(l - 1)]);
     }
     for (int l = 1; l <= kOrderCount; ++l) {
-        gPeakSet.position[l] =
+        gPeakSet.position[Order(l)] =
             ReadFieldNumber(GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize));
-        gPeakSet.breadth[l] =
+        gPeakSet.breadth[Order(l)] =
             ReadFieldNumber(GetDlgItemText(ids::BreadthEdit(l), kFieldBufferSize));
     }
     DeriveSelection(gPeakSet);
     for (int l = 1; l <= kOrderCount; ++l) {
         CheckDlgButton(ids::OrderButton(l),
-                       gPeakSet.selected[l] == 1 ? BST_CHECKED : BST_UNCHECKED);
+                       gPeakSet.selected[Order(l)] == 1 ? BST_CHECKED : BST_UNCHECKED);
     }
     RecomputeFit();
     NotifyFitRecomputed();
@@ -198,7 +198,7 @@ void TAnalysisDialog::SetDSpacingFields(const std::string& d1, const std::string
     RedrawPlot();
 }
 
-void TAnalysisDialog::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) {
+void TAnalysisDialog::SetBreadthStandardErrors(const PerOrder<double>& errors) {
     if (PlotWindow != nullptr) {
         PlotWindow->SetBreadthStandardErrors(errors, gPeakSet.breadth);
     }
@@ -313,12 +313,13 @@ TPatternWindow* TAnalysisDialog::PatternWindow() const {
 
 void TAnalysisDialog::ReadInputs() {
     for (int l = 1; l <= kOrderCount; ++l) {
-        gPeakSet.selected[l] = IsDlgButtonChecked(ids::OrderButton(l)) == BST_CHECKED ? 1 : 0;
+        gPeakSet.selected[Order(l)] =
+            IsDlgButtonChecked(ids::OrderButton(l)) == BST_CHECKED ? 1 : 0;
     }
     for (int l = 1; l <= kOrderCount; ++l) {
-        gPeakSet.position[l] =
+        gPeakSet.position[Order(l)] =
             ReadFieldNumber(GetDlgItemText(ids::PositionEdit(l), kFieldBufferSize));
-        gPeakSet.breadth[l] =
+        gPeakSet.breadth[Order(l)] =
             ReadFieldNumber(GetDlgItemText(ids::BreadthEdit(l), kFieldBufferSize));
     }
     gDSpacingPair.D1 = ReadFieldNumber(GetDlgItemText(ids::kD1Edit, kFieldBufferSize));
@@ -392,10 +393,10 @@ void TAnalysisDialog::ToggleOrder(int order) {
     const int button = ids::OrderButton(order);
     if (IsDlgButtonChecked(button) == BST_CHECKED) {
         CheckDlgButton(button, BST_UNCHECKED);
-        gPeakSet.selected[order] = 0;
+        gPeakSet.selected[Order(order)] = 0;
     } else {
         CheckDlgButton(button, BST_CHECKED);
-        gPeakSet.selected[order] = 1;
+        gPeakSet.selected[Order(order)] = 1;
     }
     RedrawPlot();
     ReadInputs();
@@ -454,7 +455,7 @@ void TAnalysisDialog::PickPeakFile() {
     SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     for (int l = 1; l <= kOrderCount; ++l) {
         CheckDlgButton(ids::OrderButton(l), BST_UNCHECKED);
-        if (gPeakSet.selected[l] == 1) {
+        if (gPeakSet.selected[Order(l)] == 1) {
             CheckDlgButton(ids::OrderButton(l), BST_CHECKED);
         }
     }

@@ -47,7 +47,7 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     std::string D2Text() const override;
     void SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) override;
     void SetDSpacingFields(const std::string& d1, const std::string& d2) override;
-    void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) override;
+    void SetBreadthStandardErrors(const PerOrder<double>& errors) override;
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength) override;
     SessionAnalysis AnalysisState() const override;
     void RestoreAnalysisState(const SessionAnalysis& state) override;

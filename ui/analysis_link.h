@@ -41,7 +41,7 @@ class AnalysisLink {
     // Standard errors (°2θ) of the breadths just handed over, per order
     // (index = order, NaN where none), for the weighted fit of the details
     // view; they hold while the breadths stay as handed over.
-    virtual void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors) = 0;
+    virtual void SetBreadthStandardErrors(const PerOrder<double>& errors) = 0;
 
     // The wavelength the file of the peaks just handed over names (nullopt:
     // none, or the peaks came from elsewhere). The details view offers it as

@@ -196,7 +196,7 @@ void TDetailsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void TDetailsWindow::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
+void TDetailsWindow::SetBreadthStandardErrors(const PerOrder<double>& errors,
                                               const OrderFloats& breadths) {
     breadthErrors_ = errors;
     errorBreadths_ = breadths;
@@ -246,7 +246,7 @@ void TDetailsWindow::SetPatternWavelength(const std::optional<Wavelength>& wavel
 // An error belongs to the breadth it came with: once the breadth is typed
 // anew it has none.
 double TDetailsWindow::BreadthError(int order) const {
-    const auto i = static_cast<std::size_t>(order);
+    const Order i(order);
     return records_.Peaks().breadth[i] == errorBreadths_[i] ? breadthErrors_[i] : NAN;
 }
 
@@ -257,8 +257,7 @@ bool TDetailsWindow::WeightsAvailable() const {
     }
     for (int l = 1; l <= kOrderCount; ++l) {
         const double e = BreadthError(l);
-        if (records_.Peaks().selected[static_cast<std::size_t>(l)] == 1 &&
-            !(std::isfinite(e) && e > 0.0)) {
+        if (records_.Peaks().selected[Order(l)] == 1 && !(std::isfinite(e) && e > 0.0)) {
             return false;
         }
     }
@@ -302,9 +301,9 @@ void TDetailsWindow::Refresh() {
     weighted_->setEnabled(weightsAvailable);
     std::vector<double> xErrors;
     if (weightsAvailable && weighted_->isChecked()) {
-        std::array<double, kOrderCount + 1> errors{};
-        for (int l = 1; l <= kOrderCount; ++l) {
-            errors[static_cast<std::size_t>(l)] = BreadthError(l);
+        PerOrder<double> errors{};
+        for (const Order l : kOrders) {
+            errors[l] = BreadthError(l.Number());
         }
         xErrors = BetaCosThetaErrors(records_.Peaks(), errors);
     }
@@ -352,8 +351,7 @@ void TDetailsWindow::Refresh() {
     }
 
     for (int r = 0; r < kOrderCount; ++r) {
-        const std::vector<std::string> cells =
-            OrderRowTexts(details_.rows[static_cast<std::size_t>(r)]);
+        const std::vector<std::string> cells = OrderRowTexts(details_.rows[Order::AtRow(r)]);
         for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
             QTableWidgetItem* item = table_->item(r, c);
             if (item == nullptr) {

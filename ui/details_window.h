@@ -39,8 +39,7 @@ class TDetailsWindow : public QWidget {
     // ≤ 0 where there is none), each for the breadth given beside it. The
     // weighted fit is offered only while every order used has one and its
     // breadth is still the one the error came with.
-    void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
-                                  const OrderFloats& breadths);
+    void SetBreadthStandardErrors(const PerOrder<double>& errors, const OrderFloats& breadths);
 
     // The wavelength the file of the pattern the peaks came from names, offered
     // as the choice "From the pattern: …" after the anodes (nullopt, or the
@@ -73,7 +72,7 @@ class TDetailsWindow : public QWidget {
     FitDetails details_;
     Wavelength wavelength_;
     std::optional<Wavelength> proposal_;  // the pattern's, offered after the anodes
-    std::array<double, kOrderCount + 1> breadthErrors_{};
+    PerOrder<double> breadthErrors_{};
     OrderFloats errorBreadths_{};
     QComboBox* wavelengthChoice_ = nullptr;
     QLineEdit* typedWavelength_ = nullptr;

@@ -149,8 +149,8 @@ void TMainDialog::RecomputeOrderQ() {
     const OrderFloats q = ComputeOrderQ(gDSpacingPair.D1, gDSpacingPair.D2);
     const auto qTexts = FormatQTexts(q);
     for (int order = 1; order <= kOrderCount; ++order) {
-        gOrderQTable.Q[order] = q[order];
-        SetDlgItemText(ids::QLabel(order), qTexts[order]);
+        gOrderQTable.Q[Order(order)] = q[Order(order)];
+        SetDlgItemText(ids::QLabel(order), qTexts[Order(order)]);
     }
     const OrderNumbers ranking = RankOrders(gOrderQTable.Q);
     const auto rankTexts = FormatRankTexts(gOrderQTable.Q, ranking);

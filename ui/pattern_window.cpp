@@ -990,15 +990,16 @@ std::array<std::string, kOrderCount> TPatternWindow::BreadthTexts() const {
     return texts;
 }
 
-std::array<double, kOrderCount + 1> TPatternWindow::BreadthErrors() const {
-    std::array<double, kOrderCount + 1> errors;
+PerOrder<double> TPatternWindow::BreadthErrors() const {
+    PerOrder<double> errors;
     errors.fill(NAN);
     // The fit's σ is the measured breadth's; a corrected breadth has none of
     // its own, and passing the measured one would weight it wrongly.
     for (std::size_t i = 0; i < peaks_.size() && !instrument_; ++i) {
         if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted) {
-            errors[i + 1] = breadth_ == BreadthChoice::kFwhm ? peaks_[i].sigma.fwhm
-                                                             : peaks_[i].sigma.integralBreadth;
+            errors[Order::AtRow(static_cast<int>(i))] = breadth_ == BreadthChoice::kFwhm
+                                                            ? peaks_[i].sigma.fwhm
+                                                            : peaks_[i].sigma.integralBreadth;
         }
     }
     return errors;

@@ -158,7 +158,7 @@ class TPatternWindow : public QWidget {
     // The standard errors (°2θ) of the breadths BreadthTexts hands over, index =
     // order, NaN for the orders it leaves empty and for every order while an
     // instrument correction is in use.
-    std::array<double, kOrderCount + 1> BreadthErrors() const;
+    PerOrder<double> BreadthErrors() const;
     // The table as CSV with units in the header.
     std::string TableCsv() const;
     bool ExportTable(const std::string& path);

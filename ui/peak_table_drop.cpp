@@ -41,11 +41,11 @@ bool FillFromPeakTable(AnalysisLink& link, HWND owner, const std::string& path) 
         return false;
     }
     AnalysisLink::OrderTexts positions, breadths;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
+        const auto l = static_cast<std::size_t>(i.Row());
         if (assignment.line[i] != 0) {
-            positions[i - 1] = ShortestFloatText(assignment.peaks.position[i]);
-            breadths[i - 1] = ShortestFloatText(assignment.peaks.breadth[i]);
+            positions[l] = ShortestFloatText(assignment.peaks.position[i]);
+            breadths[l] = ShortestFloatText(assignment.peaks.breadth[i]);
         }
     }
     link.SetPeakFields(positions, breadths);

@@ -210,7 +210,7 @@ TDetailsWindow* TPlotWindow::ShowDetails() {
 
 namespace lemvo {
 
-void TPlotWindow::SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
+void TPlotWindow::SetBreadthStandardErrors(const PerOrder<double>& errors,
                                            const OrderFloats& breadths) {
     breadthErrors_ = errors;
     errorBreadths_ = breadths;

@@ -49,8 +49,7 @@ class TPlotWindow : public TWindow {
     TSurfaceWindow* ShowSurface();
     // Breadth errors for the details view's weighted fit (see
     // TDetailsWindow::SetBreadthStandardErrors), kept for a view opened later.
-    void SetBreadthStandardErrors(const std::array<double, kOrderCount + 1>& errors,
-                                  const OrderFloats& breadths);
+    void SetBreadthStandardErrors(const PerOrder<double>& errors, const OrderFloats& breadths);
     // The wavelength the details view proposes from a pattern's file (see
     // TDetailsWindow::SetPatternWavelength), kept for a view opened later.
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength);
@@ -71,7 +70,7 @@ class TPlotWindow : public TWindow {
     std::optional<std::string> AskForPictureFile();
 
     QPointer<TDetailsWindow> details_;
-    std::array<double, kOrderCount + 1> breadthErrors_{};
+    PerOrder<double> breadthErrors_{};
     OrderFloats errorBreadths_{};
     std::optional<Wavelength> patternWavelength_;
     QPointer<TSurfaceWindow> surface_;

@@ -43,11 +43,11 @@ SampleFit ComputeSample(std::initializer_list<int> orders) {
     const float positions[] = {6.22f, 12.46f, 18.75f, 25.08f, 31.50f, 38.00f, 44.62f, 51.38f};
     const float breadths[] = {0.40f, 0.55f, 0.25f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f};
     for (int l = 1; l <= 8; ++l) {
-        peaks.position[static_cast<std::size_t>(l)] = positions[l - 1];
-        peaks.breadth[static_cast<std::size_t>(l)] = breadths[l - 1];
+        peaks.position[Order(l)] = positions[l - 1];
+        peaks.breadth[Order(l)] = breadths[l - 1];
     }
     for (int l : orders)
-        peaks.selected[static_cast<std::size_t>(l)] = 1;
+        peaks.selected[Order(l)] = 1;
     SampleFit s;
     RecomputeFit(DSpacingPair{14.2f, 10.0f}, peaks, s.table, s.fit);
     return s;
@@ -83,7 +83,8 @@ TEST_F(AnalysisOutputTest, FitJsonCarriesTheStatisticsOfItsPoints) {
         EXPECT_EQ(Number(row["order"]), static_cast<double>(i + 1));
         EXPECT_TRUE(row["used"].boolean);
         EXPECT_EQ(std::strtof(row["x"].text.c_str(), nullptr), sample.fit.x[i + 1]);
-        EXPECT_EQ(std::strtof(row["q"].text.c_str(), nullptr), sample.table.Q[i + 1]);
+        EXPECT_EQ(std::strtof(row["q"].text.c_str(), nullptr),
+                  sample.table.Q[Order::AtRow(static_cast<int>(i))]);
         const double q = std::strtof(row["q"].text.c_str(), nullptr);
         EXPECT_EQ(Number(row["residual"]), q - Number(row["q_fit"]));
     }

@@ -47,9 +47,9 @@ TEST_F(BatchTest, OneRowPerFileAndFailuresGoOn) {
     const float positions[] = {6.22f, 12.46f, 18.75f, 25.08f, 31.50f, 38.00f, 44.62f, 51.38f};
     const float breadths[] = {0.40f, 0.55f, 0.25f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f};
     for (int l = 1; l <= 8; ++l) {
-        peaks.position[static_cast<std::size_t>(l)] = positions[l - 1];
-        peaks.breadth[static_cast<std::size_t>(l)] = breadths[l - 1];
-        peaks.selected[static_cast<std::size_t>(l)] = 1;
+        peaks.position[Order(l)] = positions[l - 1];
+        peaks.breadth[Order(l)] = breadths[l - 1];
+        peaks.selected[Order(l)] = 1;
     }
     RecomputeFit(DSpacingPair{14.2f, 10.0f}, peaks, table, fit);
     std::vector<std::string> fields;

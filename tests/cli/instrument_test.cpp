@@ -130,21 +130,21 @@ TEST_F(InstrumentTest, EachOrdersOwnEtaSplitsItsBreadth) {
     options.instrument = ConstantInstrumentProfile(0.15, 0.2);
     PeakInput input;
     for (std::size_t l : {1u, 2u}) {
-        input.peaks.position[l] = 10.0f * static_cast<float>(l);
-        input.peaks.breadth[l] = 0.4f;
-        input.peaks.selected[l] = 1;
+        input.peaks.position[Order(l)] = 10.0f * static_cast<float>(l);
+        input.peaks.breadth[Order(l)] = 0.4f;
+        input.peaks.selected[Order(l)] = 1;
     }
-    input.eta[1] = 0.9;  // nearly Lorentzian: little is left after the linear subtraction
+    input.eta[Order(1)] = 0.9;  // nearly Lorentzian: little is left after the linear subtraction
     std::ostringstream err;
     const InstrumentCorrection c = ApplyInstrumentCorrection(input, options, err);
     EXPECT_EQ(err.str(), "");
     // The Lorentzian part subtracts whole, so the nearly Lorentzian peak keeps less.
-    EXPECT_EQ(c.orders[1].corrected,
+    EXPECT_EQ(c.orders[Order(1)].corrected,
               CorrectBreadth(*options.instrument, 10.0, 0.4f, 0.9).corrected);
-    EXPECT_EQ(c.orders[2].corrected,
+    EXPECT_EQ(c.orders[Order(2)].corrected,
               CorrectBreadth(*options.instrument, 20.0, 0.4f, 0.2).corrected);
-    EXPECT_EQ(input.peaks.breadth[1], static_cast<float>(c.orders[1].corrected));
-    EXPECT_LT(c.orders[1].corrected, c.orders[2].corrected - 0.01);
+    EXPECT_EQ(input.peaks.breadth[Order(1)], static_cast<float>(c.orders[Order(1)].corrected));
+    EXPECT_LT(c.orders[Order(1)].corrected, c.orders[Order(2)].corrected - 0.01);
 }
 
 TEST_F(InstrumentTest, WrongInstrumentOptionsAreRefused) {

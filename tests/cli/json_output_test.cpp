@@ -86,7 +86,7 @@ void ExpectFitMembers(const JsonValue& json, const ExpectedFit& expected) {
     EXPECT_EQ(AsFloat(json["d2"]), expected.pair.D2);
     ASSERT_EQ(json["q"].items.size(), 8u);
     for (std::size_t l = 1; l <= 8; ++l) {
-        EXPECT_EQ(AsFloat(json["q"][l - 1]), expected.table.Q[l]) << "order " << l;
+        EXPECT_EQ(AsFloat(json["q"][l - 1]), expected.table.Q[Order(l)]) << "order " << l;
     }
     const int n = static_cast<int>(expected.fit.n);
     EXPECT_EQ(AsFloat(json["n"]), expected.fit.n);
@@ -115,7 +115,7 @@ TEST_F(JsonOutputTest, QGivesValuesTextsAndRanking) {
     EXPECT_EQ(AsFloat(json["d2"]), 10.0f);
     const OrderFloats q = ComputeOrderQ(14.2f, 10.0f);
     for (std::size_t l = 1; l <= 8; ++l) {
-        EXPECT_EQ(AsFloat(json["q"][l - 1]), q[l]);
+        EXPECT_EQ(AsFloat(json["q"][l - 1]), q[Order(l)]);
     }
     EXPECT_EQ(Strings(json["q_text"]),
               (std::vector<std::string>{"0.296", "0.409", "0.113", "0.184", "0.479", "0.226",
@@ -159,7 +159,7 @@ TEST_F(JsonOutputTest, FitOfSixOrdersMatchesTheWorkedExample) {
     const CliRun run = RunCli({"fit", "standard.pks", "--orders", "1,2,4,5,6,8", "--json"});
     ASSERT_EQ(run.status, 0);
     const JsonValue json = ParseOutput(run);
-    const OrderFlags orders{0, 1, 1, 0, 1, 1, 1, 0, 1};
+    const OrderFlags orders{1, 1, 0, 1, 1, 1, 0, 1};
     ExpectFitMembers(json, ComputeSampleFit(&orders));
     EXPECT_EQ(json["R_text"].text, "0.992");
     EXPECT_EQ(json["size_text"].text, "742");

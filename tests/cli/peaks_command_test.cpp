@@ -262,20 +262,20 @@ TEST_F(PeaksCommandTest, PeakSetFileCarriesTheFitsForTheAnalysis) {
         for (const FittedPeak& row : run.report.fit.peaks) {
             const auto l = static_cast<std::size_t>(row.order);
             if (row.status == PeakStatus::kFitted) {
-                EXPECT_NEAR(peaks.position[l], row.position, 0.0001);
+                EXPECT_NEAR(peaks.position[Order(l)], row.position, 0.0001);
                 const double chosen =
                     std::string(breadth) == "fwhm" ? row.fwhm : row.integralBreadth;
-                EXPECT_NEAR(peaks.breadth[l], chosen, 0.0001);
-                EXPECT_EQ(peaks.selected[l], 1);
+                EXPECT_NEAR(peaks.breadth[Order(l)], chosen, 0.0001);
+                EXPECT_EQ(peaks.selected[Order(l)], 1);
             } else {
                 // Orders 7 and 8 lie beyond the pattern: empty, so not used.
                 EXPECT_TRUE(lines[l - 1].empty());
                 EXPECT_TRUE(lines[l + 7].empty());
-                EXPECT_EQ(peaks.selected[l], 0);
+                EXPECT_EQ(peaks.selected[Order(l)], 0);
             }
         }
-        EXPECT_EQ(peaks.selected[7], 0);
-        EXPECT_EQ(peaks.selected[1], 1);
+        EXPECT_EQ(peaks.selected[Order(7)], 0);
+        EXPECT_EQ(peaks.selected[Order(1)], 1);
     }
     // lemvo-cli fit reads what peaks wrote.
     const CliRun fit = RunCli({"fit", "mixed.pks", "--json"});

@@ -233,16 +233,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DrawPlotEdges, PointsBeyondTheCanvas) {
     PeakSet peaks;
     OrderQTable table;
-    peaks.selected = {0, 1, 1, 1, 1, 1, 0, 0, 0};
-    peaks.breadth[1] = 0.0f;     // x = 0
-    table.Q[1] = 0.25f;          // y = 130
-    peaks.breadth[2] = 1000.0f;  // x = 218166
-    table.Q[2] = 0.5f;           // y = 0
-    table.Q[3] = kNotANumber;
-    peaks.breadth[4] = 0.0f;
-    table.Q[4] = 0.75f;  // y = -130
-    peaks.breadth[5] = -1000.0f;
-    table.Q[5] = 100.0f;  // y = -51740
+    peaks.selected = {1, 1, 1, 1, 1, 0, 0, 0};
+    peaks.breadth[Order(1)] = 0.0f;     // x = 0
+    table.Q[Order(1)] = 0.25f;          // y = 130
+    peaks.breadth[Order(2)] = 1000.0f;  // x = 218166
+    table.Q[Order(2)] = 0.5f;           // y = 0
+    table.Q[Order(3)] = kNotANumber;
+    peaks.breadth[Order(4)] = 0.0f;
+    table.Q[Order(4)] = 0.75f;  // y = -130
+    peaks.breadth[Order(5)] = -1000.0f;
+    table.Q[Order(5)] = 100.0f;  // y = -51740
     BreadthQFit fit;
     fit.slope = fit.intercept = fit.R = kNotANumber;
     const DSpacingPair pair{14.2f, 10.0f};

@@ -22,9 +22,9 @@ const PeakFieldTexts kExampleTexts = [] {
     std::copy_n(test::kWorkedFileLines.begin(), texts.size(), texts.begin());
     return texts;
 }();
-const OrderFloats kExamplePositions = {0.0f,   6.22f,  12.46f, 18.75f, 25.08f,
+const OrderFloats kExamplePositions = {6.22f,  12.46f, 18.75f, 25.08f,
                                        31.50f, 38.00f, 44.62f, 51.38f};
-const OrderFloats kExampleBreadths = {0.0f, 0.40f, 0.55f, 0.25f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f};
+const OrderFloats kExampleBreadths = {0.40f, 0.55f, 0.25f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f};
 
 std::string Join(const std::vector<std::string>& lines, const std::string& end) {
     std::string text;
@@ -88,7 +88,7 @@ TEST(PeakFile, SampleFileReadsAsTheWorkedExample) {
     EXPECT_EQ(peaks.breadth, kExampleBreadths);
     EXPECT_EQ(pair.D1, 14.2f);
     EXPECT_EQ(pair.D2, 10.0f);
-    EXPECT_EQ(peaks.selected, (OrderFlags{0, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(peaks.selected, (OrderFlags{1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 TEST(PeakFile, SavedTextsComeBackUnchanged) {
@@ -110,10 +110,10 @@ TEST(PeakFile, SavedTextsComeBackUnchanged) {
     PeakSet peaks;
     DSpacingPair pair;
     ApplyPeakFileLines(lines, peaks, pair);
-    EXPECT_EQ(peaks.position[1], 12.5f);
-    EXPECT_EQ(peaks.position[2], 0.0f);
-    EXPECT_EQ(peaks.position[3], 0.0f);
-    EXPECT_EQ(peaks.selected, (OrderFlags{0, 1, 0, 0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(peaks.position[Order(1)], 12.5f);
+    EXPECT_EQ(peaks.position[Order(2)], 0.0f);
+    EXPECT_EQ(peaks.position[Order(3)], 0.0f);
+    EXPECT_EQ(peaks.selected, (OrderFlags{1, 0, 0, 1, 1, 1, 1, 1}));
     EXPECT_EQ(pair.D1, 14.2f);
     EXPECT_EQ(pair.D2, 10.0f);
 }
@@ -208,7 +208,7 @@ TEST(PeakFile, UnreadableFileZeroesEverything) {
     TempDir dir;
     PeakFileLines lines = ReadPeakFileLines(dir.File("missing.pks"));
     EXPECT_EQ(lines, PeakFileLines{});
-    PeakSet peaks{kExamplePositions, kExampleBreadths, {0, 1, 1, 1, 1, 1, 1, 1, 1}};
+    PeakSet peaks{kExamplePositions, kExampleBreadths, {1, 1, 1, 1, 1, 1, 1, 1}};
     DSpacingPair pair{14.2f, 10.0f};
     ApplyPeakFileLines(lines, peaks, pair);
     EXPECT_EQ(peaks.position, OrderFloats{});
@@ -228,22 +228,20 @@ struct DefaultRow {
 class DefaultValuesTest : public ::testing::TestWithParam<DefaultRow> {};
 
 constexpr float kOld = -7.0f;  // what the fields held before the read
-const OrderFloats kOldValues = {kOld, kOld, kOld, kOld, kOld, kOld, kOld, kOld, kOld};
+const OrderFloats kOldValues = {kOld, kOld, kOld, kOld, kOld, kOld, kOld, kOld};
 
 TEST_P(DefaultValuesTest, ExtractsSixteenNumbers) {
     const DefaultRow& row = GetParam();
     TempDir dir;
     dir.Write("standard.pks", row.bytes);
-    PeakSet peaks{kOldValues, kOldValues, {0, 1, 0, 1, 0, 1, 0, 1, 0}};
+    PeakSet peaks{kOldValues, kOldValues, {1, 0, 1, 0, 1, 0, 1, 0}};
     ReadDefaultPeakValues(dir.File("standard.pks"), peaks);
     OrderFloats positions = row.positions;
     OrderFloats breadths = row.breadths;
-    positions[0] = kOld;
-    breadths[0] = kOld;
     EXPECT_EQ(peaks.position, positions);
     EXPECT_EQ(peaks.breadth, breadths);
     // The selection is the dialog's to derive afterwards.
-    EXPECT_EQ(peaks.selected, (OrderFlags{0, 1, 0, 1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(peaks.selected, (OrderFlags{1, 0, 1, 0, 1, 0, 1, 0}));
 }
 
 std::vector<std::string> WithLine(std::size_t index, const std::string& text) {
@@ -264,20 +262,20 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultRow{"empty breadth line shifts D1 into breadth 8",
                    Join(WithLine(10, ""), "\r\n"),
                    kExamplePositions,
-                   {0, 0.40f, 0.55f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f, 14.2f}},
+                   {0.40f, 0.55f, 0.33f, 0.62f, 0.36f, 0.22f, 0.55f, 14.2f}},
         DefaultRow{"abc first line keeps every value", Join(WithLine(0, "abc"), "\r\n"), kOldValues,
                    kOldValues},
         DefaultRow{"failure keeps the rest",
                    Join(WithLine(3, "x25.08"), "\r\n"),
-                   {0, 6.22f, 12.46f, 18.75f, kOld, kOld, kOld, kOld, kOld},
+                   {6.22f, 12.46f, 18.75f, kOld, kOld, kOld, kOld, kOld},
                    kOldValues},
         DefaultRow{"exponent without digits fails",
                    Join(WithLine(1, "1e"), "\r\n"),
-                   {0, 6.22f, kOld, kOld, kOld, kOld, kOld, kOld, kOld},
+                   {6.22f, kOld, kOld, kOld, kOld, kOld, kOld, kOld},
                    kOldValues},
         DefaultRow{"short file keeps the rest",
                    "1 2 3",
-                   {0, 1.0f, 2.0f, 3.0f, kOld, kOld, kOld, kOld, kOld},
+                   {1.0f, 2.0f, 3.0f, kOld, kOld, kOld, kOld, kOld},
                    kOldValues}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
 
@@ -301,12 +299,12 @@ TEST_P(DeriveSelectionTest, SelectsOrdersWithBothValuesPositive) {
     const SelectionRow& row = GetParam();
     for (int start = 0; start <= 1; ++start) {
         PeakSet peaks;
-        peaks.position[3] = row.position;
-        peaks.breadth[3] = row.breadth;
+        peaks.position[Order(3)] = row.position;
+        peaks.breadth[Order(3)] = row.breadth;
         peaks.selected.fill(static_cast<std::int16_t>(start));
         DeriveSelection(peaks);
-        EXPECT_EQ(peaks.selected[3], row.selected);
-        EXPECT_EQ(peaks.selected[1], 0);  // position and breadth 0
+        EXPECT_EQ(peaks.selected[Order(3)], row.selected);
+        EXPECT_EQ(peaks.selected[Order(1)], 0);  // position and breadth 0
     }
 }
 
@@ -327,9 +325,9 @@ TEST(PeakFile, TokenAndLineReadersWorkOnMemory) {
     TextReader tokenReader("1 2");
     PeakSet peaks;
     ReadDefaultPeakTokens(tokenReader, peaks);
-    EXPECT_EQ(peaks.position[1], 1.0f);
-    EXPECT_EQ(peaks.position[2], 2.0f);
-    EXPECT_EQ(peaks.position[3], 0.0f);
+    EXPECT_EQ(peaks.position[Order(1)], 1.0f);
+    EXPECT_EQ(peaks.position[Order(2)], 2.0f);
+    EXPECT_EQ(peaks.position[Order(3)], 0.0f);
 }
 
 TEST(PeakFile, FailedWriteIsReported) {

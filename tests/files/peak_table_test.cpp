@@ -159,10 +159,10 @@ TEST(PeakTable, PeaksGoToTheOrderOfTheNearestExpectedPlace) {
     ASSERT_TRUE(a.ok) << a.error;
     const float expected[] = {0, 6.22f, 12.46f, 18.75f, 25.08f, 31.50f, 38.00f, 44.62f, 51.38f};
     for (int l = 1; l <= 8; ++l) {
-        EXPECT_EQ(a.peaks.position[static_cast<std::size_t>(l)], expected[l]) << l;
-        EXPECT_EQ(a.peaks.selected[static_cast<std::size_t>(l)], 1);
+        EXPECT_EQ(a.peaks.position[Order(l)], expected[l]) << l;
+        EXPECT_EQ(a.peaks.selected[Order(l)], 1);
     }
-    EXPECT_EQ(a.line[1], 3);
+    EXPECT_EQ(a.line[Order(1)], 3);
     EXPECT_FALSE(a.hasBreadthErrors);
     ASSERT_EQ(a.notes.size(), 3u);
     EXPECT_EQ(a.notes[0],
@@ -174,8 +174,8 @@ TEST(PeakTable, PeaksGoToTheOrderOfTheNearestExpectedPlace) {
     // With another wavelength the same d-spacings lie elsewhere.
     const PeakAssignment mo = AssignPeakOrders(TableOf({2.87, 5.74}), 14.2f, 10.0f, 0.710749);
     ASSERT_TRUE(mo.ok);
-    EXPECT_EQ(mo.peaks.position[1], 2.87f);
-    EXPECT_EQ(mo.peaks.position[2], 5.74f);
+    EXPECT_EQ(mo.peaks.position[Order(1)], 2.87f);
+    EXPECT_EQ(mo.peaks.position[Order(2)], 5.74f);
 }
 
 TEST(PeakTable, OrderColumnDecidesAndRefusesAnOrderTwice) {
@@ -185,8 +185,8 @@ TEST(PeakTable, OrderColumnDecidesAndRefusesAnOrderTwice) {
     table.rows[1].order = 5;
     const PeakAssignment a = AssignPeakOrders(table, 0.0f, 0.0f, 1.541838);
     ASSERT_TRUE(a.ok) << a.error;
-    EXPECT_EQ(a.peaks.position[5], 31.5f);
-    EXPECT_EQ(a.peaks.selected[2], 0);
+    EXPECT_EQ(a.peaks.position[Order(5)], 31.5f);
+    EXPECT_EQ(a.peaks.selected[Order(2)], 0);
 
     table.rows[1].order = 1;
     const PeakAssignment twice = AssignPeakOrders(table, 0.0f, 0.0f, 1.541838);

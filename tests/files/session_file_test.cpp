@@ -71,16 +71,17 @@ Session FullSession(const std::string& folder) {
         s.patterns.push_back(p);
     }
     SessionAnalysis a;
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
-        a.positionTexts[i - 1] = "6.2859 typed";
-        a.breadthTexts[i - 1] = l == 3 ? "" : "1.0633";
-        a.checked[i - 1] = l != 3;
+    for (const Order i : kOrders) {
+        const int l = i.Number();
+        const auto row = static_cast<std::size_t>(i.Row());
+        a.positionTexts[row] = "6.2859 typed";
+        a.breadthTexts[row] = l == 3 ? "" : "1.0633";
+        a.checked[row] = l != 3;
         a.position[i] = 6.2859f + static_cast<float>(l) / 3.0f;
         a.breadth[i] = std::nextafter(1.0633f, 2.0f);
         a.selected[i] = l != 3 ? 1 : 0;
     }
-    a.breadth[8] = std::numeric_limits<float>::quiet_NaN();
+    a.breadth[Order(8)] = std::numeric_limits<float>::quiet_NaN();
     a.d1Text = "17.000";
     a.d2Text = "10.000\n";
     a.peakFileName = "standar.pks";
@@ -106,8 +107,8 @@ void ExpectSame(const Session& read, const Session& written) {
     EXPECT_EQ(Bits(read.d1), Bits(written.d1));
     EXPECT_EQ(Bits(read.d2), Bits(written.d2));
     ASSERT_TRUE(read.analysis && written.analysis);
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const auto i = static_cast<std::size_t>(l);
+    for (const Order i : kOrders) {
+        const int l = i.Number();
         EXPECT_EQ(Bits(read.analysis->position[i]), Bits(written.analysis->position[i])) << l;
         EXPECT_EQ(Bits(read.analysis->breadth[i]), Bits(written.analysis->breadth[i])) << l;
     }

@@ -32,11 +32,11 @@ TEST_P(WorkedExampleFitTest, GivesTheExactLineAndTexts) {
     const FitRow& row = GetParam();
     PeakSet peaks;
     for (int l = 1; l <= kOrderCount; ++l) {
-        peaks.position[l] = test::kWorkedPositions[l];
-        peaks.breadth[l] = test::kWorkedBreadths[l];
+        peaks.position[Order(l)] = test::kWorkedPositions[l];
+        peaks.breadth[Order(l)] = test::kWorkedBreadths[l];
     }
     for (int l : row.selected) {
-        peaks.selected[l] = 1;
+        peaks.selected[Order(l)] = 1;
     }
     OrderQTable table;
     BreadthQFit fit;
@@ -78,18 +78,18 @@ TEST(RecomputeFitTest, PointsFollowAscendingOrderNumbers) {
     EXPECT_EQ(fit.x[1], 0x1.c8da9p-8f);   // ≈ 0.006971
     EXPECT_EQ(fit.x[8], 0x1.1b7532p-7f);  // ≈ 0.008650
     for (int k = 1; k <= kOrderCount; ++k) {
-        EXPECT_EQ(fit.y[k], table.Q[k]);
+        EXPECT_EQ(fit.y[k], table.Q[Order(k)]);
     }
 }
 
 TEST(RecomputeFitTest, UnselectedOrdersChangeNothing) {
     const PeakSet clean = test::WorkedPeaks({1, 2, 4, 5, 6, 8});
     PeakSet junk = clean;
-    junk.position[3] = -1.0e30f;
-    junk.breadth[3] = kNaN;
-    junk.position[7] = 0.0f;
-    junk.breadth[7] = 3.0e38f;
-    junk.selected[7] = 2;  // only exactly 1 selects
+    junk.position[Order(3)] = -1.0e30f;
+    junk.breadth[Order(3)] = kNaN;
+    junk.position[Order(7)] = 0.0f;
+    junk.breadth[Order(7)] = 3.0e38f;
+    junk.selected[Order(7)] = 2;  // only exactly 1 selects
     OrderQTable tableClean, tableJunk;
     BreadthQFit fitClean, fitJunk;
     RecomputeFit(test::kWorkedPair, clean, tableClean, fitClean);
@@ -103,9 +103,9 @@ TEST(RecomputeFitTest, UnselectedOrdersChangeNothing) {
 
 TEST(RecomputeFitTest, FallingLineThroughTwoPointsHasRMinusOne) {
     PeakSet peaks;
-    peaks.breadth[1] = 0.2f;  // Q 0.296
-    peaks.breadth[2] = 0.1f;  // Q 0.409, at a smaller x
-    peaks.selected[1] = peaks.selected[2] = 1;
+    peaks.breadth[Order(1)] = 0.2f;  // Q 0.296
+    peaks.breadth[Order(2)] = 0.1f;  // Q 0.409, at a smaller x
+    peaks.selected[Order(1)] = peaks.selected[Order(2)] = 1;
     OrderQTable table;
     BreadthQFit fit;
     RecomputeFit(test::kWorkedPair, peaks, table, fit);
@@ -129,8 +129,8 @@ struct DegenerateRow {
 PeakSet SameX(std::initializer_list<int> orders) {
     PeakSet peaks = test::WorkedPeaks(orders);
     for (int l : orders) {
-        peaks.position[l] = 20.0f;
-        peaks.breadth[l] = 0.3f;
+        peaks.position[Order(l)] = 20.0f;
+        peaks.breadth[Order(l)] = 0.3f;
     }
     return peaks;
 }

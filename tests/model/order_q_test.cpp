@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,12 @@ Texts Strip(const std::array<std::string, kOrderCount + 1>& indexed) {
     for (int l = 1; l <= kOrderCount; ++l) {
         texts[l - 1] = indexed[l];
     }
+    return texts;
+}
+
+Texts Strip(const PerOrder<std::string>& byOrder) {
+    Texts texts;
+    std::copy(byOrder.begin(), byOrder.end(), texts.begin());
     return texts;
 }
 
@@ -107,34 +114,34 @@ TEST(ComputeOrderQTest, RoundsEveryStepTo32Bits) {
     // In exact arithmetic orders 2, 3, 7, 8 tie at 0.4005 and orders 1, 4, 6 at
     // 0.2005; the 32-bit ratio and the 32-bit steps decide the ranking.
     const OrderFloats q = ComputeOrderQ(10.0f, 12.0f);
-    EXPECT_EQ(q[7], 0x1.9a1cc2p-2f);   // 0.4005003
-    EXPECT_EQ(q[2], 0x1.9a1cb2p-2f);   // 0.4005001
-    EXPECT_EQ(q[3], 0x1.9a1ca2p-2f);   // 0.4004999
-    EXPECT_EQ(q[8], 0x1.9a1c92p-2f);   // 0.4004996
-    EXPECT_EQ(q[6], 0x1.9a9fe4p-3f);   // 0.2005003
-    EXPECT_EQ(q[1], 0x1.9a9fc4p-3f);   // 0.2005000
-    EXPECT_EQ(q[4], 0x1.9a9fa4p-3f);   // 0.2004998
-    EXPECT_EQ(q[5], 0x1.0644dep-11f);  // 5 * 1.2f is not quite 6
+    EXPECT_EQ(q[Order(7)], 0x1.9a1cc2p-2f);   // 0.4005003
+    EXPECT_EQ(q[Order(2)], 0x1.9a1cb2p-2f);   // 0.4005001
+    EXPECT_EQ(q[Order(3)], 0x1.9a1ca2p-2f);   // 0.4004999
+    EXPECT_EQ(q[Order(8)], 0x1.9a1c92p-2f);   // 0.4004996
+    EXPECT_EQ(q[Order(6)], 0x1.9a9fe4p-3f);   // 0.2005003
+    EXPECT_EQ(q[Order(1)], 0x1.9a9fc4p-3f);   // 0.2005000
+    EXPECT_EQ(q[Order(4)], 0x1.9a9fa4p-3f);   // 0.2004998
+    EXPECT_EQ(q[Order(5)], 0x1.0644dep-11f);  // 5 * 1.2f is not quite 6
 }
 
 TEST(ComputeOrderQTest, HalfIsNotFolded) {
     const OrderFloats q = ComputeOrderQ(10.0f, 15.0f);
-    EXPECT_EQ(q[1], static_cast<float>(0.5 + 0.0005));
-    EXPECT_EQ(q[2], 0.0005f);
+    EXPECT_EQ(q[Order(1)], static_cast<float>(0.5 + 0.0005));
+    EXPECT_EQ(q[Order(2)], 0.0005f);
 }
 
 TEST(ComputeOrderQTest, NonFiniteRatioGivesNotANumber) {
     const OrderFloats q = ComputeOrderQ(10.0f, std::numeric_limits<float>::quiet_NaN());
     for (int l = 1; l <= kOrderCount; ++l) {
-        EXPECT_TRUE(std::isnan(q[l])) << "order " << l;
+        EXPECT_TRUE(std::isnan(q[Order(l)])) << "order " << l;
     }
     // A D1 that is not a number is not above 0: ratio 0.
-    EXPECT_EQ(ComputeOrderQ(std::numeric_limits<float>::quiet_NaN(), 10.0f)[8], 0.0005f);
+    EXPECT_EQ(ComputeOrderQ(std::numeric_limits<float>::quiet_NaN(), 10.0f)[Order(8)], 0.0005f);
 }
 
 TEST(RankOrdersTest, NeverPicksAQThatIsNotANumber) {
     OrderFloats q = ComputeOrderQ(14.2f, 10.0f);
-    q[5] = std::numeric_limits<float>::quiet_NaN();
+    q[Order(5)] = std::numeric_limits<float>::quiet_NaN();
     const OrderNumbers order = RankOrders(q);
     const OrderNumbers expected = {0, 2, 8, 1, 6, 4, 3, 7, 1};
     EXPECT_EQ(order, expected);

@@ -231,7 +231,7 @@ TEST_P(OutOfRangeStartTest, LogsOneLineAndChangesNothing) {
     EXPECT_EQ(Bits(s.pair.D1), Bits(before.pair.D1));
     EXPECT_EQ(Bits(s.pair.D2), Bits(before.pair.D2));
     for (int l = 1; l <= kOrderCount; ++l) {
-        EXPECT_EQ(Bits(s.table.Q[l]), Bits(before.table.Q[l]));
+        EXPECT_EQ(Bits(s.table.Q[Order(l)]), Bits(before.table.Q[Order(l)]));
     }
     EXPECT_EQ(Bits(s.fit.R), Bits(before.fit.R));
     EXPECT_EQ(Bits(s.fit.slope), Bits(before.fit.slope));
@@ -312,15 +312,15 @@ struct EquivalenceRow {
 
 PeakSet SameXPeaks() {
     PeakSet peaks = test::WorkedPeaks({2, 5});
-    peaks.position[5] = peaks.position[2];
-    peaks.breadth[5] = peaks.breadth[2];
+    peaks.position[Order(5)] = peaks.position[Order(2)];
+    peaks.breadth[Order(5)] = peaks.breadth[Order(2)];
     return peaks;
 }
 
 PeakSet JunkInUnselected() {
     PeakSet peaks = test::WorkedPeaks({1, 2, 4, 5, 6, 8});
-    peaks.position[3] = kNaN;
-    peaks.breadth[7] = 3.0e38f;
+    peaks.position[Order(3)] = kNaN;
+    peaks.breadth[Order(7)] = 3.0e38f;
     return peaks;
 }
 
@@ -337,10 +337,12 @@ void ExpectSameRefinement(const Start& fast, RefineStatus fastStatus, const Star
     }
     EXPECT_EQ(Bits(fast.pair.D1), Bits(plain.pair.D1));
     EXPECT_EQ(Bits(fast.pair.D2), Bits(plain.pair.D2));
-    for (int l = 0; l <= kOrderCount; ++l) {
-        EXPECT_EQ(Bits(fast.table.Q[l]), Bits(plain.table.Q[l])) << "Q " << l;
-        EXPECT_EQ(Bits(fast.fit.x[l]), Bits(plain.fit.x[l])) << "x " << l;
-        EXPECT_EQ(Bits(fast.fit.y[l]), Bits(plain.fit.y[l])) << "y " << l;
+    for (const Order l : kOrders) {
+        EXPECT_EQ(Bits(fast.table.Q[l]), Bits(plain.table.Q[l])) << "Q " << l.Number();
+    }
+    for (int k = 0; k <= kOrderCount; ++k) {
+        EXPECT_EQ(Bits(fast.fit.x[k]), Bits(plain.fit.x[k])) << "x " << k;
+        EXPECT_EQ(Bits(fast.fit.y[k]), Bits(plain.fit.y[k])) << "y " << k;
     }
     EXPECT_EQ(Bits(fast.fit.n), Bits(plain.fit.n));
     EXPECT_EQ(Bits(fast.fit.slope), Bits(plain.fit.slope));
@@ -495,16 +497,16 @@ Start GenerateStart(std::mt19937& random) {
     PeakSet peaks;
     const bool twoOrders = random() % 3 == 0;
     for (int l = 1; l <= kOrderCount; ++l) {
-        peaks.position[l] = 90.0f * unit(random);
-        peaks.breadth[l] = 2.0f * unit(random);
-        peaks.selected[l] = !twoOrders && unit(random) < 0.7f ? 1 : 0;
+        peaks.position[Order(l)] = 90.0f * unit(random);
+        peaks.breadth[Order(l)] = 2.0f * unit(random);
+        peaks.selected[Order(l)] = !twoOrders && unit(random) < 0.7f ? 1 : 0;
     }
     if (twoOrders) {
-        peaks.selected[1 + random() % kOrderCount] = 1;
-        peaks.selected[1 + random() % kOrderCount] = 1;
+        peaks.selected[Order(1 + random() % kOrderCount)] = 1;
+        peaks.selected[Order(1 + random() % kOrderCount)] = 1;
     }
     if (random() % 16 == 0) {
-        peaks.breadth[1 + random() % kOrderCount] = 3.0e38f;
+        peaks.breadth[Order(1 + random() % kOrderCount)] = 3.0e38f;
     }
     Start s = Prepare(pair, peaks);
     if (random() % 10 == 0) {

@@ -39,11 +39,11 @@ inline std::string WorkedPksText(std::size_t lines = kWorkedFileLines.size()) {
 inline PeakSet WorkedPeaks(std::initializer_list<int> selectedOrders) {
     PeakSet peaks;
     for (int l = 1; l <= kOrderCount; ++l) {
-        peaks.position[l] = kWorkedPositions[l];
-        peaks.breadth[l] = kWorkedBreadths[l];
+        peaks.position[Order(l)] = kWorkedPositions[l];
+        peaks.breadth[Order(l)] = kWorkedBreadths[l];
     }
     for (int l : selectedOrders) {
-        peaks.selected[l] = 1;
+        peaks.selected[Order(l)] = 1;
     }
     return peaks;
 }

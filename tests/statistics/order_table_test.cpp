@@ -29,8 +29,8 @@ TEST(OrderTable, DSpacingIsBraggsLaw) {
 
 TEST(OrderTable, RowsHoldTheFitsPointsAndTheirResiduals) {
     PeakSet peaks = test::WorkedPeaks({1, 2, 4, 5, 6, 8});
-    peaks.position[7] = 0.0f;  // order 7 without a position: nothing to place
-    peaks.breadth[7] = 0.0f;
+    peaks.position[Order(7)] = 0.0f;  // order 7 without a position: nothing to place
+    peaks.breadth[Order(7)] = 0.0f;
     BreadthQFit fit;
     OrderQTable table;
     RecomputeFit(test::kWorkedPair, peaks, table, fit);
@@ -41,10 +41,10 @@ TEST(OrderTable, RowsHoldTheFitsPointsAndTheirResiduals) {
     double residualSum = 0.0;
     for (int l = 1; l <= 8; ++l) {
         SCOPED_TRACE(l);
-        const OrderRow& row = rows[static_cast<std::size_t>(l - 1)];
+        const OrderRow& row = rows[Order(l)];
         EXPECT_EQ(row.order, l);
-        EXPECT_EQ(row.used, peaks.selected[static_cast<std::size_t>(l)] == 1);
-        EXPECT_EQ(row.q, table.Q[static_cast<std::size_t>(l)]);
+        EXPECT_EQ(row.used, peaks.selected[Order(l)] == 1);
+        EXPECT_EQ(row.q, table.Q[Order(l)]);
         if (row.used) {
             ++k;
             EXPECT_EQ(row.x, fit.x[static_cast<std::size_t>(k)]);
@@ -59,10 +59,10 @@ TEST(OrderTable, RowsHoldTheFitsPointsAndTheirResiduals) {
     // Least-squares residuals of a line with an intercept sum to zero.
     EXPECT_NEAR(residualSum, 0.0, 1e-12);
     // Order 3 is switched off but measured: it is placed against the line.
-    EXPECT_FALSE(rows[2].used);
-    EXPECT_TRUE(std::isfinite(rows[2].residual));
+    EXPECT_FALSE(rows[Order(3)].used);
+    EXPECT_TRUE(std::isfinite(rows[Order(3)].residual));
     // The worked example is a 14.2 Å mineral: order 1 at 6.22° is d ≈ 14.2 Å.
-    EXPECT_NEAR(rows[0].d, 14.2, 0.05);
+    EXPECT_NEAR(rows[Order(1)].d, 14.2, 0.05);
 }
 
 }  // namespace

@@ -253,9 +253,9 @@ TEST_F(AnalysisDialogTest, FirstOpeningReadsDefaultFileAndSelectsOrdersWithValue
     }));
     PeakSet expected;
     for (int l = 1; l <= kOrderCount; ++l) {
-        expected.position[l] = ReadNumber(lines[l - 1]);
-        expected.breadth[l] = ReadNumber(lines[kOrderCount + l - 1]);
-        expected.selected[l] = l != 3 ? 1 : 0;
+        expected.position[Order(l)] = ReadNumber(lines[l - 1]);
+        expected.breadth[Order(l)] = ReadNumber(lines[kOrderCount + l - 1]);
+        expected.selected[Order(l)] = l != 3 ? 1 : 0;
     }
     EXPECT_EQ(gPeakSet.position, expected.position);
     EXPECT_EQ(gPeakSet.breadth, expected.breadth);
@@ -327,12 +327,12 @@ TEST_F(AnalysisDialogTest, SecondOpeningShowsDefaultFileAgainAndLastSavedName) {
         Retype(dialog, ids::kSaveNameEdit, "run1");
         ClickButton(dialog, ids::kSaveButton);
     }));
-    EXPECT_EQ(gPeakSet.position[1], 7.0f);
+    EXPECT_EQ(gPeakSet.position[Order(1)], 7.0f);
     ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
         EXPECT_EQ(Field(dialog, ids::PositionEdit(1)), "6.220");
         EXPECT_EQ(Field(dialog, ids::kFileLabel), "run1.pks");
     }));
-    EXPECT_EQ(gPeakSet.position[1], 6.22f);
+    EXPECT_EQ(gPeakSet.position[Order(1)], 6.22f);
 }
 
 TEST_F(AnalysisDialogTest, SecondOpeningWithoutDefaultFileShowsWhatTheFirstLeft) {
@@ -348,8 +348,8 @@ TEST_F(AnalysisDialogTest, SecondOpeningWithoutDefaultFileShowsWhatTheFirstLeft)
         EXPECT_FALSE(Checked(dialog, 1));
         EXPECT_EQ(Field(dialog, ids::kFileLabel), "standar.pks");
     }));
-    EXPECT_EQ(gPeakSet.position[2], 12.45f);
-    EXPECT_EQ(gPeakSet.selected[2], 1);
+    EXPECT_EQ(gPeakSet.position[Order(2)], 12.45f);
+    EXPECT_EQ(gPeakSet.selected[Order(2)], 1);
 }
 
 // The default file is read number by number, line ends meaning nothing: a
@@ -373,9 +373,9 @@ TEST_F(AnalysisDialogTest, OpeningReadsTheDefaultFileNumberByNumberUpToAFault) {
             EXPECT_TRUE(Checked(dialog, l)) << l;
         }
     }));
-    EXPECT_EQ(gPeakSet.position[3], 3.5f);
-    EXPECT_EQ(gPeakSet.position[5], 15.0f);
-    EXPECT_EQ(gPeakSet.breadth[8], 0.5f);
+    EXPECT_EQ(gPeakSet.position[Order(3)], 3.5f);
+    EXPECT_EQ(gPeakSet.position[Order(5)], 15.0f);
+    EXPECT_EQ(gPeakSet.breadth[Order(8)], 0.5f);
 }
 
 TEST_F(AnalysisDialogTest, OpeningRoundsDSpacingsToThreeDecimals) {
@@ -430,7 +430,7 @@ TEST_F(AnalysisDialogTest, TypedValuesDoNotReachTheModelOnClose) {
         Retype(dialog, ids::PositionEdit(1), "3");
     }));
     EXPECT_EQ(gDSpacingPair.D1, 14.2f);
-    EXPECT_EQ(gPeakSet.position[1], 0.0f);
+    EXPECT_EQ(gPeakSet.position[Order(1)], 0.0f);
 }
 
 TEST_F(AnalysisDialogTest, TypedValuesDoNotReachTheModelOnTheCloseCommand) {
@@ -478,9 +478,9 @@ TEST_F(AnalysisDialogTest, UpdateReadsEveryFieldAndRecomputes) {
         Retype(dialog, ids::kD2Edit, "  9.5");
         ClickButton(dialog, ids::kUpdateButton);
     }));
-    EXPECT_EQ(gPeakSet.position[2], 12.46f);
-    EXPECT_EQ(gPeakSet.breadth[2], 0.0f);
-    EXPECT_EQ(gPeakSet.breadth[5], 0.62f);
+    EXPECT_EQ(gPeakSet.position[Order(2)], 12.46f);
+    EXPECT_EQ(gPeakSet.breadth[Order(2)], 0.0f);
+    EXPECT_EQ(gPeakSet.breadth[Order(5)], 0.62f);
     EXPECT_EQ(gDSpacingPair.D2, 9.5f);
     EXPECT_EQ(gOrderQTable.Q, ComputeOrderQ(14.2f, 9.5f));
 }
@@ -526,14 +526,14 @@ TEST_F(AnalysisDialogTest, ToggleAppliesTypedFieldsTogetherWithTheNewSelection) 
         Retype(dialog, ids::PositionEdit(1), "6.5");
         ClickButton(dialog, ids::OrderButton(3));
         EXPECT_FALSE(Checked(dialog, 3));
-        EXPECT_EQ(gPeakSet.selected[3], 0);
-        EXPECT_EQ(gPeakSet.position[1], 6.5f);
+        EXPECT_EQ(gPeakSet.selected[Order(3)], 0);
+        EXPECT_EQ(gPeakSet.position[Order(1)], 6.5f);
         ExpectFitIs(FitOf(gPeakSet, gDSpacingPair));
         EXPECT_EQ(gBreadthQFit.n, 7.0f);
 
         ClickButton(dialog, ids::OrderButton(3));
         EXPECT_TRUE(Checked(dialog, 3));
-        EXPECT_EQ(gPeakSet.selected[3], 1);
+        EXPECT_EQ(gPeakSet.selected[Order(3)], 1);
         EXPECT_EQ(gBreadthQFit.n, 8.0f);
     }));
 }
@@ -543,7 +543,7 @@ TEST_F(AnalysisDialogTest, ClickingAnOrderWithPositionZeroSelectsIt) {
         Retype(dialog, ids::BreadthEdit(4), "0.3");
         ClickButton(dialog, ids::OrderButton(4));
         EXPECT_TRUE(Checked(dialog, 4));
-        EXPECT_EQ(gPeakSet.selected[4], 1);
+        EXPECT_EQ(gPeakSet.selected[Order(4)], 1);
         EXPECT_EQ(gBreadthQFit.n, 1.0f);
         EXPECT_EQ(gBreadthQFit.x[1], BetaCosTheta(0.0f, 0.3f));
     }));
@@ -557,7 +557,7 @@ TEST_F(AnalysisDialogTest, SelectionButtonsAreIndependentSwitches) {
         for (int l = 1; l <= kOrderCount; ++l) {
             const bool on = l == 1 || l == 5 || l == 8;
             EXPECT_EQ(Checked(dialog, l), on) << l;
-            EXPECT_EQ(gPeakSet.selected[l], on ? 1 : 0) << l;
+            EXPECT_EQ(gPeakSet.selected[Order(l)], on ? 1 : 0) << l;
         }
     }));
 }
@@ -577,7 +577,7 @@ TEST_F(AnalysisDialogTest, SaveWritesFieldTextsAndModelDSpacingsAndRefillsTheLis
         EXPECT_EQ(Field(dialog, ids::kFileLabel), "run1.pks");
         EXPECT_EQ(ListTexts(dialog, ids::kFileList),
                   (std::vector<std::string>{"b.pks", "run1.pks"}));
-        EXPECT_EQ(gPeakSet.position[1], 0.0f);  // save reads nothing into the model
+        EXPECT_EQ(gPeakSet.position[Order(1)], 0.0f);  // save reads nothing into the model
     }));
     EXPECT_EQ(CurrentPeakFileName, "run1.pks");
     EXPECT_EQ(ReadFile("run1.pks"),
@@ -773,11 +773,11 @@ TEST_F(AnalysisDialogTest, SaveThenPickRoundTripsOddFieldTexts) {
         EXPECT_TRUE(Checked(dialog, 1));
         EXPECT_FALSE(Checked(dialog, 2));
     }));
-    EXPECT_EQ(gPeakSet.position[1], 12.5f);
-    EXPECT_EQ(gPeakSet.position[2], 0.0f);
-    EXPECT_EQ(gPeakSet.position[3], 0.0f);
-    EXPECT_EQ(gPeakSet.selected[1], 1);
-    EXPECT_EQ(gPeakSet.selected[2], 0);
+    EXPECT_EQ(gPeakSet.position[Order(1)], 12.5f);
+    EXPECT_EQ(gPeakSet.position[Order(2)], 0.0f);
+    EXPECT_EQ(gPeakSet.position[Order(3)], 0.0f);
+    EXPECT_EQ(gPeakSet.selected[Order(1)], 1);
+    EXPECT_EQ(gPeakSet.selected[Order(2)], 0);
     EXPECT_EQ(gDSpacingPair.D1, 14.2f);
     EXPECT_EQ(gDSpacingPair.D2, 10.0f);
     EXPECT_EQ(CurrentPeakFileName, "run1.pks");
@@ -849,11 +849,11 @@ TEST_F(AnalysisDialogTest, PickShowsTheLinesAsReadAndAppliesTheirNumbers) {
             EXPECT_EQ(Field(dialog, ids::kFileLabel), row.name);
             PeakSet expected;
             for (int l = 1; l <= kOrderCount; ++l) {
-                expected.position[l] = ReadNumber(row.expected[l - 1]);
-                expected.breadth[l] = ReadNumber(row.expected[kOrderCount + l - 1]);
-                expected.selected[l] =
-                    expected.position[l] > 0.0f && expected.breadth[l] > 0.0f ? 1 : 0;
-                EXPECT_EQ(Checked(dialog, l), expected.selected[l] == 1) << l;
+                expected.position[Order(l)] = ReadNumber(row.expected[l - 1]);
+                expected.breadth[Order(l)] = ReadNumber(row.expected[kOrderCount + l - 1]);
+                expected.selected[Order(l)] =
+                    expected.position[Order(l)] > 0.0f && expected.breadth[Order(l)] > 0.0f ? 1 : 0;
+                EXPECT_EQ(Checked(dialog, l), expected.selected[Order(l)] == 1) << l;
             }
             EXPECT_EQ(gPeakSet.position, expected.position);
             EXPECT_EQ(gPeakSet.breadth, expected.breadth);
@@ -875,12 +875,12 @@ TEST_F(AnalysisDialogTest, PickKeepsTheWholeLineTextsInTheModel) {
     ASSERT_TRUE(WithDialog([&](TAnalysisDialog& dialog) {
         PickFile(dialog, "wide.pks");
         EXPECT_EQ(Field(dialog, ids::PositionEdit(1)), wide);
-        EXPECT_EQ(gPeakSet.position[1], ReadNumber(wide));
-        EXPECT_GT(gPeakSet.position[1], 0.0f);
+        EXPECT_EQ(gPeakSet.position[Order(1)], ReadNumber(wide));
+        EXPECT_GT(gPeakSet.position[Order(1)], 0.0f);
         EXPECT_TRUE(Checked(dialog, 1));
         // Update! reads the field, and with it only its first 19 characters.
         ClickButton(dialog, ids::kUpdateButton);
-        EXPECT_EQ(gPeakSet.position[1], 0.0f);
+        EXPECT_EQ(gPeakSet.position[Order(1)], 0.0f);
     }));
 }
 
@@ -1054,7 +1054,7 @@ TEST_F(AnalysisDialogTest, FineTuneOutsideZeroToOneHundredAngstromIsRefused) {
             EXPECT_EQ(Field(dialog, c.edit), c.shown);
             EXPECT_EQ(gDSpacingPair.D1, c.pair.D1);
             EXPECT_EQ(gDSpacingPair.D2, c.pair.D2);
-            EXPECT_EQ(gPeakSet.position[1], 6.22f);
+            EXPECT_EQ(gPeakSet.position[Order(1)], 6.22f);
             EXPECT_EQ(gOrderQTable.Q, ComputeOrderQ(c.pair.D1, c.pair.D2));
         }));
         EXPECT_FALSE(resultsOpened);

@@ -116,8 +116,8 @@ TEST_F(CommaLocaleTest, AnalysisFieldsLegendSavedFileAndResultLinesKeepThePoint)
         EXPECT_EQ(Text(analysisDialog, analysis::PositionEdit(1)), "6.220");
         EXPECT_EQ(Text(analysisDialog, analysis::BreadthEdit(1)), "0.400");
         EXPECT_EQ(Text(analysisDialog, analysis::kD1Edit), "14.200");
-        EXPECT_EQ(gPeakSet.position[1], 6.22f);
-        EXPECT_EQ(gPeakSet.breadth[1], 0.4f);
+        EXPECT_EQ(gPeakSet.position[Order(1)], 6.22f);
+        EXPECT_EQ(gPeakSet.breadth[Order(1)], 0.4f);
         Click(analysisDialog, analysis::kUpdateButton);
         ASSERT_NE(analysisDialog.PlotWindow, nullptr);
         QWidget* plot = analysisDialog.PlotWindow->Widget();

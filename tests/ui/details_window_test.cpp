@@ -182,7 +182,7 @@ TEST_F(DetailsWindowTest, SaysWhereNoTestOrIntervalIsPossible) {
     for (const FewPointsCase& c : cases) {
         gPeakSet.selected = {};
         for (int l : c.orders) {
-            gPeakSet.selected[l] = 1;
+            gPeakSet.selected[Order(l)] = 1;
         }
         RecomputeFit();
         NotifyFitRecomputed();
@@ -202,7 +202,7 @@ TEST_F(DetailsWindowTest, TableShowsEachOrderWithUnitsInTheHeads) {
     EXPECT_EQ(heads,
               (std::vector<std::string>{"Order", "Used", "Position (°2θ)", "d (Å)", "Breadth (°2θ)",
                                         "β cos θ (rad)", "Q (–)", "Fitted Q (–)", "Residual (–)"}));
-    gPeakSet.selected[4] = 0;
+    gPeakSet.selected[Order(4)] = 0;
     RecomputeFit();
     NotifyFitRecomputed();
     const double theta = 18.75 / 2.0 * 3.141592653589793 / 180.0;
@@ -212,7 +212,7 @@ TEST_F(DetailsWindowTest, TableShowsEachOrderWithUnitsInTheHeads) {
     EXPECT_EQ(Cell(2, 2), "18.750");
     EXPECT_NEAR(Numbers(Cell(2, 3)).at(0), 1.541838 / (2 * std::sin(theta)), 5e-5);
     EXPECT_NEAR(Numbers(Cell(2, 5)).at(0), 0.25 * 3.141592653589793 / 180 * std::cos(theta), 5e-7);
-    EXPECT_EQ(Numbers(Cell(2, 6)).at(0), std::round(gOrderQTable.Q[3] * 1e4) / 1e4);
+    EXPECT_EQ(Numbers(Cell(2, 6)).at(0), std::round(gOrderQTable.Q[Order(3)] * 1e4) / 1e4);
     const double fitted = Numbers(Cell(2, 7)).at(0);
     EXPECT_NEAR(Numbers(Cell(2, 8)).at(0), Numbers(Cell(2, 6)).at(0) - fitted, 1.5e-4);
     // The switched-off order still shows how far it lies from the line.
@@ -299,14 +299,14 @@ TEST_F(DetailsWindowTest, CopiesTheTableAsCsvAndTextWithDecimalPoints) {
 TEST_F(DetailsWindowTest, WeightedFitWhereStandardErrorsAreKnown) {
     auto* weighted = Find<QCheckBox>("weightedFit");
     EXPECT_FALSE(weighted->isEnabled());
-    std::array<double, kOrderCount + 1> errors{};
+    PerOrder<double> errors{};
     for (int l = 1; l <= kOrderCount; ++l) {
-        errors[l] = 0.01 * l;
+        errors[Order(l)] = 0.01 * l;
     }
-    errors[6] = NAN;
+    errors[Order(6)] = NAN;
     window_->SetBreadthStandardErrors(errors, gPeakSet.breadth);
     EXPECT_FALSE(weighted->isEnabled()) << "order 6 is used and has none";
-    errors[6] = 0.06;
+    errors[Order(6)] = 0.06;
     window_->SetBreadthStandardErrors(errors, gPeakSet.breadth);
     ASSERT_TRUE(weighted->isEnabled());
     const std::string plain = Statistic("Slope");
@@ -315,7 +315,7 @@ TEST_F(DetailsWindowTest, WeightedFitWhereStandardErrorsAreKnown) {
     EXPECT_EQ(Statistic("Points"), "8 (weighted fit)");
     EXPECT_NE(Statistic("Slope"), plain);
     // A breadth typed anew has no error any more: back to the plain fit.
-    gPeakSet.breadth[2] = 0.5f;
+    gPeakSet.breadth[Order(2)] = 0.5f;
     RecomputeFit();
     NotifyFitRecomputed();
     EXPECT_FALSE(weighted->isEnabled());
@@ -325,7 +325,7 @@ TEST_F(DetailsWindowTest, WeightedFitWhereStandardErrorsAreKnown) {
 // The view fits its axes to the points, also those the analysis plot cuts
 // off, draws the used ones red and describes itself in words.
 TEST_F(DetailsWindowTest, FitViewShowsEveryPointAndDescribesIt) {
-    gPeakSet.breadth[8] = 3.0f;  // β cos θ far beyond 0.04
+    gPeakSet.breadth[Order(8)] = 3.0f;  // β cos θ far beyond 0.04
     RecomputeFit();
     NotifyFitRecomputed();
     auto* view = Find<FitViewWidget>("fitView");

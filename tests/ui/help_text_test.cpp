@@ -95,15 +95,15 @@ TEST_F(HelpTextTest, TheQValuesAndRankingQuotedAreTheProgramsTexts) {
     const OrderFloats q = ComputeOrderQ(14.2f, 10.0f);
     const auto qTexts = FormatQTexts(q);
     const auto ranks = FormatRankTexts(q, RankOrders(q));
-    const std::vector<std::string> qs(qTexts.begin() + 1, qTexts.end());
+    const std::vector<std::string> qs(qTexts.begin(), qTexts.end());
     const std::vector<std::string> rankList(ranks.begin() + 1, ranks.end());
     ExpectSays("The Q column reads " + Joined(qs, " and ") + " for orders 001 to 008");
     ExpectSays("the ranking reads " + Joined(rankList, ", ") + " from");
 
     // Halfway between two orders: 0.5005 in 32 bits shows as 0.500.
-    EXPECT_EQ(FormatQTexts(ComputeOrderQ(10.0f, 17.0f))[5], "0.500");
+    EXPECT_EQ(FormatQTexts(ComputeOrderQ(10.0f, 17.0f))[Order(5)], "0.500");
     ExpectSays("with D1 = 10 and D2 = 17, order 5 shows 0.500");
-    EXPECT_EQ(FormatQTexts(ComputeOrderQ(14.2f, 14.2f))[1], "0.001");
+    EXPECT_EQ(FormatQTexts(ComputeOrderQ(14.2f, 14.2f))[Order(1)], "0.001");
     ExpectSays("Q is 0.0005 (shown as 0.001)");
 }
 
@@ -117,7 +117,7 @@ TEST_F(HelpTextTest, TheWalkThroughsFitsAreThoseOfTheSamplePeakSet) {
     EXPECT_NE(help_.find(legend), std::string::npos) << legend;
 
     PeakSet withoutOrder1 = peaks_;
-    withoutOrder1.selected[1] = 0;
+    withoutOrder1.selected[Order(1)] = 0;
     BreadthQFit seven;
     RecomputeFit(pair, withoutOrder1, table, seven);
     ExpectSays("R becomes " + FormatFixed3(seven.R) + " and the mean size " +

@@ -89,7 +89,7 @@ TEST_F(InputFeedbackTest, AnalysisFieldsSayWhatTheyReadAs) {
         }
         Retype(dialog, analysis::PositionEdit(1), "14,2");
         Click(dialog, analysis::kUpdateButton);
-        EXPECT_EQ(gPeakSet.position[1], 14.0f);
+        EXPECT_EQ(gPeakSet.position[Order(1)], 14.0f);
         for (const TypedCase& c : dSpacings) {
             Retype(dialog, analysis::kD1Edit, c.text);
             EXPECT_EQ(Note(dialog, analysis::kD1Edit), c.note) << c.text;
@@ -113,7 +113,7 @@ TEST_F(InputFeedbackTest, MeasuredOrderSwitchedOffIsPointedOut) {
         EXPECT_EQ(Note(dialog, analysis::PositionEdit(2)), off);
         EXPECT_EQ(Note(dialog, analysis::OrderButton(2)), off);
         Click(dialog, analysis::kUpdateButton);
-        EXPECT_EQ(gPeakSet.selected[2], 0);
+        EXPECT_EQ(gPeakSet.selected[Order(2)], 0);
 
         Click(dialog, analysis::OrderButton(2));
         EXPECT_EQ(Note(dialog, analysis::PositionEdit(2)), "");

@@ -27,7 +27,7 @@ class MainDialogTest : public ProgramFixture {
         const OrderFloats q = ComputeOrderQ(d1, d2);
         const auto qTexts = FormatQTexts(q);
         const auto rankTexts = FormatRankTexts(q, RankOrders(q));
-        EXPECT_EQ(QTexts(dialog), std::vector<std::string>(qTexts.begin() + 1, qTexts.end()))
+        EXPECT_EQ(QTexts(dialog), std::vector<std::string>(qTexts.begin(), qTexts.end()))
             << "edits " << Text(dialog, ids::kD1Edit) << " / " << Text(dialog, ids::kD2Edit);
         EXPECT_EQ(RankTexts(dialog),
                   std::vector<std::string>(rankTexts.begin() + 1, rankTexts.end()));

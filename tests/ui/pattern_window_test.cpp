@@ -319,7 +319,7 @@ TEST_F(PatternWindowTest, UseInAnalysisFillsTheSixteenFieldsAndRecomputes) {
             EXPECT_LE(std::abs(ReadFieldNumber(position) - peak.position), 1e-4) << l;
             EXPECT_LE(std::abs(ReadFieldNumber(breadth) - peak.integralBreadth), 1e-4) << l;
             EXPECT_EQ(dialog.IsDlgButtonChecked(ids::OrderButton(l)), BST_CHECKED) << l;
-            EXPECT_EQ(gPeakSet.selected[l], 1) << l;
+            EXPECT_EQ(gPeakSet.selected[Order(l)], 1) << l;
         }
         EXPECT_GE(selected, 3);
         EXPECT_EQ(gBreadthQFit.n, static_cast<float>(selected));
@@ -603,8 +603,8 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(5), 100), "");
         EXPECT_EQ(dialog.GetDlgItemText(ids::BreadthEdit(5), 100), "");
         EXPECT_EQ(dialog.IsDlgButtonChecked(ids::OrderButton(5)), BST_UNCHECKED);
-        EXPECT_EQ(gPeakSet.selected[5], 0);
-        EXPECT_EQ(gPeakSet.selected[1], 1);
+        EXPECT_EQ(gPeakSet.selected[Order(5)], 0);
+        EXPECT_EQ(gPeakSet.selected[Order(1)], 1);
         // A corrected breadth has no standard error of its own: no weighted fit.
         ASSERT_NE(dialog.PlotWindow, nullptr);
         TDetailsWindow* details = dialog.PlotWindow->ShowDetails();

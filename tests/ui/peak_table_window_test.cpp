@@ -102,8 +102,8 @@ TEST_F(PeakTableWindowTest, DroppedTableFillsTheDialog) {
             EXPECT_EQ(Field(dialog, ids::PositionEdit(1)), "6.22") << t.name;
             EXPECT_EQ(Field(dialog, ids::BreadthEdit(2)), "0.55") << t.name;
             EXPECT_EQ(Field(dialog, ids::PositionEdit(3)), "18.75") << t.name;
-            EXPECT_EQ(gPeakSet.position[3], test::kWorkedPositions[3]) << t.name;
-            EXPECT_EQ(gPeakSet.selected[3], 1) << t.name;
+            EXPECT_EQ(gPeakSet.position[Order(3)], test::kWorkedPositions[3]) << t.name;
+            EXPECT_EQ(gPeakSet.selected[Order(3)], 1) << t.name;
             const int n = std::string(t.name) == "peaks.csv" ? 8 : 3;
             EXPECT_EQ(FitPointCount(gBreadthQFit), n) << t.name;
         });
@@ -278,7 +278,7 @@ TEST_F(PeakTableWindowTest, PastedBlockFillsPositionsAndBreadthsDownwards) {
                     << c.clipboard << " order " << l;
             }
             // Filled as typing fills them: applied by Update!.
-            EXPECT_EQ(gPeakSet.position[c.order], 0.0f);
+            EXPECT_EQ(gPeakSet.position[Order(c.order)], 0.0f);
         });
     }
 }

@@ -41,7 +41,7 @@ class ReportExportTest : public ::testing::Test {
         ResetProgramRecords();
         gDSpacingPair = test::kWorkedPair;
         gPeakSet = test::WorkedPeaksAllOrders();
-        gPeakSet.selected[8] = 0;
+        gPeakSet.selected[Order(8)] = 0;
         RecomputeFit();
         CurrentPeakFileName = "run1.pks";
         SetMessageBoxScript(&boxes_);

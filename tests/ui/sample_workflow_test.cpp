@@ -160,9 +160,9 @@ Shown Look(TPatternWindow* window, TAnalysisDialog& dialog) {
     shown.fields.push_back(dialog.GetDlgItemText(ids::kD1Edit, 100));
     shown.fields.push_back(dialog.GetDlgItemText(ids::kD2Edit, 100));
     for (int l = 1; l <= 8; ++l) {
-        shown.model.push_back(std::bit_cast<std::uint32_t>(gPeakSet.position[l]));
-        shown.model.push_back(std::bit_cast<std::uint32_t>(gPeakSet.breadth[l]));
-        shown.model.push_back(static_cast<std::uint32_t>(gPeakSet.selected[l]));
+        shown.model.push_back(std::bit_cast<std::uint32_t>(gPeakSet.position[Order(l)]));
+        shown.model.push_back(std::bit_cast<std::uint32_t>(gPeakSet.breadth[Order(l)]));
+        shown.model.push_back(static_cast<std::uint32_t>(gPeakSet.selected[Order(l)]));
     }
     shown.model.push_back(std::bit_cast<std::uint32_t>(gDSpacingPair.D1));
     shown.model.push_back(std::bit_cast<std::uint32_t>(gDSpacingPair.D2));
