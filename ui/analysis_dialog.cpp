@@ -140,12 +140,15 @@ void TAnalysisDialog::SetupWindow() {
                            [this, files = std::move(files)] { OpenStartFiles(files); });
     }
     if (QWidget* widget = Widget()) {
-        // A peak table fills the fields; any other file opens as a pattern.
-        auto* drops = new FileDropFilter(widget, [this](const std::string& path) {
-            if (IsDroppedPeakTable(path)) {
-                FillFromPeakTable(*this, HWindow, path);
+        // A peak table fills the fields; any other file opens as a pattern,
+        // and several files (or a session) go to the pattern window's series.
+        auto* drops = new FileDropFilter(widget, [this](const std::vector<std::string>& paths) {
+            if (paths.size() == 1 && IsDroppedPeakTable(paths.front())) {
+                FillFromPeakTable(*this, HWindow, paths.front());
+            } else if (paths.size() == 1 && !IsSessionFile(paths.front())) {
+                OpenPatternWindow(paths.front());
             } else {
-                OpenPatternWindow(path);
+                ShowPatternWindow()->DropFiles(paths);
             }
         });
         for (QWidget* control : widget->findChildren<QWidget*>()) {
@@ -271,7 +274,7 @@ void TAnalysisDialog::ExportFitReport() {
     }
 }
 
-TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
+TPatternWindow* TAnalysisDialog::ShowPatternWindow() {
     if (patternWindow_ == nullptr) {
         // A window of the dialog's own, so that it takes input while the dialog
         // runs modally, and goes when the dialog does.
@@ -281,6 +284,11 @@ TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
     patternWindow_->show();
     patternWindow_->raise();
     patternWindow_->activateWindow();
+    return patternWindow_;
+}
+
+TPatternWindow* TAnalysisDialog::OpenPatternWindow(const std::string& path) {
+    ShowPatternWindow();
     if (path.empty()) {
         patternWindow_->AskAndOpen();
     } else {
@@ -293,13 +301,7 @@ void TAnalysisDialog::OpenStartFiles(const std::vector<std::string>& files) {
     if (files.empty()) {
         return;
     }
-    if (patternWindow_ == nullptr) {
-        patternWindow_ = new TPatternWindow(this, Widget());
-        patternWindow_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    patternWindow_->show();
-    patternWindow_->raise();
-    patternWindow_->activateWindow();
+    ShowPatternWindow();
     if (files.size() == 1 && IsSessionFile(files.front())) {
         patternWindow_->OpenSession(files.front());
     } else {

@@ -64,6 +64,8 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     void OpenStartFiles(const std::vector<std::string>& files);
 
   private:
+    // The pattern window, made when there is none, shown and in front.
+    TPatternWindow* ShowPatternWindow();
     void RedrawPlot();
     void ShowDSpacings();
     void FillFileList();

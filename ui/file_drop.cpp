@@ -2,29 +2,23 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
 
-#include <QFile>
-
 namespace lemvo {
 
-namespace {
-
-// The one local file a drag carries, or an empty text.
-QString DroppedFile(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
-        return {};
-    }
-    const QUrl url = data->urls().constFirst();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+FileDropFilter::FileDropFilter(QWidget* target, OpenOne open)
+    : QObject(target), open_([open = std::move(open)](const std::vector<std::string>& paths) {
+          open(paths.front());
+      }) {
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
 }
 
-}  // namespace
-
-FileDropFilter::FileDropFilter(QWidget* target, std::function<void(const std::string&)> open)
-    : QObject(target), open_(std::move(open)) {
+FileDropFilter::FileDropFilter(QWidget* target, OpenSeveral open)
+    : QObject(target), open_(std::move(open)), several_(true) {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
 }
@@ -33,12 +27,29 @@ void FileDropFilter::AddTarget(QWidget* widget) {
     widget->installEventFilter(this);
 }
 
+// The local files a drag carries; none when it carries anything else (a web
+// address among them), or more files than the filter takes.
+std::vector<std::string> FileDropFilter::Files(const QMimeData* data) const {
+    std::vector<std::string> files;
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty() ||
+        (!several_ && data->urls().size() != 1)) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
+            return {};
+        }
+        files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return files;
+}
+
 bool FileDropFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!DroppedFile(drag->mimeData()).isEmpty()) {
+            if (!Files(drag->mimeData()).empty()) {
                 drag->acceptProposedAction();
                 return true;
             }
@@ -46,10 +57,10 @@ bool FileDropFilter::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QString path = DroppedFile(drop->mimeData());
-            if (!path.isEmpty()) {
+            const std::vector<std::string> files = Files(drop->mimeData());
+            if (!files.empty()) {
                 drop->acceptProposedAction();
-                open_(QFile::encodeName(path).toStdString());
+                open_(files);
                 return true;
             }
             break;

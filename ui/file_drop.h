@@ -3,18 +3,27 @@
 #include <QObject>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QMimeData;
 class QWidget;
 
 namespace lemvo {
 
 // Lets a window take files dropped onto it: installed on `target`, it accepts a
-// drag that carries one local file and hands its path to `open` on the drop.
+// drag that carries local files and hands their paths to `open` on the drop.
 class FileDropFilter : public QObject {
     Q_OBJECT
 
   public:
-    FileDropFilter(QWidget* target, std::function<void(const std::string& path)> open);
+    using OpenOne = std::function<void(const std::string& path)>;
+    using OpenSeveral = std::function<void(const std::vector<std::string>& paths)>;
+
+    // Takes a drag of one local file only.
+    FileDropFilter(QWidget* target, OpenOne open);
+    // Takes a drag of any number of local files, in the order the drag lists
+    // them.
+    FileDropFilter(QWidget* target, OpenSeveral open);
 
     // Takes file drops on `widget` too: a field that takes dropped text would
     // otherwise take the file's name as text.
@@ -24,7 +33,10 @@ class FileDropFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    std::function<void(const std::string&)> open_;
+    std::vector<std::string> Files(const QMimeData* data) const;
+
+    OpenSeveral open_;
+    bool several_ = false;
 };
 
 }  // namespace lemvo

@@ -383,7 +383,7 @@ void TPatternWindow::CreateActions() {
         UpdateOverlay();
     });
     // A pattern dropped onto the window joins the series.
-    new FileDropFilter(this, [this](const std::string& path) { AddPatterns({path}); });
+    new FileDropFilter(this, [this](const std::vector<std::string>& paths) { DropFiles(paths); });
     connect(picture_, &QPushButton::clicked, this, [this] {
         if (const auto path = CurrentEnvironment().AskPictureFileName(this, "pattern.svg")) {
             ExportPicture(*path);
@@ -1165,8 +1165,61 @@ void TPatternWindow::KeepAnalysedEntry() {
 }
 
 int TPatternWindow::AddPatterns(const std::vector<std::string>& paths) {
+    return AddToSeries(paths, std::string());
+}
+
+void TPatternWindow::DropFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> patterns;
+    std::vector<std::string> sessions;
+    std::string refused;
+    auto refuse = [&refused](const std::string& path, const std::string& why) {
+        refused += (refused.empty() ? "" : "\n") + path + ": " + why;
+    };
+    for (const std::string& path : paths) {
+        // Looked at before anything reads it: reading a FIFO would wait.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        if (error || !std::filesystem::exists(status)) {
+            refuse(path, "not found");
+        } else if (std::filesystem::is_directory(status)) {
+            refuse(path, "a folder, not a file");
+        } else if (!std::filesystem::is_regular_file(status)) {
+            refuse(path, "not a regular file");
+        } else if (IsSessionFile(path)) {
+            sessions.push_back(path);
+        } else if (InSeries(path)) {
+            refuse(path, "already in the series");
+        } else {
+            patterns.push_back(path);
+        }
+    }
+    if (sessions.size() == 1 && patterns.empty() && refused.empty()) {
+        if (MayDiscardWork("before the session opens?",
+                           "Yes saves the session, No discards the work, Cancel keeps it and "
+                           "does not open the other session.")) {
+            OpenSession(sessions.front());
+        }
+        return;
+    }
+    for (const std::string& session : sessions) {
+        refuse(session, "a session opens alone: drop it by itself");
+    }
+    if (!patterns.empty()) {
+        AddToSeries(patterns, refused);
+    } else if (!refused.empty()) {
+        ShowError(refused);
+    }
+}
+
+bool TPatternWindow::InSeries(const std::string& path) const {
+    std::error_code error;
+    return std::any_of(series_.begin(), series_.end(), [&](const SeriesEntry& entry) {
+        return std::filesystem::equivalent(entry.pattern.file, path, error);
+    });
+}
+
+int TPatternWindow::AddToSeries(const std::vector<std::string>& paths, std::string failures) {
     plot_->SetOverlay({}, "");  // the series' storage may move
-    std::string failures;
     int added = 0;
     const std::size_t first = series_.size();
     for (const std::string& path : paths) {
@@ -1837,15 +1890,18 @@ bool TPatternWindow::OpenSession(const std::string& path) {
 }
 
 bool TPatternWindow::MayClose() {
+    return MayDiscardWork("before the window closes?",
+                          "Yes saves the session, No discards the work, Cancel keeps the window "
+                          "open.");
+}
+
+bool TPatternWindow::MayDiscardWork(const std::string& when, const std::string& answers) {
     if (!dirty_ || (pattern_.file.empty() && !searched_)) {
         return true;
     }
     const int answer = MessageBox(
-        0,
-        "The pattern window holds work that is not saved in a session. Save it before the window "
-        "closes?",
-        kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION,
-        "Yes saves the session, No discards the work, Cancel keeps the window open.");
+        0, "The pattern window holds work that is not saved in a session. Save it " + when,
+        kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION, answers);
     if (answer == IDYES) {
         return SaveSessionAsked();
     }

@@ -72,6 +72,11 @@ class TPatternWindow : public QWidget {
     // Without an analysed pattern yet, the glycolated one (else the first)
     // becomes it. Returns how many were added.
     int AddPatterns(const std::vector<std::string>& paths);
+    // Files dropped onto the window: pattern files join the series, one
+    // session file alone opens (after asking about unsaved work); a folder,
+    // a session among other files or a file no reader takes is named in one
+    // message with the reason, and the rest is still taken.
+    void DropFiles(const std::vector<std::string>& paths);
     void AskAndAddPattern();
     // Makes entry `index` the analysed pattern (its orders are fitted anew).
     void SetAnalysed(int index);
@@ -243,6 +248,11 @@ class TPatternWindow : public QWidget {
     void KeepAnalysedEntry();
     void UpdateUseButton();
     void ShowPlotMenu(const QPoint& position);
+    int AddToSeries(const std::vector<std::string>& paths, std::string failures);
+    bool InSeries(const std::string& path) const;
+    // Asks about unsaved work before it goes (`when` ends the question); true
+    // when it may go.
+    bool MayDiscardWork(const std::string& when, const std::string& answers);
 
     AnalysisLink* link_ = nullptr;
     Pattern pattern_;

@@ -240,9 +240,19 @@ bool TypeInto(QLineEdit* edit, const QString& text) {
 }
 
 bool DropFile(QWidget* target, const std::string& path) {
+    return DropFiles(target, {path});
+}
+
+bool DropFiles(QWidget* target, const std::vector<std::string>& paths) {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    data.setText(QString::fromStdString(path));
+    QList<QUrl> urls;
+    QStringList names;
+    for (const std::string& path : paths) {
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        names << QString::fromStdString(path);
+    }
+    data.setUrls(urls);
+    data.setText(names.join(QLatin1Char('\n')));
     const QPoint where = target->rect().center();
     QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);

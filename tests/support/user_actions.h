@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <Qt>
 
@@ -47,6 +48,9 @@ bool FocusControl(TDialog& dialog, int id);
 // Drops the file `path` onto `target` as a file manager drags one: its URL,
 // and its name as text beside it. False if the target refused the drag.
 bool DropFile(QWidget* target, const std::string& path);
+// Drops several files at once, as a file manager drags a selection: their
+// URLs in this order.
+bool DropFiles(QWidget* target, const std::vector<std::string>& paths);
 
 // The plain Qt windows' controls, found as a user finds them: a push button by
 // its text (without the & of its mnemonic), a line edit by its accessible

@@ -536,6 +536,51 @@ TEST_F(SeriesTest, ASessionKeepsTheSeries) {
     });
 }
 
+// Files dragged together from a file manager: the patterns join the series,
+// what is not a pattern is named with its reason in one message, and a
+// session dropped alone opens.
+TEST_F(SeriesTest, SeveralFilesDroppedAtOnceJoinTheSeriesOrOpenTheSession) {
+    const std::vector<std::string> mounts = WriteMounts();
+    const std::string photo = Path("S12_photo.png");
+    std::ofstream(photo, std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(64, '\0');
+    const std::string folder = Path("raw");
+    std::filesystem::create_directory(folder);
+    const std::string session = Path("S12.lemvo");
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        ASSERT_TRUE(DropFiles(dialog.Widget(), {mounts[0], photo, mounts[1], folder}));
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Labels(window), (std::vector<std::string>{"AD", "EG"}));
+        EXPECT_EQ(window->CurrentPattern().file, mounts[1]);  // the glycolated one
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        const std::string& message = boxes_.shown[0].text;
+        EXPECT_NE(message.find(photo + ": no pattern reader takes this file"), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(folder + ": a folder, not a file"), std::string::npos) << message;
+
+        ASSERT_TRUE(DropFiles(window, {mounts[2], mounts[0]}));
+        EXPECT_EQ(Labels(window), (std::vector<std::string>{"AD", "EG", "550 °C"}));
+        ASSERT_EQ(boxes_.shown.size(), 2u);
+        EXPECT_EQ(boxes_.shown[1].text, mounts[0] + ": already in the series");
+        ASSERT_TRUE(window->SaveSession(session));
+
+        // A session among patterns is not opened; alone it is.
+        ASSERT_TRUE(DropFiles(window, {session, photo}));
+        ASSERT_EQ(boxes_.shown.size(), 3u);
+        EXPECT_NE(boxes_.shown[2].text.find(session + ": a session opens alone"), std::string::npos)
+            << boxes_.shown[2].text;
+        window->RemoveFromSeries(2);
+        ASSERT_EQ(window->Series().size(), 2u);
+        boxes_.answers = {IDNO};
+        ASSERT_TRUE(DropFiles(window, {session}));
+        ASSERT_EQ(boxes_.shown.size(), 4u);  // the unsaved removal asked about
+        EXPECT_EQ(window->Series().size(), 3u);
+        EXPECT_EQ(window->SessionPath(), session);
+        EXPECT_FALSE(window->HasUnsavedWork());
+    });
+}
+
 TEST_F(SampleWorkflowTest, KeyboardAndScreenReadersReachTheWindow) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
