@@ -53,8 +53,8 @@ Pattern LargePattern() {
 
 struct Scene {
     Pattern pattern = LargePattern();
-    std::array<FittedPeak, kOrderCount> peaks{};
-    std::array<bool, kOrderCount> used{};
+    PerOrder<FittedPeak> peaks{};
+    PerOrder<bool> used{};
     PatternPlot plot;
 
     Scene() {
@@ -64,7 +64,7 @@ struct Scene {
         const PeakFitResult result =
             FitBasalPeaks(input, 17.0, 10.0, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
         for (const FittedPeak& peak : result.peaks) {
-            peaks[static_cast<std::size_t>(peak.order - 1)] = peak;
+            peaks[Order(peak.order)] = peak;
         }
         used.fill(true);
         plot.resize(1000, 500);

@@ -173,8 +173,8 @@ std::string TAnalysisDialog::D2Text() const {
 // numbers and the selection follows from them.
 void TAnalysisDialog::SetPeakFields(const OrderTexts& positions, const OrderTexts& breadths) {
     for (int l = 1; l <= kOrderCount; ++l) {
-        SetDlgItemText(ids::PositionEdit(l), positions[static_cast<std::size_t>(l - 1)]);
-        SetDlgItemText(ids::BreadthEdit(l), breadths[static_cast<std::size_t>(l - 1)]);
+        SetDlgItemText(ids::PositionEdit(l), positions[Order(l)]);
+        SetDlgItemText(ids::BreadthEdit(l), breadths[Order(l)]);
     }
     for (int l = 1; l <= kOrderCount; ++l) {
         gPeakSet.position[Order(l)] =

@@ -16,8 +16,8 @@ namespace lemvo {
 // positions and breadths) talks to the dialog through this alone.
 class AnalysisLink {
   public:
-    // The eight texts of one column of fields: index 0 is order 1.
-    using OrderTexts = std::array<std::string, kOrderCount>;
+    // The eight texts of one column of fields, by order.
+    using OrderTexts = PerOrder<std::string>;
 
     virtual ~AnalysisLink() = default;
 

@@ -69,8 +69,7 @@ void PatternPlot::SetOverlay(std::vector<DiffractogramSeries> series, std::strin
     update();
 }
 
-void PatternPlot::SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
-                           const std::array<bool, kOrderCount>* used) {
+void PatternPlot::SetPeaks(const PerOrder<FittedPeak>* peaks, const PerOrder<bool>* used) {
     peaks_ = peaks;
     used_ = used;
     CollectShown();
@@ -100,11 +99,10 @@ void PatternPlot::CollectShown() {
     if (peaks_ == nullptr) {
         return;
     }
-    for (int l = 1; l <= kOrderCount; ++l) {
-        const std::size_t i = static_cast<std::size_t>(l - 1);
-        if ((*peaks_)[i].status == PeakStatus::kFitted) {
-            shown_.push_back(
-                {&(*peaks_)[i], l, FormatOrderLabel(l), used_ == nullptr || (*used_)[i]});
+    for (const Order l : kOrders) {
+        if ((*peaks_)[l].status == PeakStatus::kFitted) {
+            shown_.push_back({&(*peaks_)[l], l.Number(), FormatOrderLabel(l.Number()),
+                              used_ == nullptr || (*used_)[l]});
         }
     }
 }

@@ -40,9 +40,8 @@ class PatternPlot : public QWidget {
     explicit PatternPlot(QWidget* parent = nullptr);
 
     void SetPattern(const Pattern* pattern);
-    // The fitted rows of orders 1 ... 8 (index 0 is order 1); nullptr for none.
-    void SetPeaks(const std::array<FittedPeak, kOrderCount>* peaks,
-                  const std::array<bool, kOrderCount>* used);
+    // The fitted rows of orders 1 ... 8; nullptr for none.
+    void SetPeaks(const PerOrder<FittedPeak>* peaks, const PerOrder<bool>* used);
     // Every peak above the noise, without orders (nullptr: the orders again);
     // their markers are labelled #1, #2, ... and cannot be dragged.
     void SetAllPeaks(const std::vector<FittedPeak>* peaks);
@@ -98,8 +97,8 @@ class PatternPlot : public QWidget {
     void DrawDraggedMarker(QPainter& painter) const;
 
     const Pattern* pattern_ = nullptr;
-    const std::array<FittedPeak, kOrderCount>* peaks_ = nullptr;
-    const std::array<bool, kOrderCount>* used_ = nullptr;
+    const PerOrder<FittedPeak>* peaks_ = nullptr;
+    const PerOrder<bool>* used_ = nullptr;
     const std::vector<FittedPeak>* all_ = nullptr;
     std::vector<DiffractogramSeries> overlay_;
     std::string overlayLegend_;

@@ -699,9 +699,9 @@ void TPatternWindow::UpdateSuggestion() {
     suggestion_ = OrderAssignment{};
     if (!all_ && searched_) {
         std::vector<AssignedReflection> reflections;
-        for (std::size_t i = 0; i < peaks_.size(); ++i) {
-            const FittedPeak& p = peaks_[i];
-            if (used_[i] && p.status == PeakStatus::kFitted) {
+        for (const Order l : kOrders) {
+            const FittedPeak& p = peaks_[l];
+            if (used_[l] && p.status == PeakStatus::kFitted) {
                 reflections.push_back({p.order, p.position, ChosenBreadth(p, breadth_), p.d});
             }
         }
@@ -828,10 +828,9 @@ void TPatternWindow::FindPeaksNow(bool quiet) {
     }
     for (std::size_t i = 0; i < result.peaks.size() && i < peaks_.size(); ++i) {
         const FittedPeak& peak = result.peaks[i];
-        if (peak.order >= 1 && peak.order <= kOrderCount) {
-            peaks_[static_cast<std::size_t>(peak.order - 1)] = peak;
-            start_[static_cast<std::size_t>(peak.order - 1)] =
-                peak.status == PeakStatus::kFitted ? peak.start : NAN;
+        if (const std::optional<Order> l = Order::Of(peak.order)) {
+            peaks_[*l] = peak;
+            start_[*l] = peak.status == PeakStatus::kFitted ? peak.start : NAN;
         }
     }
     Refresh();
@@ -848,7 +847,7 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
         pendingMoves_.emplace_back(order, twoTheta);
         return;
     }
-    const std::size_t i = static_cast<std::size_t>(order - 1);
+    const Order i(order);
     const PatternInput input = Input();
     FittedPeak peak;
     if (!RunInBackground(QStringLiteral("Fitting the order…"),
@@ -893,7 +892,7 @@ void TPatternWindow::FillTable() {
     table_->setRowCount(rows);
     for (int row = 0; row < rows; ++row) {
         const std::size_t i = static_cast<std::size_t>(row);
-        const FittedPeak& peak = all_ ? allPeaks_[i] : peaks_[i];
+        const FittedPeak& peak = all_ ? allPeaks_[i] : peaks_[Order::AtRow(row)];
         const bool fitted = peak.status == PeakStatus::kFitted;
         auto* use = new QTableWidgetItem;
         use->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -901,7 +900,7 @@ void TPatternWindow::FillTable() {
             use->setFlags(Qt::ItemIsSelectable);  // peaks without orders go nowhere
             use->setCheckState(Qt::Unchecked);
         } else {
-            use->setCheckState(used_[i] ? Qt::Checked : Qt::Unchecked);
+            use->setCheckState(used_[Order::AtRow(row)] ? Qt::Checked : Qt::Unchecked);
             use->setData(Qt::AccessibleTextRole, QStringLiteral("Use order 00%1").arg(row + 1));
         }
         table_->setItem(row, kUseColumn, use);
@@ -915,7 +914,7 @@ void TPatternWindow::FillTable() {
             table_->setItem(row, column, item);
         };
         cell(kOrderColumn, all_ ? "#" + std::to_string(row + 1) : FormatOrderLabel(row + 1));
-        cell(kStartColumn, all_ ? Number(peak.start, 3) : Number(start_[i], 3),
+        cell(kStartColumn, all_ ? Number(peak.start, 3) : Number(start_[Order::AtRow(row)], 3),
              !all_ && !pattern_.x.empty());
         cell(kPositionColumn, fitted ? Number(peak.position, 4) : "");
         cell(kPositionSigmaColumn, fitted ? Number(peak.sigma.position, 4) : "");
@@ -947,9 +946,8 @@ void TPatternWindow::TableChanged(int row, int column) {
     if (filling_ || all_ || row < 0 || row >= kOrderCount) {
         return;
     }
-    const std::size_t i = static_cast<std::size_t>(row);
     if (column == kUseColumn) {
-        used_[i] = table_->item(row, column)->checkState() == Qt::Checked;
+        used_[Order::AtRow(row)] = table_->item(row, column)->checkState() == Qt::Checked;
         MarkChanged();
         plot_->SetPeaks(&peaks_, &used_);
     } else if (column == kStartColumn) {
@@ -963,28 +961,28 @@ void TPatternWindow::TableChanged(int row, int column) {
     }
 }
 
-std::array<std::string, kOrderCount> TPatternWindow::PositionTexts() const {
-    std::array<std::string, kOrderCount> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted &&
-            (!instrument_ || std::isfinite(Correction(peaks_[i]).corrected))) {
-            texts[i] = Number(peaks_[i].position, 4);
+PerOrder<std::string> TPatternWindow::PositionTexts() const {
+    PerOrder<std::string> texts;
+    for (const Order l : kOrders) {
+        if (!all_ && used_[l] && peaks_[l].status == PeakStatus::kFitted &&
+            (!instrument_ || std::isfinite(Correction(peaks_[l]).corrected))) {
+            texts[l] = Number(peaks_[l].position, 4);
         }
     }
     return texts;
 }
 
-std::array<std::string, kOrderCount> TPatternWindow::BreadthTexts() const {
-    std::array<std::string, kOrderCount> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (all_ || !used_[i] || peaks_[i].status != PeakStatus::kFitted) {
+PerOrder<std::string> TPatternWindow::BreadthTexts() const {
+    PerOrder<std::string> texts;
+    for (const Order l : kOrders) {
+        if (all_ || !used_[l] || peaks_[l].status != PeakStatus::kFitted) {
             continue;
         }
         if (instrument_) {
-            texts[i] = Number(Correction(peaks_[i]).corrected, 4);  // empty where none is left
+            texts[l] = Number(Correction(peaks_[l]).corrected, 4);  // empty where none is left
         } else {
-            texts[i] = Number(
-                breadth_ == BreadthChoice::kFwhm ? peaks_[i].fwhm : peaks_[i].integralBreadth, 4);
+            texts[l] = Number(
+                breadth_ == BreadthChoice::kFwhm ? peaks_[l].fwhm : peaks_[l].integralBreadth, 4);
         }
     }
     return texts;
@@ -995,11 +993,10 @@ PerOrder<double> TPatternWindow::BreadthErrors() const {
     errors.fill(NAN);
     // The fit's σ is the measured breadth's; a corrected breadth has none of
     // its own, and passing the measured one would weight it wrongly.
-    for (std::size_t i = 0; i < peaks_.size() && !instrument_; ++i) {
-        if (!all_ && used_[i] && peaks_[i].status == PeakStatus::kFitted) {
-            errors[Order::AtRow(static_cast<int>(i))] = breadth_ == BreadthChoice::kFwhm
-                                                            ? peaks_[i].sigma.fwhm
-                                                            : peaks_[i].sigma.integralBreadth;
+    for (const Order l : kOrders) {
+        if (!all_ && !instrument_ && used_[l] && peaks_[l].status == PeakStatus::kFitted) {
+            errors[l] = breadth_ == BreadthChoice::kFwhm ? peaks_[l].sigma.fwhm
+                                                         : peaks_[l].sigma.integralBreadth;
         }
     }
     return errors;
@@ -1030,7 +1027,7 @@ std::string TPatternWindow::TableCsv() const {
     const int rows = all_ ? static_cast<int>(allPeaks_.size()) : kOrderCount;
     for (int l = 1; l <= rows; ++l) {
         const std::size_t i = static_cast<std::size_t>(l - 1);
-        const FittedPeak& p = all_ ? allPeaks_[i] : peaks_[i];
+        const FittedPeak& p = all_ ? allPeaks_[i] : peaks_[Order(l)];
         const bool fitted = p.status == PeakStatus::kFitted;
         auto value = [&](double v) { return Text(fitted ? CsvNumber(v) : std::string()); };
         std::string status =
@@ -1046,8 +1043,9 @@ std::string TPatternWindow::TableCsv() const {
                    .arg(value(p.position), value(p.d), value(p.fwhm), value(p.integralBreadth),
                         value(p.height), value(p.area), value(p.eta), value(p.sigma.position),
                         value(p.sigma.fwhm))
-                   .arg(value(p.sigma.integralBreadth), Text(CsvNumber(all_ ? p.start : start_[i])),
-                        !all_ && used_[i] ? QStringLiteral("yes") : QStringLiteral("no"),
+                   .arg(value(p.sigma.integralBreadth),
+                        Text(CsvNumber(all_ ? p.start : start_[Order(l)])),
+                        !all_ && used_[Order(l)] ? QStringLiteral("yes") : QStringLiteral("no"),
                         CsvField(status));
         if (instrument_) {
             csv.chop(1);
@@ -1387,9 +1385,9 @@ void TPatternWindow::UpdateComposition() {
     std::vector<CompositionInput> reflections;
     std::vector<int> edges;
     if (!all_ && searched_) {
-        for (std::size_t i = 0; i < peaks_.size(); ++i) {
-            const FittedPeak& p = peaks_[i];
-            if (!used_[i] || p.status != PeakStatus::kFitted) {
+        for (const Order l : kOrders) {
+            const FittedPeak& p = peaks_[l];
+            if (!used_[l] || p.status != PeakStatus::kFitted) {
                 continue;
             }
             reflections.push_back({p.order, p.d, p.sigma.d});
@@ -1666,10 +1664,11 @@ Session TPatternWindow::CaptureSession() const {
         p.instrument.file = fileName_.empty() ? std::string() : AbsolutePath(fileName_);
         p.instrument.fwhm = ReadInstrumentBreadth(instrumentBreadth_->text().toStdString())
                                 .value_or(std::numeric_limits<double>::quiet_NaN());
-        for (std::size_t i = 0; i < p.orders.size(); ++i) {
-            p.orders[i].used = used_[i];
-            if (moved_[i] && std::isfinite(start_[i])) {
-                p.orders[i].start = start_[i];
+        for (const Order l : kOrders) {
+            SessionOrder& order = p.orders[static_cast<std::size_t>(l.Row())];
+            order.used = used_[l];
+            if (moved_[l] && std::isfinite(start_[l])) {
+                order.start = start_[l];
             }
         }
         for (const FittedPeak& peak : peaks_) {
@@ -1743,13 +1742,14 @@ void TPatternWindow::ShowStoredFits(const SessionPattern& stored, const std::str
     plot_->SetPattern(&pattern_);
     peaks_ = {};
     for (const SessionFit& fit : stored.fits) {
-        if (fit.order >= 1 && fit.order <= kOrderCount) {
-            peaks_[static_cast<std::size_t>(fit.order - 1)] = FromSessionFit(fit);
+        if (const std::optional<Order> l = Order::Of(fit.order)) {
+            peaks_[*l] = FromSessionFit(fit);
         }
     }
-    for (std::size_t i = 0; i < used_.size(); ++i) {
-        used_[i] = stored.orders[i].used;
-        start_[i] = stored.orders[i].start.value_or(NAN);
+    for (const Order l : kOrders) {
+        const SessionOrder& order = stored.orders[static_cast<std::size_t>(l.Row())];
+        used_[l] = order.used;
+        start_[l] = order.start.value_or(NAN);
     }
     searched_ = true;
     const QString name = QFileInfo(QFile::decodeName(stored.path.c_str())).fileName();
@@ -1823,14 +1823,16 @@ void TPatternWindow::ApplySession(const Session& session,
         if (problem != problems.end()) {
             ShowStoredFits(p, problem->text);
         } else if (OpenPattern(p.path, p.block)) {
-            for (std::size_t i = 0; i < used_.size(); ++i) {
-                if (p.orders[i].start) {
-                    MoveStart(static_cast<int>(i + 1), *p.orders[i].start);
+            for (const Order l : kOrders) {
+                if (const SessionOrder& order = p.orders[static_cast<std::size_t>(l.Row())];
+                    order.start) {
+                    MoveStart(l.Number(), *order.start);
                 }
             }
-            for (std::size_t i = 0; i < used_.size(); ++i) {
-                used_[i] = p.orders[i].used;
-                moved_[i] = p.orders[i].start.has_value();
+            for (const Order l : kOrders) {
+                const SessionOrder& order = p.orders[static_cast<std::size_t>(l.Row())];
+                used_[l] = order.used;
+                moved_[l] = order.start.has_value();
             }
             Refresh();
         }

@@ -158,9 +158,9 @@ class TPatternWindow : public QWidget {
     // each used, fitted order with four decimals, empty texts for the others.
     // With an instrument the breadth is the corrected one, and an order the
     // correction leaves without a breadth gets empty texts too.
-    std::array<std::string, kOrderCount> PositionTexts() const;
-    std::array<std::string, kOrderCount> BreadthTexts() const;
-    // The standard errors (°2θ) of the breadths BreadthTexts hands over, index =
+    PerOrder<std::string> PositionTexts() const;
+    PerOrder<std::string> BreadthTexts() const;
+    // The standard errors (°2θ) of the breadths BreadthTexts hands over, by
     // order, NaN for the orders it leaves empty and for every order while an
     // instrument correction is in use.
     PerOrder<double> BreadthErrors() const;
@@ -172,7 +172,7 @@ class TPatternWindow : public QWidget {
     void CopyPicture();
 
     const Pattern& CurrentPattern() const { return pattern_; }
-    const std::array<FittedPeak, kOrderCount>& Peaks() const { return peaks_; }
+    const PerOrder<FittedPeak>& Peaks() const { return peaks_; }
     PatternPlot* Plot() const { return plot_; }
     QTableWidget* Table() const { return table_; }
     void SetBreadthChoice(BreadthChoice choice);
@@ -256,9 +256,9 @@ class TPatternWindow : public QWidget {
 
     AnalysisLink* link_ = nullptr;
     Pattern pattern_;
-    std::array<FittedPeak, kOrderCount> peaks_{};
-    std::array<bool, kOrderCount> used_{};
-    std::array<double, kOrderCount> start_{};
+    PerOrder<FittedPeak> peaks_{};
+    PerOrder<bool> used_{};
+    PerOrder<double> start_{};
     bool all_ = false;
     bool searched_ = false;  // the orders have been looked for in this pattern
     std::vector<FittedPeak> allPeaks_;
@@ -273,8 +273,8 @@ class TPatternWindow : public QWidget {
     OrderAssignment suggestion_;
     Composition compositionResult_;
     int fitListener_ = 0;
-    std::array<bool, kOrderCount> moved_{};  // starts the user chose
-    std::string patternSha256_;              // of the bytes read
+    PerOrder<bool> moved_{};     // starts the user chose
+    std::string patternSha256_;  // of the bytes read
     std::uint64_t patternSize_ = 0;
     std::string sessionPath_;
     bool dirty_ = false;

@@ -42,10 +42,9 @@ bool FillFromPeakTable(AnalysisLink& link, HWND owner, const std::string& path) 
     }
     AnalysisLink::OrderTexts positions, breadths;
     for (const Order i : kOrders) {
-        const auto l = static_cast<std::size_t>(i.Row());
         if (assignment.line[i] != 0) {
-            positions[l] = ShortestFloatText(assignment.peaks.position[i]);
-            breadths[l] = ShortestFloatText(assignment.peaks.breadth[i]);
+            positions[i] = ShortestFloatText(assignment.peaks.position[i]);
+            breadths[i] = ShortestFloatText(assignment.peaks.breadth[i]);
         }
     }
     link.SetPeakFields(positions, breadths);

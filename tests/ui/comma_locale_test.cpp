@@ -190,7 +190,7 @@ TEST_F(CommaLocaleTest, PatternWindowInstrumentCorrectionKeepsThePoint) {
             QTest::mouseClick(button, Qt::LeftButton);
         }
     }
-    ASSERT_EQ(window.Peaks()[0].status, PeakStatus::kFitted);
+    ASSERT_EQ(window.Peaks()[Order(1)].status, PeakStatus::kFitted);
     QLineEdit* breadth = field(QStringLiteral("Constant instrument FWHM in °2θ"));
     type(breadth, QStringLiteral("0,08"));
     EXPECT_FALSE(window.Instrument().has_value());
@@ -199,14 +199,15 @@ TEST_F(CommaLocaleTest, PatternWindowInstrumentCorrectionKeepsThePoint) {
     EXPECT_EQ(window.Instrument()->coefficients[0], 0.08);
     const QString corrected = window.Table()->item(0, TPatternWindow::kCorrectedColumn)->text();
     EXPECT_EQ(corrected.toStdString(),
-              FormatDecimal(window.Correction(window.Peaks()[0]).corrected, 'f', 4));
+              FormatDecimal(window.Correction(window.Peaks()[Order(1)]).corrected, 'f', 4));
     EXPECT_FALSE(corrected.contains(QLatin1Char(',')));
     EXPECT_TRUE(corrected.contains(QLatin1Char('.')));
     const std::string csv = window.TableCsv();
     const std::string row =
         csv.substr(csv.find('\n') + 1, csv.find('\n', csv.find('\n') + 1) - csv.find('\n') - 1);
     EXPECT_TRUE(row.ends_with(
-        "," + FormatDecimal(window.Correction(window.Peaks()[0]).corrected, 'g', 9) + ",corrected"))
+        "," + FormatDecimal(window.Correction(window.Peaks()[Order(1)]).corrected, 'g', 9) +
+        ",corrected"))
         << row;
 }
 

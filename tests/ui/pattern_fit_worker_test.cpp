@@ -107,7 +107,7 @@ TEST_F(PatternFitWorkerTest, ThePatternShowsWhileItsOrdersAreFitted) {
                 check->stop();
                 check->deleteLater();
                 pointsWhileFitting = window_.CurrentPattern().x.size();
-                fittedWhileFitting = window_.Peaks()[0].status == PeakStatus::kFitted;
+                fittedWhileFitting = window_.Peaks()[Order(1)].status == PeakStatus::kFitted;
             }
         });
         check->start(5);
@@ -117,10 +117,10 @@ TEST_F(PatternFitWorkerTest, ThePatternShowsWhileItsOrdersAreFitted) {
     EXPECT_EQ(pointsWhileFitting, 200000u);
     EXPECT_FALSE(fittedWhileFitting);
     for (int order = 1; order <= 5; ++order) {
-        const FittedPeak& row = window_.Peaks()[static_cast<std::size_t>(order - 1)];
+        const FittedPeak& row = window_.Peaks()[Order(order)];
         EXPECT_EQ(row.status, PeakStatus::kFitted) << order << ": " << row.reason;
     }
-    EXPECT_NEAR(window_.Peaks()[0].position, 6.2859, 0.003);
+    EXPECT_NEAR(window_.Peaks()[Order(1)].position, 6.2859, 0.003);
 }
 
 TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRefitted) {
@@ -164,8 +164,8 @@ TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRe
     EXPECT_TRUE(typed);
     EXPECT_FALSE(window_.Busy());
     const ExpectedRange range = ComputeExpectedRange(1, 16.5, 10.1, kCopperKalpha1);
-    EXPECT_NEAR(window_.Peaks()[0].expectedLow, range.low, 1e-4);
-    EXPECT_NEAR(window_.Peaks()[0].expectedHigh, range.high, 1e-4);
+    EXPECT_NEAR(window_.Peaks()[Order(1)].expectedLow, range.low, 1e-4);
+    EXPECT_NEAR(window_.Peaks()[Order(1)].expectedHigh, range.high, 1e-4);
 }
 
 TEST(RunOffGuiThreadTest, ReportsTheEndOrTheCancel) {

@@ -118,7 +118,7 @@ TEST_F(PatternWindowTest, ADroppedPatternOpensWithTheOrdersFound) {
         EXPECT_EQ(window->CurrentPattern().x.size(), 2901u);
         // The strong orders are found and their rows say so.
         for (const int order : {1, 3, 5}) {
-            const FittedPeak& peak = window->Peaks()[static_cast<std::size_t>(order - 1)];
+            const FittedPeak& peak = window->Peaks()[Order(order)];
             EXPECT_EQ(peak.status, PeakStatus::kFitted) << order;
             EXPECT_EQ(window->Table()->item(order - 1, TPatternWindow::kStatusColumn)->text(),
                       QStringLiteral("fitted"));
@@ -185,7 +185,7 @@ TEST_F(PatternWindowTest, CountsPerSecondWithoutTimeAreNotedWhereTheFitsStand) {
         EXPECT_EQ(file->accessibleDescription(), file->text());
         int fitted = 0;
         for (int row = 0; row < kOrderCount; ++row) {
-            if (window->Peaks()[static_cast<std::size_t>(row)].status == PeakStatus::kFitted) {
+            if (window->Peaks()[Order::AtRow(row)].status == PeakStatus::kFitted) {
                 ++fitted;
                 EXPECT_TRUE(Cell(window, row, TPatternWindow::kStatusColumn).endsWith(note))
                     << Cell(window, row, TPatternWindow::kStatusColumn).toStdString();
@@ -305,7 +305,7 @@ TEST_F(PatternWindowTest, UseInAnalysisFillsTheSixteenFieldsAndRecomputes) {
         Click(window, QStringLiteral("Use in analysis"));
         int selected = 0;
         for (int l = 1; l <= kOrderCount; ++l) {
-            const FittedPeak& peak = window->Peaks()[static_cast<std::size_t>(l - 1)];
+            const FittedPeak& peak = window->Peaks()[Order(l)];
             const std::string position = dialog.GetDlgItemText(ids::PositionEdit(l), 100);
             const std::string breadth = dialog.GetDlgItemText(ids::BreadthEdit(l), 100);
             if (l == 2 || peak.status != PeakStatus::kFitted) {
@@ -329,7 +329,7 @@ TEST_F(PatternWindowTest, UseInAnalysisFillsTheSixteenFieldsAndRecomputes) {
         // The FWHM instead of the integral breadth.
         window->SetBreadthChoice(BreadthChoice::kFwhm);
         Click(window, QStringLiteral("Use in analysis"));
-        const FittedPeak& first = window->Peaks()[0];
+        const FittedPeak& first = window->Peaks()[Order(1)];
         EXPECT_LE(
             std::abs(ReadFieldNumber(dialog.GetDlgItemText(ids::BreadthEdit(1), 100)) - first.fwhm),
             1e-4);
@@ -345,7 +345,7 @@ TEST_F(PatternWindowTest, DraggingAMarkerMovesTheStartAndRefits) {
         PatternPlot* plot = window->Plot();
         const std::optional<QPoint> marker = plot->MarkerPoint(5);
         ASSERT_TRUE(marker.has_value());
-        const double before = window->Peaks()[4].position;
+        const double before = window->Peaks()[Order(5)].position;
         const QPoint target = *marker + QPoint(6, 0);
         QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, *marker);
         QMouseEvent move(QEvent::MouseMove, QPointF(target), plot->mapToGlobal(QPointF(target)),
@@ -356,12 +356,12 @@ TEST_F(PatternWindowTest, DraggingAMarkerMovesTheStartAndRefits) {
             window->Table()->item(4, TPatternWindow::kStartColumn)->text().toStdString());
         EXPECT_NEAR(start, plot->TwoThetaAt(target.x()), 0.001);
         // Moved a little, the fit finds the same reflection again.
-        EXPECT_EQ(window->Peaks()[4].status, PeakStatus::kFitted);
-        EXPECT_NEAR(window->Peaks()[4].position, before, 0.01);
+        EXPECT_EQ(window->Peaks()[Order(5)].status, PeakStatus::kFitted);
+        EXPECT_NEAR(window->Peaks()[Order(5)].position, before, 0.01);
 
         // Typing a start into the table moves it too: to an empty place, nothing is found.
         window->Table()->item(4, TPatternWindow::kStartColumn)->setText(QStringLiteral("55.0"));
-        EXPECT_NE(window->Peaks()[4].status, PeakStatus::kFitted);
+        EXPECT_NE(window->Peaks()[Order(5)].status, PeakStatus::kFitted);
         EXPECT_FALSE(plot->MarkerPoint(5).has_value());
     });
 }
@@ -570,7 +570,7 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
         // Each row as the shared correction gives it, with the peak's own η.
         const InstrumentProfile& profile = *window->Instrument();
         auto expected = [&](int order, BreadthChoice breadth) {
-            const FittedPeak& p = window->Peaks()[static_cast<std::size_t>(order - 1)];
+            const FittedPeak& p = window->Peaks()[Order(order)];
             return CorrectFittedBreadth(
                 profile, FittedBreadths{p.position, p.fwhm, p.integralBreadth, p.eta}, breadth);
         };
@@ -578,7 +578,7 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
             const CorrectedBreadth c = expected(order, BreadthChoice::kIntegral);
             const int row = order - 1;
             EXPECT_EQ(Cell(window, row, TPatternWindow::kBreadthColumn).toStdString(),
-                      FormatDecimal(window->Peaks()[row].integralBreadth, 'f', 4));
+                      FormatDecimal(window->Peaks()[Order::AtRow(row)].integralBreadth, 'f', 4));
             EXPECT_EQ(Cell(window, row, TPatternWindow::kInstrumentColumn).toStdString(),
                       FormatDecimal(c.instrument, 'f', 4));
             if (order == 5) {
@@ -588,7 +588,7 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
                           QStringLiteral("not above the instrument's"));
             } else {
                 EXPECT_EQ(c.status, CorrectedBreadth::Status::kCorrected) << order;
-                EXPECT_LT(c.corrected, window->Peaks()[row].integralBreadth);
+                EXPECT_LT(c.corrected, window->Peaks()[Order::AtRow(row)].integralBreadth);
                 EXPECT_EQ(Cell(window, row, TPatternWindow::kCorrectedColumn).toStdString(),
                           FormatDecimal(c.corrected, 'f', 4));
                 EXPECT_EQ(Cell(window, row, TPatternWindow::kCorrectionColumn),
@@ -649,7 +649,7 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
         EXPECT_EQ(window->TableCsv(), measuredCsv);
         Click(window, QStringLiteral("Use in analysis"));
         EXPECT_EQ(dialog.GetDlgItemText(ids::BreadthEdit(5), 100),
-                  FormatDecimal(window->Peaks()[4].integralBreadth, 'f', 4));
+                  FormatDecimal(window->Peaks()[Order(5)].integralBreadth, 'f', 4));
         EXPECT_TRUE(weighted->isEnabled());
         EXPECT_TRUE(boxes_.shown.empty());
     });
@@ -668,7 +668,7 @@ TEST_F(PatternWindowTest, AConstantInstrumentBreadthIsTypedAndABadFileChangesNot
         QLabel* note = Named<QLabel>(window, QStringLiteral("Instrument correction in use"));
         QComboBox* choice = Named<QComboBox>(window, QStringLiteral("Instrument correction"));
         ASSERT_NE(breadth, nullptr);
-        const FittedPeak& first = window->Peaks()[0];
+        const FittedPeak& first = window->Peaks()[Order(1)];
         struct Typed {
             const char* text;
             bool taken;

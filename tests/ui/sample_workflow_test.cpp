@@ -245,7 +245,7 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
                   QStringLiteral("14.200"));
         // 14.2/10 puts the 26.35 °2θ reflection into order 4's interval.
-        EXPECT_NEAR(window->Peaks()[3].position, 26.35, 0.02);
+        EXPECT_NEAR(window->Peaks()[Order(4)].position, 26.35, 0.02);
 
         // The pattern window's pair becomes the analysis dialog's, and the
         // orders are fitted anew at once.
@@ -253,8 +253,8 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
             TypeInto(Named<QLineEdit>(window, QStringLiteral("D1 in Å")), QStringLiteral("17")));
         EXPECT_EQ(dialog.GetDlgItemText(ids::kD1Edit, 20), "17");
         EXPECT_EQ(gDSpacingPair.D1, 17.0f);
-        EXPECT_NEAR(window->Peaks()[4].position, 26.35, 0.02);
-        EXPECT_EQ(window->Peaks()[4].status, PeakStatus::kFitted);
+        EXPECT_NEAR(window->Peaks()[Order(5)].position, 26.35, 0.02);
+        EXPECT_EQ(window->Peaks()[Order(5)].status, PeakStatus::kFitted);
         // The sample's 30 % illite, from the eight orders.
         EXPECT_TRUE(window->CompositionText().startsWith(
             QStringLiteral("Composition (interpolation between the components' orders): 30.0 % "
@@ -268,7 +268,7 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
         ClickButton(dialog, ids::kUpdateButton);
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
                   QStringLiteral("14.200"));
-        EXPECT_NEAR(window->Peaks()[3].position, 26.35, 0.02);
+        EXPECT_NEAR(window->Peaks()[Order(4)].position, 26.35, 0.02);
     });
 }
 
@@ -294,9 +294,11 @@ TEST_F(SampleWorkflowTest, TheBetterPairIsOfferedNotTaken) {
         EXPECT_NEAR(gDSpacingPair.D1, 17.0, 0.25);
         EXPECT_NEAR(gDSpacingPair.D2, 10.0, 0.15);
         for (std::size_t i = 0; i < 8; ++i) {
-            EXPECT_EQ(window->Peaks()[i].status, PeakStatus::kFitted) << "order " << i + 1;
+            EXPECT_EQ(window->Peaks()[Order::AtRow(static_cast<int>(i))].status,
+                      PeakStatus::kFitted)
+                << "order " << i + 1;
         }
-        EXPECT_NEAR(window->Peaks()[4].position, 26.35, 0.02);
+        EXPECT_NEAR(window->Peaks()[Order(5)].position, 26.35, 0.02);
         EXPECT_FALSE(window->SuggestedAssignment().found);
         EXPECT_TRUE(note->isHidden());
     });
@@ -382,7 +384,8 @@ TEST_F(SampleWorkflowTest, AChangedPatternOfASessionIsNamedAndNotRefitted) {
             << boxes_.shown[0].text;
         EXPECT_TRUE(window->CurrentPattern().x.empty());  // not read, not refitted
         for (std::size_t i = 0; i < 8; ++i) {
-            EXPECT_EQ(window->Peaks()[i].position, positions[i]) << "order " << i + 1;
+            EXPECT_EQ(window->Peaks()[Order::AtRow(static_cast<int>(i))].position, positions[i])
+                << "order " << i + 1;
         }
         EXPECT_FALSE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
     });
@@ -498,7 +501,7 @@ TEST_F(SeriesTest, SeveralTreatmentsAreOverlaidAndTheGlycolatedOneIsAnalysed) {
         EXPECT_EQ(window->CurrentPattern().file, mounts[0]);
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
                   QStringLiteral("AD"));
-        EXPECT_EQ(window->Peaks()[0].status, PeakStatus::kFitted);
+        EXPECT_EQ(window->Peaks()[Order(1)].status, PeakStatus::kFitted);
         boxes_.answers = {IDNO};
     });
 }
@@ -655,12 +658,12 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
         QTest::qWait(0);
-        const double fitted = window->Peaks()[2].position;
+        const double fitted = window->Peaks()[Order(3)].position;
         const std::string untouched = dialog.GetDlgItemText(ids::PositionEdit(3), 30);
 
         window->MoveStart(3, 16.0);  // a start of the user's, a fit there
         QTest::qWait(0);
-        const double moved = window->Peaks()[2].position;
+        const double moved = window->Peaks()[Order(3)].position;
         QTest::mouseClick(FindButton(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
         QTest::qWait(0);
         const std::string handed = dialog.GetDlgItemText(ids::PositionEdit(3), 30);
@@ -668,11 +671,11 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
 
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), untouched);
-        EXPECT_EQ(Bits(window->Peaks()[2].position), Bits(moved));
+        EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(moved));
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
-        EXPECT_EQ(Bits(window->Peaks()[2].position), Bits(fitted));
+        EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(fitted));
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
-        EXPECT_EQ(Bits(window->Peaks()[2].position), Bits(moved));
+        EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(moved));
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), handed);
         EXPECT_FALSE(window->UndoStack()->canRedo());
