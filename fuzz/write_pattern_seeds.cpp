@@ -1,9 +1,10 @@
 // Writes the seed corpus of fuzz_pattern: one small file of every format, each
 // behind the byte that makes the fuzz target read it under a matching name; and,
 // given a second directory, that of fuzz_instrument_archive: the members of the
-// BRML and RASX files joined by its separator.
+// BRML and RASX files joined by its separator; given a third, that of
+// fuzz_bruker_raw4.
 //   build-fuzz/bin/write_pattern_seeds fuzz/corpus/fuzz_pattern \
-//       fuzz/corpus/fuzz_instrument_archive
+//       fuzz/corpus/fuzz_instrument_archive fuzz/corpus/fuzz_bruker_raw4
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -21,8 +22,8 @@ void Write(const std::string& dir, const std::string& name, char selector,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: write_pattern_seeds DIR [ARCHIVE_DIR]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: write_pattern_seeds DIR [ARCHIVE_DIR [RAW4_DIR]]\n");
         return 2;
     }
     using namespace lemvo::testing;
@@ -48,7 +49,20 @@ int main(int argc, char** argv) {
     Write(dir, "ras", 0, RasFile({{s}, {q, "2-Theta/Omega", "counts", true}}));
     Write(dir, "brml", 0, BrmlFile({{s}, {q, {"Counter1D", "Theta"}}}));
     Write(dir, "rasx", 0, RasxFile({{s, "TwoThetaTheta", "cps", true}}));
-    if (argc == 3) {
+    Write(dir, "raw4", 6, BrukerRaw4({{s}}));
+    if (argc >= 4) {
+        // fuzz_bruker_raw4's: its selector byte picks the scan.
+        const std::string raw4 = argv[3];
+        Raw4Range wide{q};
+        wide.recordSize = 8;
+        wide.kind = 0;
+        Raw4Range detector{s, "Detector Scan"};
+        detector.drives.clear();
+        Write(raw4, "one-range", 0, BrukerRaw4({{s}}));
+        Write(raw4, "two-ranges", 1, BrukerRaw4({{s}, wide}));
+        Write(raw4, "no-drives-no-instrument", 0, BrukerRaw4({detector}, false));
+    }
+    if (argc >= 3) {
         const std::string archives = argv[2];
         const std::string separator = "\n--member--\n";
         Write(archives, "brml", 0, BrmlRawData({s}) + separator + BrmlRawData({q, {"Counter1D"}}));

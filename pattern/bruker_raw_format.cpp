@@ -325,23 +325,10 @@ bool RawReader::Read(ScanRead& scan, std::string& reason) {
 }  // namespace
 
 bool RecognisesBrukerRaw(std::string_view bytes, const std::string& /*name*/) {
-    return bytes.starts_with("RAW1.01") || bytes.starts_with("RAW2") || bytes.starts_with("RAW ") ||
-           bytes.starts_with("RAW4");
+    return bytes.starts_with("RAW1.01") || bytes.starts_with("RAW2") || bytes.starts_with("RAW ");
 }
 
 bool ReadBrukerRaw(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
-    // Version 4 keeps its ranges in records of a layout we do not read yet; it
-    // is named and refused rather than taken for another version.
-    if (bytes.starts_with("RAW4")) {
-        std::string signature;
-        for (const char c : bytes.substr(0, 7)) {
-            signature += c > ' ' && c < 127 ? c : '?';
-        }
-        reason =
-            CannotReadAs(kDescription, "version 4 (" + signature +
-                                           ") is not read; export the scan as BRML, UXD or XY");
-        return false;
-    }
     return RawReader(bytes, block).Read(scan, reason);
 }
 

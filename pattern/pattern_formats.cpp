@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pattern/bruker_brml_format.h"
+#include "pattern/bruker_raw4_format.h"
 #include "pattern/bruker_raw_format.h"
 #include "pattern/bruker_uxd_format.h"
 #include "pattern/philips_rd_format.h"
@@ -36,8 +37,9 @@ constexpr std::string_view kCpiDescription = "Sietronics Sieray CPI";
 
 // Other xylib formats (spectroscopy, gamma spectra) are not patterns of 2θ and
 // stay out.
-constexpr std::array<PatternFormat, 12> kFormats{{
+constexpr std::array<PatternFormat, 13> kFormats{{
     {"bruker_raw", "Siemens/Bruker RAW", "*.raw", RecognisesBrukerRaw, ReadBrukerRaw},
+    {"bruker_raw4", "Bruker RAW version 4", "*.raw", RecognisesBrukerRaw4, ReadBrukerRaw4},
     {"philips_rd", "Philips PC-APD RD/SD", "*.rd *.sd", RecognisesPhilipsRd, ReadPhilipsRd},
     {"xrdml", "PANalytical XRDML", "*.xrdml", RecognisesXrdml, ReadXrdml},
     {"brml", "Bruker BRML", "*.brml", RecognisesBrukerBrml, ReadBrukerBrml},

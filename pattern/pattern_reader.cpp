@@ -235,9 +235,18 @@ class WithoutByteOrderMark {
 
 std::string_view PatternFileGlobs() {
     static const std::string globs = [] {
+        // Formats that share an extension (the RAW versions) offer it once.
         std::string text;
         for (const PatternFormat& format : PatternFormats()) {
-            text += std::string(format.globs) + " ";
+            std::string_view globs = format.globs;
+            while (!globs.empty()) {
+                const std::size_t end = std::min(globs.find(' '), globs.size());
+                const std::string glob(globs.substr(0, end));
+                if (!glob.empty() && (" " + text).find(" " + glob + " ") == std::string::npos) {
+                    text += glob + " ";
+                }
+                globs.remove_prefix(std::min(end + 1, globs.size()));
+            }
         }
         return text + "*.gz *.bz2";
     }();

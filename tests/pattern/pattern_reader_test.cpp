@@ -406,8 +406,8 @@ TEST(PatternReader, RefusesBadInputNamingFileAndReason) {
          "twice.uxd: cannot read it as Bruker Diffrac-AT UXD: the range names no _START for its "
          "list of intensities"},
         {"four.raw", std::string("RAW4.00\0\0\0\0", 11) + std::string(1000, '\0'),
-         "four.raw: cannot read it as Siemens/Bruker RAW: version 4 (RAW4.00) is not read; export "
-         "the scan as BRML, UXD or XY"},
+         "four.raw: cannot read it as Bruker RAW version 4: range 1's points are records of 0 "
+         "bytes; only records of 4 or 8 bytes are read"},
         {"mixed.uxd", "_FILEVERSION=2\n_DRIVE=COUPLED\n_COUNTS\n _2THETACOUNTS33\n",
          "mixed.uxd: cannot read it as Bruker Diffrac-AT UXD: the range names no _START for its "
          "list of intensities"},

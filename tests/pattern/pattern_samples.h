@@ -318,6 +318,87 @@ inline std::string BrukerRawV3(const Scan& s) {
     return b.Data();
 }
 
+// Bruker RAW version 4 from the published description of its records: a
+// 61-byte file header, records that begin with their kind and whole length
+// (text, kind 10: a 24-byte name at 12, the value from 36; instrument, kind 30:
+// Kα1, Kα2 and ratio as float64 at 0x50, 0x58, 0x68), and per range a 160-byte
+// header (scan type at 32, float64 start 72 and step 80, u32 points 88, u32
+// point record size 136, u32 bytes of drive records 140), its drive records
+// (kind 50: a flag at 8, a name at 12, the float64 start at 56) and the points,
+// each a float32 intensity, alone or followed by a second float32.
+struct Raw4Drive {
+    std::string name;
+    bool moved = true;
+    double position = 0;  // NaN: the range's start
+};
+
+struct Raw4Range {
+    Scan scan;
+    std::string type = "Locked Coupled";
+    std::uint32_t recordSize = 4;
+    std::vector<Raw4Drive> drives = {{"Theta", true, 1.0}, {"TwoTheta", true, NAN}};
+    std::uint32_t kind = 160;  // the header's first field: 160 or 0
+};
+
+inline std::string Raw4Text(const std::string& name, const std::string& value) {
+    Bytes b;
+    b.U32(10).U32(static_cast<std::uint32_t>(36 + value.size())).Zeros(4).Text(name, 24);
+    return b.Data() + value;
+}
+
+inline std::string Raw4Instrument(double alpha1 = 1.540598, double alpha2 = 1.544426,
+                                  double ratio = 0.5) {
+    Bytes b;
+    b.U32(30).U32(136).Zeros(0x48 - 8);
+    b.F64((2 * alpha1 + alpha2) / 3).F64(alpha1).F64(alpha2).F64(1.39225).F64(ratio);
+    b.Zeros(0x74 - b.Size()).Text("Cu", 4).Zeros(136 - 0x78);
+    return b.Data();
+}
+
+inline std::string Raw4RangeBytes(const Raw4Range& r) {
+    Bytes drives;
+    for (const Raw4Drive& d : r.drives) {
+        const std::size_t at = drives.Size();
+        drives.U32(50).U32(80).U32(d.moved ? 1 : 0).Text(d.name, 44);
+        drives.F64(std::isnan(d.position) ? r.scan.start : d.position);
+        drives.Zeros(at + 80 - drives.Size());  // a drive record longer than its fields
+    }
+    Bytes b;
+    b.U32(r.kind).Zeros(28).Text(r.type, 40).F64(r.scan.start).F64(r.scan.step);
+    b.U32(static_cast<std::uint32_t>(r.scan.count)).Zeros(8).F32(40.0f).F32(40.0f);
+    b.Zeros(4).F64(1.540598).Zeros(136 - b.Size());
+    b.U32(r.recordSize).U32(static_cast<std::uint32_t>(drives.Size())).Zeros(160 - 144);
+    std::string bytes = b.Data() + drives.Data();
+    for (int i = 0; i < r.scan.count; ++i) {
+        Bytes point;
+        point.F32(static_cast<float>(r.scan.Y(i)));
+        if (r.recordSize == 8) {
+            point.F32(-7.5f);  // the second value, whose meaning is not published
+        }
+        bytes += point.Data();
+    }
+    return bytes;
+}
+
+inline std::string Raw4Header() {
+    Bytes b;
+    b.Text("RAW4.00", 8).Zeros(4).Text("04/10/2023", 12).Text("12:31:45", 37);
+    return b.Data();
+}
+
+inline std::string BrukerRaw4(const std::vector<Raw4Range>& ranges, bool instrument = true) {
+    std::string bytes = Raw4Header() + Raw4Text("CREATOR", "Recorder") +
+                        Raw4Text("CREATOR_VERSION", "V2.0") + Raw4Text("COMMENT", "");
+    if (instrument) {
+        bytes += Raw4Instrument();
+    }
+    bytes += Raw4Text("USER", "lab") + Raw4Text("SAMPLEID", "Illite-smectite EG");
+    for (const Raw4Range& r : ranges) {
+        bytes += Raw4RangeBytes(r);
+    }
+    return bytes;
+}
+
 // Philips RD stores each count as the square root of 100 times the count; the
 // counts of `Square` (k²) come back exactly.
 inline double Square(int i) {
