@@ -346,8 +346,31 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
                      choice.model.BackgroundOffset(), trials);
 }
 
+// Whether a symmetric fit on a background one term richer than the choice's
+// explains the counts at least as well as the split profiles, by the split's
+// own F-test: then the misfit the split took up has the background's shape,
+// not the reflection's. The counts tell the two apart however many points
+// they have, where the F-test against the symmetric fit alone lets a huge
+// window call any smooth misfit near a peak an asymmetry.
+bool BackgroundExplainsSplit(const PatternInput& pattern, const GroupFit& fit,
+                             const GroupFitSettings& settings, const ModelChoice& choice,
+                             const RunResult& split, int residualFreedom) {
+    const int peaks = choice.model.Peaks();
+    const GroupModel richer(pattern, fit.first, fit.last, peaks, false,
+                            choice.model.Background().Raised());
+    Eigen::VectorXd start = Eigen::VectorXd::Zero(richer.inputs());
+    start.head(choice.run.p.size()) = choice.run.p;
+    const RunResult symmetric = Minimise(richer, start, settings.maxEvaluations);
+    if (!symmetric.converged) {
+        return false;
+    }
+    const double f = (symmetric.chiSquare - split.chiSquare) / peaks /
+                     ResidualVariance(split.chiSquare, residualFreedom);
+    return !(f > SplitCriticalValue(peaks));
+}
+
 // Split profiles replace the symmetric ones only where the F-test finds them
-// clearly better.
+// clearly better, also than symmetric ones on a richer background.
 void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFitSettings& settings,
                       ModelChoice& choice) {
     const int peaks = choice.model.Peaks();
@@ -382,7 +405,8 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
         if (fit.noiseFree && trial.chiSquare > 0.5 * choice.run.chiSquare) {
             plausible = false;
         }
-        if (plausible && f > SplitCriticalValue(peaks)) {
+        if (plausible && f > SplitCriticalValue(peaks) &&
+            !BackgroundExplainsSplit(pattern, fit, settings, choice, trial, residualFreedom)) {
             choice.run = trial;
             choice.model = split;
             choice.fixed.assign(static_cast<std::size_t>(split.inputs()), false);

@@ -257,6 +257,66 @@ TEST(BasalPeaksTest, AsymmetricProfileWhereItFitsClearlyBetter) {
     }
 }
 
+// At a fine step a window holds so many counts that the polynomial
+// background's small misfit of a low-angle rise is far beyond their noise,
+// and a split profile takes part of it up; a background one term richer
+// takes up more, so the reflections stay symmetric. A true asymmetry is
+// still found there.
+TEST(BasalPeaksTest, AFineStepCallsNoBackgroundMisfitAnAsymmetry) {
+    struct Case {
+        const char* name;
+        double first, last, step;
+        std::vector<test::TruePeak> truths;
+        bool asymmetric;
+    };
+    const std::vector<Case> cases{
+        {"two symmetric orders on a rise",
+         2.0,
+         14.0,
+         0.00012,
+         {{6.2859, 6000.0, 0.807, 0.5, 0.5}, {9.9298, 900.0, 0.50, 0.5, 0.5}},
+         false},
+        {"one asymmetric reflection", 4.0, 13.0, 0.0003, {{8.84, 5000.0, 0.6, 0.4, 0.35}}, true},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            test::SyntheticPattern recipe;
+            recipe.first = c.first;
+            recipe.last = c.last;
+            recipe.step = c.step;
+            recipe.background = 412.0;
+            recipe.slope = -4.0;
+            recipe.rise = 900.0;
+            recipe.riseLength = 2.5;
+            recipe.peaks = c.truths;
+            recipe.seed = seed;
+            const PatternInput pattern = test::MakePattern(recipe);
+            std::vector<int> orders;
+            for (std::size_t k = 0; k < c.truths.size(); ++k) {
+                orders.push_back(static_cast<int>(k) + 1);
+            }
+            // D1 = 17 and D2 = 10 Å put orders 1 and 2 around the truths of
+            // the first case; the second case's reflection is order 1 of
+            // D1 = 10 Å alone.
+            const PeakFitResult result =
+                c.truths.size() == 2 ? FitBasalPeaks(pattern, 17.0, 10.0, orders, PeakFitOptions{})
+                                     : FitBasalPeaks(pattern, 10.0, 10.0, orders, PeakFitOptions{});
+            ASSERT_EQ(result.peaks.size(), c.truths.size());
+            for (std::size_t k = 0; k < c.truths.size(); ++k) {
+                const FittedPeak& row = result.peaks[k];
+                ASSERT_EQ(row.status, PeakStatus::kFitted) << row.reason;
+                EXPECT_EQ(row.asymmetric, c.asymmetric);
+                EXPECT_NEAR(row.shape.asymmetry, c.truths[k].asymmetry, 0.01);
+                // Within what a 0.01° step's fit of the same counts could
+                // tell, although the background's misfit now biases the
+                // position by a few of its own, much smaller σ.
+                EXPECT_NEAR(row.position, c.truths[k].position, 0.002);
+            }
+        }
+    }
+}
+
 TEST(BasalPeaksTest, UnusablePatternsGiveAStatusNotACrash) {
     struct Case {
         const char* name;
