@@ -20,6 +20,7 @@
 #include "cli/json_writer.h"
 #include "cli/ordered_jobs.h"
 #include "cli/peak_input.h"
+#include "cli/peaks_command.h"
 #include "cli/peaks_report.h"
 #include "cli/text_table.h"
 #include "files/display_text.h"
@@ -32,7 +33,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 11> kBatchOptions{{
+constexpr std::array<OptionDefinition, 12> kBatchOptions{{
     {"--d1", true, "X", "D1 in Å (instead of a peak set's; a pattern needs it)"},
     {"--d2", true, "Y", "D2 in Å (instead of a peak set's; a pattern needs it)"},
     kOrdersOption,
@@ -46,6 +47,11 @@ constexpr std::array<OptionDefinition, 11> kBatchOptions{{
     {"--json", false, {}, "print one JSON object instead of the table"},
     kWeightedOption,
     {"--jobs", true, "N", "fit this many files at once (default: the number of cores)"},
+    {"--take-phase-peaks",
+     false,
+     {},
+     "let a pattern's order take a peak at another phase's "
+     "reference line (reference_lines.dat), which it otherwise passes over"},
 }};
 
 // The batch reads at most this many files; a shell glob rarely gives more.
@@ -79,7 +85,8 @@ struct BatchRow {
 // the wavelength the pattern's own radiation proposes, if it names one.
 // Returns "" or the reason the file fails.
 std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
-                             const AnalysisOptions& options, PeakInput& input,
+                             const AnalysisOptions& options,
+                             const std::vector<PhaseReflection>& referenceLines, PeakInput& input,
                              std::optional<Wavelength>& fileWavelength) {
     const std::optional<std::string> d1 = args.Value("--d1");
     const std::optional<std::string> d2 = args.Value("--d2");
@@ -97,8 +104,12 @@ std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
     if (!unread.empty())
         return unread;
     fileWavelength = option ? std::nullopt : PatternWavelength(radiation);
-    const PeakFitResult fit = FitBasalPeaks(data, input.pair.D1, input.pair.D2,
-                                            {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
+    // The orders are searched as peaks searches them, one fit of a peak.
+    PeakFitOptions fitOptions;
+    fitOptions.referenceLines = referenceLines;
+    fitOptions.takePhasePeaks = args.Has("--take-phase-peaks");
+    const PeakFitResult fit =
+        FitBasalPeaks(data, input.pair.D1, input.pair.D2, {1, 2, 3, 4, 5, 6, 7, 8}, fitOptions);
     if (!fit.error.empty())
         return ToDisplayText(file) + ": " + fit.error;
     const BreadthChoice breadth =
@@ -144,7 +155,8 @@ std::string Reason(const std::string& message) {
 // The row of one file. Runs on several threads at once: it reads only its
 // arguments and keeps every result in the row.
 BatchRow AnalyseFile(const std::string& file, const Arguments& args,
-                     const AnalysisOptions& commandOptions) {
+                     const AnalysisOptions& commandOptions,
+                     const std::vector<PhaseReflection>& referenceLines) {
     BatchRow row;
     row.file = file;
     row.wavelength = commandOptions.wavelength;
@@ -159,7 +171,8 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     std::ostringstream messages;
     if (DetectFileKind(file).kind == FileKind::kPattern) {
         std::optional<Wavelength> own;
-        const std::string reason = LoadPatternPeaks(file, args, options, input, own);
+        const std::string reason =
+            LoadPatternPeaks(file, args, options, referenceLines, input, own);
         if (!reason.empty()) {
             row.status = reason;
             return row;
@@ -458,11 +471,15 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
             return kExitFailure;
     }
 
+    // The orders of a pattern are searched with the reference lines.
+    const std::vector<PhaseReflection> referenceLines = ProgramReferenceLines(err);
+
     // The CSV writes each row as it comes; the table and the JSON keep them.
     std::vector<BatchRow> rows;
     bool anyFailed = false;
     const bool written = RunOrdered<BatchRow>(
-        count, *jobs, [&](std::size_t k) { return AnalyseFile(args.operands[k], args, options); },
+        count, *jobs,
+        [&](std::size_t k) { return AnalyseFile(args.operands[k], args, options, referenceLines); },
         [&](std::size_t k, BatchRow&& row) {
             if (progress)
                 err << "\r\x1b[K";

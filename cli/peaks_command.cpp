@@ -6,11 +6,13 @@
 #include <ostream>
 
 #include "analysis/pattern_for_fit.h"
+#include "analysis/reference_lines.h"
 #include "cli/analysis_report.h"
 #include "cli/common_options.h"
 #include "cli/json_writer.h"
 #include "cli/pattern_command.h"
 #include "files/display_text.h"
+#include "files/mineral_file.h"
 #include "files/peak_file.h"
 #include "model/anode.h"
 #include "model/number_text.h"
@@ -22,7 +24,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 12> kPeaksOptions{{
+constexpr std::array<OptionDefinition, 14> kPeaksOptions{{
     {"--d1", true, "X", "D1 in Å, which with D2 predicts where each order lies"},
     {"--d2", true, "Y", "D2 in Å"},
     {"--all", false, {}, "fit every peak above the noise, without orders"},
@@ -35,6 +37,16 @@ constexpr std::array<OptionDefinition, 12> kPeaksOptions{{
      "write the fitted positions and breadths as a peak set (- standard output); a peak set "
      "holds no wavelength, so a pattern's other than Cu is named in a note"},
     {"--plot", true, "OUT.svg|png|pdf", "draw the pattern with the fits"},
+    {"--reference-lines",
+     false,
+     {},
+     "with --plot, also draw the reference lines (other phases' "
+     "reflections of reference_lines.dat and the components' orders)"},
+    {"--take-phase-peaks",
+     false,
+     {},
+     "let an order take a peak at another phase's reference "
+     "line (quartz, kaolinite, ... of reference_lines.dat), which it otherwise passes over"},
     kJsonOption,
     {"--instrument", true, "FILE.instrument",
      "correct the FWHM for the instrument profile in FILE with each peak's own eta"},
@@ -86,7 +98,7 @@ const CommandDefinition kPeaksCommand{
     "peaks",
     "peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all] [--breadth integral|fwhm] "
     "[--wavelength L] [--block N] [--instrument FILE | --instrument-breadth B] [-o OUT.pks] "
-    "[--plot OUT.svg|png|pdf] [--json]",
+    "[--plot OUT.svg|png|pdf [--reference-lines]] [--take-phase-peaks] [--json]",
     1,
     1,
     kPeaksOptions,
@@ -98,6 +110,13 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
     request.path = args.operands.at(0);
     request.allPeaks = args.Has("--all");
     request.json = args.Has("--json");
+    request.takePhasePeaks = args.Has("--take-phase-peaks");
+    request.referenceLines = args.Has("--reference-lines");
+    if (request.referenceLines && !args.Has("--plot")) {
+        return ReportError(err,
+                           "option '--reference-lines' draws them on the picture: it needs --plot",
+                           kExitUsage);
+    }
     const bool d1 = args.Has("--d1");
     const bool d2 = args.Has("--d2");
     if (request.allPeaks) {
@@ -205,7 +224,17 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
     report.breadth = request.breadth;
     report.instrument = request.instrument;
     report.instrumentSource = request.instrumentSource;
-    const PeakFitOptions options;
+    PeakFitOptions options;
+    options.takePhasePeaks = request.takePhasePeaks;
+    options.referenceLines = ProgramReferenceLines(err);
+    if (!request.allPeaks) {
+        MineralTable minerals;
+        ReadMineralFile(minerals);
+        options.referenceLines =
+            ReferenceLinesForPair(options.referenceLines, request.d1, request.d2, minerals);
+    }
+    report.referenceLines = options.referenceLines;
+    report.drawReferenceLines = request.referenceLines;
     report.fit = request.allPeaks
                      ? FitAllPeaks(pattern, options)
                      : FitBasalPeaks(pattern, request.d1, request.d2, request.orders, options);
@@ -248,6 +277,17 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
         WritePeaksTable(out, report);
     }
     return kExitOk;
+}
+
+std::vector<PhaseReflection> ProgramReferenceLines(std::ostream& err, bool used) {
+    if (!used) {
+        return {};
+    }
+    const ReferenceLineTable table = LoadProgramReferenceLines();
+    for (const std::string& problem : table.problems) {
+        err << kProgramName << ": note: " << ToDisplayText(problem) << '\n';
+    }
+    return table.lines;
 }
 
 int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksOutcome& outcome) {

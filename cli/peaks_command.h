@@ -48,7 +48,14 @@ struct PeaksRequest {
     bool json = false;
     std::optional<InstrumentProfile> instrument;  // --instrument, --instrument-breadth
     std::string instrumentSource;
+    bool takePhasePeaks = false;  // --take-phase-peaks
+    bool referenceLines = false;  // --reference-lines: draw them with --plot
 };
+
+// The reference line table (reference_lines.dat of the current directory, else
+// the installed one), each line of it that could not be read named on `err`
+// as a note. Empty when `used` is false: a command line with nothing to fit.
+std::vector<PhaseReflection> ProgramReferenceLines(std::ostream& err, bool used = true);
 
 // Reads the options into `request`. Returns kExitOk, kExitUsage for a wrong
 // option or kExitFailure for an instrument file that cannot be read, after

@@ -160,6 +160,17 @@ void WritePeaksTable(std::ostream& out, const PeaksReport& report) {
         table.AddRow(std::move(cells));
     }
     table.Write(out);
+    bool heading = false;
+    for (const FittedPeak& row : report.fit.peaks) {
+        for (const PassedCandidate& candidate : row.passedOver) {
+            if (!heading) {
+                out << "\nPeaks the orders passed over:\n";
+                heading = true;
+            }
+            out << "  " << FormatOrderLabel(row.order) << ": " << PassedCandidateText(candidate)
+                << '\n';
+        }
+    }
     if (report.allPeaks && report.fit.peaks.empty()) {
         out << "No peak stands out of the noise.\n";
     }
@@ -252,6 +263,16 @@ void WritePeaksMembers(JsonWriter& json, const PeaksReport& report) {
         json.BeginArray();
         for (const std::string& note : row.notes) {
             json.String(note);
+        }
+        json.EndArray();
+        json.Key("rejected");
+        json.BeginArray();
+        for (const PassedCandidate& candidate : row.passedOver) {
+            json.BeginObject();
+            json.Key("position");
+            Number(json, candidate.position);
+            json.Member("reason", candidate.reason);
+            json.EndObject();
         }
         json.EndArray();
         if (corrected) {

@@ -31,6 +31,10 @@ struct PeaksReport {
     std::optional<InstrumentProfile> instrument;
     std::string instrumentSource;  // the file, or "constant"
     std::vector<CorrectedBreadth> corrections;
+    // The reference lines the orders were searched with, and whether the
+    // picture draws them.
+    std::vector<PhaseReflection> referenceLines;
+    bool drawReferenceLines = false;
 };
 
 // Fills `report.corrections` when the report has an instrument.

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <optional>
 
+#include "model/number_text.h"
 #include "profile/peak_search.h"
 
 namespace lemvo {
@@ -470,15 +471,79 @@ struct FitCache {
     }
 };
 
+// How near a line a peak of this FWHM must lie to be taken for that line's
+// reflection: half its FWHM, and at least 0.15 °2θ.
+double LineReach(double fwhm) {
+    return std::max(0.15, 0.5 * fwhm);
+}
+
 // Whether a candidate lies at one end of an order's interval, where a pure
-// component's reflection is: within half its FWHM, and at least 0.15 °2θ, of
-// it. An interval too narrow to hold anything away from its ends has none.
+// component's reflection is: within its line reach of it. An interval too narrow to hold anything
+// away from its ends has none.
 bool AtAnEnd(const PeakCandidate& c, const ExpectedRange& range) {
-    const double reach = std::max(0.15, 0.5 * c.fwhm);
+    const double reach = LineReach(c.fwhm);
     if (!(range.high - range.low > 2.0 * reach)) {
         return false;
     }
     return std::abs(c.position - range.low) <= reach || std::abs(c.position - range.high) <= reach;
+}
+
+// Whether a candidate lies in the interval and away from both its ends.
+bool ClearlyInside(const PeakCandidate& c, const ExpectedRange& range) {
+    const double reach = LineReach(c.fwhm);
+    return c.position - range.low > reach && range.high - c.position > reach;
+}
+
+// The other phase's line (a component's orders aside) nearest `position`
+// within `reach`, or none.
+const PhaseReflection* PhaseLineAt(const std::vector<PhaseReflection>& lines, double position,
+                                   double reach, double wavelength) {
+    const PhaseReflection* nearest = nullptr;
+    double gap = reach;
+    for (const PhaseReflection& line : lines) {
+        const double angle = BraggAngle(line.d, wavelength);
+        if (!line.component && std::isfinite(angle) && std::abs(angle - position) <= gap) {
+            gap = std::abs(angle - position);
+            nearest = &line;
+        }
+    }
+    return nearest;
+}
+
+// The other phases' lines that are none of the pair's own orders: a line
+// within 0.5 % of D1/l or D2/l (quartz's 3.34 Å beside illite's 003 of
+// 3.33 Å) marks an interval's end, which the orders' own rule for the ends
+// judges.
+std::vector<PhaseReflection> LinesApartFromPair(const std::vector<PhaseReflection>& lines,
+                                                double d1, double d2) {
+    std::vector<PhaseReflection> apart;
+    for (const PhaseReflection& line : lines) {
+        if (line.component) {
+            continue;
+        }
+        bool own = false;
+        for (const double d : {d1, d2}) {
+            for (int l = 1; l <= 8 && d > 0.0; ++l) {
+                own = own || std::abs(line.d - d / l) <= 0.005 * line.d;
+            }
+        }
+        if (!own) {
+            apart.push_back(line);
+        }
+    }
+    return apart;
+}
+
+// A fitted row at another phase's line says so.
+void MarkReferenceLine(FittedPeak& row, const std::vector<PhaseReflection>& lines,
+                       double wavelength) {
+    if (row.status != PeakStatus::kFitted) {
+        return;
+    }
+    if (const PhaseReflection* line =
+            PhaseLineAt(lines, row.position, LineReach(row.fwhm), wavelength)) {
+        row.notes.push_back("at another phase's line: " + ReflectionLabel(*line));
+    }
 }
 
 bool OutsidePattern(const PatternInput& pattern, double low, double high) {
@@ -498,8 +563,52 @@ FittedPeak FitTarget(const PatternInput& pattern, const PeakSearch& search, int 
     const auto member = static_cast<std::size_t>(
         std::find(group.members.begin(), group.members.end(), target) - group.members.begin());
     const auto [which, place] = fits.of[member];
-    return RowFromFit(pattern, order, range, options.tolerance, search.candidates[target],
-                      fits.fits[which], place);
+    FittedPeak row = RowFromFit(pattern, order, range, options.tolerance, search.candidates[target],
+                                fits.fits[which], place);
+    MarkReferenceLine(row, options.referenceLines, pattern.wavelength1);
+    return row;
+}
+
+// Why each candidate within order k's interval and tolerance is not its peak.
+std::vector<PassedCandidate> PassedCandidates(
+    const std::vector<PeakCandidate>& candidates, const std::vector<int>& orders,
+    const std::vector<std::size_t>& targets, std::size_t k, const ExpectedRange& range,
+    double tolerance, const std::vector<const PhaseReflection*>& phaseAt, std::size_t passedEnd) {
+    std::vector<PassedCandidate> passed;
+    const std::size_t target = targets[k];
+    const auto within = [&](const PeakCandidate& c, double margin) {
+        return c.position >= range.low - margin && c.position <= range.high + margin;
+    };
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (c == target || !within(candidates[c], tolerance)) {
+            continue;
+        }
+        PassedCandidate entry;
+        entry.position = candidates[c].position;
+        const auto owner = std::find(targets.begin(), targets.end(), c);
+        if (owner != targets.end()) {
+            entry.reason =
+                "the peak of order " +
+                std::to_string(orders[static_cast<std::size_t>(owner - targets.begin())]);
+        } else if (phaseAt[c] != nullptr) {
+            entry.reason = ReflectionLabel(*phaseAt[c]);
+            entry.atReferenceLine = true;
+        } else if (c == passedEnd) {
+            entry.reason = "at an end of the interval, a pure component's reflection";
+            entry.inNotes = true;
+        } else if (target == candidates.size()) {
+            entry.reason = "not taken";
+        } else if (!within(candidates[c], 0.0) && within(candidates[target], 0.0)) {
+            entry.reason = "outside the interval, and a peak inside it was taken";
+        } else if (AtAnEnd(candidates[c], range) && !AtAnEnd(candidates[target], range)) {
+            entry.reason = "at an end of the interval, a pure component's reflection";
+        } else {
+            entry.reason = "weaker than the peak at " +
+                           FormatDecimal(candidates[target].position, 'f', 2) + " °2θ";
+        }
+        passed.push_back(std::move(entry));
+    }
+    return passed;
 }
 
 }  // namespace
@@ -531,7 +640,16 @@ std::string PeakStatusLine(const FittedPeak& peak) {
             text += ", " + note;
         }
     }
+    for (const PassedCandidate& candidate : peak.passedOver) {
+        if (candidate.atReferenceLine) {
+            text += ", " + PassedCandidateText(candidate);
+        }
+    }
     return text;
+}
+
+std::string PassedCandidateText(const PassedCandidate& candidate) {
+    return "passed over " + FormatDecimal(candidate.position, 'f', 2) + " °2θ: " + candidate.reason;
 }
 
 ExpectedRange ComputeExpectedRange(int order, double d1, double d2, double wavelength) {
@@ -575,10 +693,34 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
     }
     const PeakSearch search = FindPeakCandidates(pattern, options.threshold);
     result.noise = search.noise;
-    const std::size_t none = search.candidates.size();
+    const std::vector<PeakCandidate>& candidates = search.candidates;
+    const std::size_t none = candidates.size();
     std::vector<ExpectedRange> ranges;
+    std::vector<bool> outside;
     std::vector<std::size_t> targets(orders.size(), none);
-    std::vector<bool> taken(search.candidates.size(), false);
+    std::vector<bool> taken(candidates.size(), false);
+    // A peak at another phase's line is kept from every order (unless the
+    // user lets the orders take such peaks): it is quartz, kaolinite or
+    // chlorite far more often than an order that happens to fall there.
+    std::vector<const PhaseReflection*> phaseAt(candidates.size(), nullptr);
+    std::vector<bool> blocked(candidates.size(), false);
+    const std::vector<PhaseReflection> guarding =
+        options.takePhasePeaks ? std::vector<PhaseReflection>{}
+                               : LinesApartFromPair(options.referenceLines, d1, d2);
+    {
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            phaseAt[c] = PhaseLineAt(guarding, candidates[c].position,
+                                     LineReach(candidates[c].fwhm), pattern.wavelength1);
+            blocked[c] = phaseAt[c] != nullptr;
+        }
+    }
+    const auto unavailable = [&] {
+        std::vector<bool> marks = taken;
+        for (std::size_t c = 0; c < marks.size(); ++c) {
+            marks[c] = marks[c] || blocked[c];
+        }
+        return marks;
+    };
     // A peak inside an order's own interval belongs to that order; only then
     // do the orders still without one look into the tolerance around theirs,
     // among the peaks left, so that one reflection never stands for two orders
@@ -588,18 +730,22 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
     // at the D2 end), gives way to one inside: that is where the
     // interstratified reflection is.
     std::vector<std::string> passedOver(orders.size());
+    std::vector<std::size_t> passedEnd(orders.size(), none);
     for (std::size_t k = 0; k < orders.size(); ++k) {
         ranges.push_back(ComputeExpectedRange(orders[k], d1, d2, pattern.wavelength1));
         const ExpectedRange& range = ranges[k];
-        std::size_t target = StrongestIn(search.candidates, range.low, range.high, taken);
-        if (target != none && AtAnEnd(search.candidates[target], range)) {
-            std::vector<bool> ends = taken;
-            for (std::size_t c = 0; c < search.candidates.size(); ++c) {
-                ends[c] = ends[c] || AtAnEnd(search.candidates[c], range);
+        outside.push_back(
+            OutsidePattern(pattern, range.low - options.tolerance, range.high + options.tolerance));
+        const std::vector<bool> excluded = unavailable();
+        std::size_t target = StrongestIn(candidates, range.low, range.high, excluded);
+        if (target != none && AtAnEnd(candidates[target], range)) {
+            std::vector<bool> ends = excluded;
+            for (std::size_t c = 0; c < candidates.size(); ++c) {
+                ends[c] = ends[c] || AtAnEnd(candidates[c], range);
             }
-            const std::size_t inside = StrongestIn(search.candidates, range.low, range.high, ends);
+            const std::size_t inside = StrongestIn(candidates, range.low, range.high, ends);
             if (inside != none) {
-                const double position = search.candidates[target].position;
+                const double position = candidates[target].position;
                 const double main = BraggAngle(d1 / orders[k], pattern.wavelength1);
                 const bool mainEnd =
                     std::abs(position - main) <=
@@ -607,6 +753,7 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
                 passedOver[k] = "passed over the peak at " + AngleText(position) + " °2θ at the " +
                                 (mainEnd ? "D1" : "D2") +
                                 " end of the interval, a pure component's reflection";
+                passedEnd[k] = target;
                 target = inside;
             }
         }
@@ -615,20 +762,36 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
             taken[target] = true;
         }
     }
+    // Then the tolerance around the interval; and where neither holds a peak
+    // that is no other phase's, a peak at such a line clearly inside the
+    // interval is taken after all, saying so: there the order is as likely
+    // as the other phase, and nothing else offers.
+    std::vector<bool> onlyInside(orders.size(), false);
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        if (outside[k] || targets[k] != none) {
+            continue;
+        }
+        const ExpectedRange& range = ranges[k];
+        targets[k] = StrongestIn(candidates, range.low - options.tolerance,
+                                 range.high + options.tolerance, unavailable());
+        if (targets[k] == none) {
+            std::vector<bool> notInside = taken;
+            for (std::size_t c = 0; c < candidates.size(); ++c) {
+                notInside[c] = notInside[c] || !ClearlyInside(candidates[c], range);
+            }
+            targets[k] = StrongestIn(candidates, range.low, range.high, notInside);
+            onlyInside[k] = targets[k] != none;
+        }
+        if (targets[k] != none) {
+            taken[targets[k]] = true;
+        }
+    }
     FitCache cache;
     cache.noise = search.noise;
     for (std::size_t k = 0; k < orders.size(); ++k) {
-        const double low = ranges[k].low - options.tolerance;
-        const double high = ranges[k].high + options.tolerance;
-        if (OutsidePattern(pattern, low, high)) {
+        if (outside[k]) {
             result.peaks.push_back(EmptyRow(orders[k], ranges[k], PeakStatus::kOutsidePattern));
             continue;
-        }
-        if (targets[k] == none) {
-            targets[k] = StrongestIn(search.candidates, low, high, taken);
-            if (targets[k] != none) {
-                taken[targets[k]] = true;
-            }
         }
         if (options.progress && !options.progress(k, orders.size())) {
             FittedPeak row = EmptyRow(orders[k], ranges[k], PeakStatus::kNotConverged);
@@ -638,9 +801,15 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
         }
         result.peaks.push_back(
             FitTarget(pattern, search, orders[k], ranges[k], targets[k], options, cache));
+        FittedPeak& row = result.peaks.back();
         if (!passedOver[k].empty()) {
-            result.peaks.back().notes.push_back(passedOver[k]);
+            row.notes.push_back(passedOver[k]);
         }
+        if (onlyInside[k] && row.status == PeakStatus::kFitted) {
+            row.notes.emplace_back("the only peak clearly inside the interval");
+        }
+        row.passedOver = PassedCandidates(candidates, orders, targets, k, ranges[k],
+                                          options.tolerance, phaseAt, passedEnd[k]);
     }
     return result;
 }
@@ -688,6 +857,9 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& giv
     }
     std::stable_sort(result.peaks.begin(), result.peaks.end(),
                      [](const FittedPeak& a, const FittedPeak& b) { return a.start < b.start; });
+    for (FittedPeak& row : result.peaks) {
+        MarkReferenceLine(row, options.referenceLines, pattern.wavelength1);
+    }
     return result;
 }
 

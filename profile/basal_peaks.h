@@ -8,6 +8,7 @@
 #include "profile/pattern_input.h"
 #include "profile/peak_group_fit.h"
 #include "profile/peak_shape.h"
+#include "profile/phase_reflections.h"
 
 namespace lemvo {
 
@@ -33,7 +34,32 @@ struct PeakFitOptions {
     // many are done; false stops the fit: the orders left say "cancelled",
     // the all-peaks search keeps the peaks fitted so far.
     std::function<bool(std::size_t done, std::size_t total)> progress;
+    // Reference lines (reference_lines.dat with the pair's components). A
+    // peak at another phase's line (within half its FWHM, and at least
+    // 0.15 °2θ) is never taken for an order, unless `takePhasePeaks` is set
+    // or it lies clearly inside the order's interval (away from its ends)
+    // with no other peak there; the row names the line it passed over. A
+    // fitted peak at a line says so in its notes. The components' own lines,
+    // and the other phases' lines within 0.5 % of one of the pair's orders,
+    // are the intervals' ends and are left to the orders' own rule for them.
+    std::vector<PhaseReflection> referenceLines;
+    bool takePhasePeaks = false;
 };
+
+// A peak the order search saw in an order's interval (or its tolerance) and
+// did not take, and why: "kaolinite 3.58 Å" (another phase's line), "the peak
+// of order 4", "weaker than the peak at 25.30 °2θ", ...
+struct PassedCandidate {
+    double position = 0.0;  // °2θ where the search found it
+    std::string reason;
+    // Another phase's line: the status line names it as well.
+    bool atReferenceLine = false;
+    // Already told by a note (the pure component's peak at an interval end).
+    bool inNotes = false;
+};
+
+// "passed over 24.80 °2θ: kaolinite 3.58 Å".
+std::string PassedCandidateText(const PassedCandidate& candidate);
 
 // The standard errors of a fitted peak; NaN where undefined.
 struct PeakSigma {
@@ -55,6 +81,7 @@ struct FittedPeak {
     PeakStatus status = PeakStatus::kNotFound;
     std::string reason;              // for "not converged" and "rejected": why
     std::vector<std::string> notes;  // what qualifies a fitted row ("η at its Lorentzian limit")
+    std::vector<PassedCandidate> passedOver;  // the order's candidates not taken, with why
 
     double start = 0.0;            // °2θ where the search found the peak
     double position = 0.0;         // °2θ of the Kα1 maximum
@@ -106,7 +133,9 @@ FittedPeak FitPeakInRange(const PatternInput& pattern, double low, double high, 
                           const PeakFitOptions& options);
 
 // The status as the table and the window show it: "rejected (why)", "not
-// converged (why)", or "fitted" followed by its notes, each after a comma.
+// converged (why)", or "fitted" followed by its notes, each after a comma;
+// then the other phases' lines the order passed over ("passed over 24.80 °2θ:
+// kaolinite 3.58 Å"), whatever the status.
 std::string PeakStatusLine(const FittedPeak& peak);
 
 // Counts of the fitted model at `twoTheta`: background, this peak and its

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -540,6 +542,75 @@ TEST_F(PeaksCommandTest, WavelengthOptionNamesTheRadiation) {
     ApplyWavelengthOption(*ParseWavelengthOrDie("1.5406"), pattern);
     EXPECT_EQ(pattern.wavelength1, 1.5406);
     EXPECT_FALSE(HasKalpha2(pattern));
+}
+
+}  // namespace
+}  // namespace lemvo::test
+
+namespace lemvo::test {
+namespace {
+
+// A JSON number's value, read in the C locale's form.
+double JsonNumber(const JsonValue& value) {
+    double number = std::numeric_limits<double>::quiet_NaN();
+    std::from_chars(value.text.data(), value.text.data() + value.text.size(), number);
+    return number;
+}
+
+// The heated mount of a natural sample (kaolinite, illite, an
+// interstratified illite/smectite) analysed as 10 / 14.2 Å: kaolinite's
+// 3.58 Å peak at 24.8 °2θ lies within the tolerance of order 3's interval
+// (25.06-26.72 °2θ) and used to be "fitted" as order 3. The reference lines
+// keep it from the order, which names it; the user can still let it in; and
+// the working folder's own table is the one used.
+TEST_F(PeaksCommandTest, TheHeatedMountsKaoliniteIsNoOrderUnlessLetIn) {
+    const std::string pattern =
+        std::string(LEMVO_DATA_DIR) + "/../tests/pattern/real_patterns/heated_350C_mount.xy";
+    const auto order3 = [&](std::vector<std::string> extra, CliRun& run) {
+        std::vector<std::string> words{"peaks", pattern, "--d1", "10", "--d2", "14.2", "--json"};
+        words.insert(words.end(), extra.begin(), extra.end());
+        run = RunCli(words);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+        EXPECT_TRUE(json) << run.out;
+        return json ? (*json)["peaks"][2] : JsonValue{};
+    };
+    const auto passedKaolinite = [](const JsonValue& row) {
+        return std::any_of(row["rejected"].items.begin(), row["rejected"].items.end(),
+                           [](const JsonValue& r) {
+                               return r["reason"].text == "kaolinite 3.58 Å" &&
+                                      std::abs(JsonNumber(r["position"]) - 24.8) < 0.1;
+                           });
+    };
+
+    CliRun run;
+    const JsonValue kept = order3({}, run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(passedKaolinite(kept)) << run.out;
+    EXPECT_FALSE(kept["status"].text == "fitted" &&
+                 std::abs(JsonNumber(kept["position"]) - 24.8) < 0.2)
+        << run.out;
+
+    const JsonValue taken = order3({"--take-phase-peaks"}, run);
+    EXPECT_EQ(taken["status"].text, "fitted");
+    EXPECT_NEAR(JsonNumber(taken["position"]), 24.80, 0.05);
+    EXPECT_FALSE(passedKaolinite(taken)) << run.out;
+    EXPECT_TRUE(std::any_of(
+        taken["notes"].items.begin(), taken["notes"].items.end(),
+        [](const JsonValue& n) { return n.text == "at another phase's line: kaolinite 3.58 Å"; }))
+        << run.out;
+
+    const CliRun table = RunCli({"peaks", pattern, "--d1", "10", "--d2", "14.2"});
+    EXPECT_NE(table.out.find(", passed over 24.8"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("Peaks the orders passed over:\n  003: passed over 24.8"),
+              std::string::npos)
+        << table.out;
+
+    WriteBytes(dir() / "reference_lines.dat", "quartz ; 4.26\nkaolinite 3.58\n");
+    const JsonValue own = order3({}, run);
+    EXPECT_FALSE(passedKaolinite(own)) << run.out;
+    EXPECT_EQ(run.err, "lemvo-cli: note: " + (dir() / "reference_lines.dat").string() +
+                           ", line 2: it needs a mineral and a d-spacing separated by \";\"\n");
 }
 
 }  // namespace

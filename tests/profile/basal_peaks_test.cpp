@@ -700,3 +700,124 @@ TEST(BasalPeaksTest, APeakHasOneFitWhateverTheMode) {
 
 }  // namespace
 }  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// Another phase's reflection is never an order unless the user lets it be, or
+// it is the only peak clearly inside the interval; every candidate an order
+// does not take is reported with why.
+TEST(BasalPeaksTest, OtherPhasesLinesAreNoOrdersUnlessPicked) {
+    struct Row {
+        const char* what;
+        double d1, d2;
+        int order;
+        double first, last;
+        std::vector<test::TruePeak> peaks;
+        bool takePhasePeaks;
+        PeakStatus status;
+        double position;                  // NaN: no fit
+        std::vector<std::string> texts;   // in the status line
+        std::vector<std::string> passed;  // the reasons of the passed candidates, in 2θ
+    };
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        {"kaolinite's 3.58 Å in the tolerance of order 3",
+         10.0,
+         14.2,
+         3,
+         20.0,
+         30.0,
+         {{24.85, 2000.0, 0.25}},
+         false,
+         PeakStatus::kNotFound,
+         none,
+         {"not found, passed over 24.8", " °2θ: kaolinite 3.58 Å"},
+         {"kaolinite 3.58 Å"}},
+        {"the same when the user lets orders take such peaks",
+         10.0,
+         14.2,
+         3,
+         20.0,
+         30.0,
+         {{24.85, 2000.0, 0.25}},
+         true,
+         PeakStatus::kFitted,
+         24.85,
+         {"fitted, at another phase's line: kaolinite 3.58 Å"},
+         {}},
+        {"chlorite's 14.2 Å alone, clearly inside order 1's interval",
+         17.0,
+         10.0,
+         1,
+         3.0,
+         12.0,
+         {{6.22, 3000.0, 0.6}},
+         false,
+         PeakStatus::kFitted,
+         6.22,
+         {"at another phase's line: chlorite 14.2 Å", "the only peak clearly inside the interval"},
+         {}},
+        {"the order's own peak beside a stronger chlorite 001",
+         17.0,
+         10.0,
+         1,
+         3.0,
+         12.0,
+         {{6.22, 4000.0, 0.3}, {7.3, 1000.0, 0.7}},
+         false,
+         PeakStatus::kFitted,
+         7.3,
+         {"passed over 6.2", " °2θ: chlorite 14.2 Å"},
+         {"chlorite 14.2 Å"}},
+        {"a weaker peak in the interval",
+         17.0,
+         10.0,
+         1,
+         3.0,
+         12.0,
+         {{5.8, 2000.0, 0.5}, {7.5, 500.0, 0.5}},
+         false,
+         PeakStatus::kFitted,
+         5.8,
+         {"fitted"},
+         {"weaker than the peak at "}},
+    };
+    for (const Row& row : rows) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << row.what << ", seed " << seed);
+            test::SyntheticPattern recipe;
+            recipe.first = row.first;
+            recipe.last = row.last;
+            recipe.background = 200.0;
+            recipe.slope = -2.0;
+            recipe.seed = seed;
+            recipe.peaks = row.peaks;
+            PeakFitOptions options;
+            options.referenceLines = OtherPhaseReflections();
+            options.takePhasePeaks = row.takePhasePeaks;
+            const PeakFitResult result =
+                FitBasalPeaks(test::MakePattern(recipe), row.d1, row.d2, {row.order}, options);
+            ASSERT_EQ(result.peaks.size(), 1u);
+            const FittedPeak& fit = result.peaks[0];
+            const std::string line = PeakStatusLine(fit);
+            EXPECT_EQ(fit.status, row.status) << line;
+            if (std::isnan(row.position)) {
+                EXPECT_TRUE(std::isnan(fit.position));
+            } else {
+                EXPECT_NEAR(fit.position, row.position, 0.01) << line;
+            }
+            for (const std::string& text : row.texts) {
+                EXPECT_NE(line.find(text), std::string::npos) << line;
+            }
+            ASSERT_EQ(fit.passedOver.size(), row.passed.size()) << line;
+            for (std::size_t k = 0; k < row.passed.size(); ++k) {
+                EXPECT_EQ(fit.passedOver[k].reason.rfind(row.passed[k], 0), 0u)
+                    << fit.passedOver[k].reason;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
