@@ -117,6 +117,7 @@ TPatternWindow::TPatternWindow(AnalysisLink* link, QWidget* parent)
     setAccessibleName(QStringLiteral("Pattern window"));
     used_.fill(true);
     start_.fill(NAN);
+    worker_ = new PatternFitWorker(this);
     BuildControls();
     resize(900, 680);
     fitListener_ = AddFitListener([this] { FollowAnalysisPair(); });
@@ -567,35 +568,56 @@ void TPatternWindow::AskAndOpen() {
     }
 }
 
-bool TPatternWindow::OpenPattern(const std::string& path, int block) {
-    Pattern read;
+struct TPatternWindow::PatternRead {
+    Pattern pattern;
     std::string error;
-    PatternOptions options;
-    options.block = block;
-    bool readOk = false;
-    std::error_code sizeUnknown;
-    const bool largeFile = std::filesystem::file_size(path, sizeUnknown) > kBackgroundBytes;
-    if (!RunInBackground(
-            QStringLiteral("Reading the pattern…"), largeFile && !sizeUnknown,
-            [&](WorkProgress&) { readOk = ReadPatternFile(path, options, read, error); })) {
-        return false;
+    bool ok = false;
+    std::string sha256;  // of the bytes read
+    std::uint64_t size = 0;
+};
+
+bool TPatternWindow::OpenPattern(const std::string& path, int block) {
+    ReadPattern(path, block, true);
+    return true;
+}
+
+void TPatternWindow::ReadPattern(const std::string& path, int block, bool guessLabel) {
+    if (busy_) {
+        WhenIdle([this, path, block, guessLabel] { ReadPattern(path, block, guessLabel); });
+        return;
     }
-    if (!readOk) {
-        ShowError(error);
-        return false;
+    auto read = std::make_shared<PatternRead>();
+    RunInBackground(
+        QStringLiteral("Reading the pattern…"),
+        [read, path, block](WorkProgress& progress) {
+            PatternOptions options;
+            options.block = block;
+            options.cancelled = [&progress] { return progress.Cancelled(); };
+            read->ok = ReadPatternFile(path, options, read->pattern, read->error);
+            if (read->ok && !progress.Cancelled()) {
+                std::string digestError;
+                read->sha256 = FileSha256(read->pattern.file, digestError).value_or("");
+                std::error_code sizeError;
+                read->size = std::filesystem::file_size(read->pattern.file, sizeError);
+            }
+        },
+        [this, read, guessLabel] { ShowReadPattern(*read, guessLabel); });
+}
+
+void TPatternWindow::ShowReadPattern(PatternRead& read, bool guessLabel) {
+    if (!read.ok) {
+        ShowError(read.error);
+        return;
     }
-    ++generation_;
-    pattern_ = std::move(read);
+    pattern_ = std::move(read.pattern);
     peaks_ = {};
     searched_ = false;
     start_.fill(NAN);
     used_.fill(true);
     moved_.fill(false);
-    std::string digestError;
-    patternSha256_ = FileSha256(pattern_.file, digestError).value_or("");
-    std::error_code sizeError;
-    patternSize_ = std::filesystem::file_size(pattern_.file, sizeError);
-    if (!restoring_) {
+    patternSha256_ = read.sha256;
+    patternSize_ = read.size;
+    if (guessLabel && !restoring_) {
         treatment_->setText(Text(GuessTreatmentLabel(pattern_.file)));
     }
     MarkChanged();
@@ -633,7 +655,6 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
     Refresh();
     FindPeaks(true);
     WriteAutosave();
-    return true;
 }
 
 PatternInput TPatternWindow::Input() const {
@@ -730,48 +751,69 @@ void TPatternWindow::UpdateSuggestion() {
 
 void TPatternWindow::FindPeaks(bool quiet) {
     if (busy_) {
-        refitPending_ = true;
+        // One refit after the work under way, quiet only if every ask was.
         refitQuiet_ = refitQuiet_ && quiet;
+        if (!refitPending_) {
+            refitPending_ = true;
+            queued_.push_back([this] {
+                refitPending_ = false;
+                const bool quietRefit = refitQuiet_;
+                refitQuiet_ = true;
+                FindPeaksNow(quietRefit);
+            });
+        }
         return;
     }
     FindPeaksNow(quiet);
-    RunQueuedEdits();
 }
 
-bool TPatternWindow::RunInBackground(const QString& label, bool large,
-                                     const std::function<void(WorkProgress&)>& work) {
-    if (!large) {
-        // Done before a frame would be missed: no thread, no event loop
-        // turning under the caller.
-        WorkProgress progress;
-        work(progress);
-        return true;
-    }
-    const int generation = generation_;
-    const QPointer<TPatternWindow> self(this);
+void TPatternWindow::RunInBackground(const QString& label, std::function<void(WorkProgress&)> work,
+                                     std::function<void()> apply) {
     busy_ = true;
-    const bool done = RunOffGuiThread(this, label, work);
-    if (self.isNull()) {
-        return false;
+    worker_->Start(label, std::move(work), [this, apply = std::move(apply)](bool finished) {
+        busy_ = false;
+        if (finished) {
+            apply();  // may start the next work, which the queue then waits for
+        }
+        RunQueuedEdits();
+    });
+}
+
+void TPatternWindow::WhenIdle(std::function<void()> step) {
+    if (busy_) {
+        queued_.push_back(std::move(step));
+    } else {
+        step();
     }
-    busy_ = false;
-    return done && generation == generation_;
 }
 
 void TPatternWindow::RunQueuedEdits() {
-    while (!busy_ && (refitPending_ || !pendingMoves_.empty())) {
-        if (refitPending_) {
-            refitPending_ = false;
-            const bool quiet = refitQuiet_;
-            refitQuiet_ = true;
-            FindPeaksNow(quiet);
-            continue;
+    while (!busy_ && !queued_.empty()) {
+        std::function<void()> step = std::move(queued_.front());
+        queued_.pop_front();
+        step();
+    }
+    if (!busy_ && queued_.empty()) {
+        if (undoPending_) {
+            CommitUndoStep();  // the action that waited for the work is done
         }
-        const auto [order, twoTheta] = pendingMoves_.front();
-        pendingMoves_.erase(pendingMoves_.begin());
-        MoveStart(order, twoTheta);
+        emit settled();
     }
 }
+
+namespace {
+
+// Options of the fit's own, with the progress that also carries Cancel.
+PeakFitOptions FitOptions(WorkProgress& progress) {
+    PeakFitOptions options;
+    options.progress = [&progress](std::size_t done, std::size_t total) {
+        progress.Report(done, total);
+        return !progress.Cancelled();
+    };
+    return options;
+}
+
+}  // namespace
 
 void TPatternWindow::FindPeaksNow(bool quiet) {
     const double d1 = FieldNumber(d1_);
@@ -780,30 +822,22 @@ void TPatternWindow::FindPeaksNow(bool quiet) {
     if (pattern_.x.empty()) {
         return;
     }
-    const PatternInput input = Input();
-    const bool large = input.twoTheta.size() >= kBackgroundPoints;
-    // Options of the fit's own, with the progress that also carries Cancel.
-    auto fitOptions = [](WorkProgress& progress) {
-        PeakFitOptions options;
-        options.progress = [&progress](std::size_t done, std::size_t total) {
-            progress.Report(done, total);
-            return !progress.Cancelled();
-        };
-        return options;
-    };
+    // The fit works on its own copy: the window's pattern may change meanwhile.
+    auto input = std::make_shared<const PatternInput>(Input());
+    auto result = std::make_shared<PeakFitResult>();
     if (all_) {
-        PeakFitResult result;
-        if (!RunInBackground(QStringLiteral("Fitting every peak…"), large,
-                             [&](WorkProgress& progress) {
-                                 result = FitAllPeaks(input, fitOptions(progress));
-                             })) {
-            return;  // cancelled: the window shows what it showed
-        }
-        if (!result.error.empty()) {
-            ShowError(pattern_.file + ": " + result.error);
-        }
-        allPeaks_ = result.peaks;
-        Refresh();
+        RunInBackground(
+            QStringLiteral("Fitting every peak…"),
+            [input, result](WorkProgress& progress) {
+                *result = FitAllPeaks(*input, FitOptions(progress));
+            },
+            [this, result] {
+                if (!result->error.empty()) {
+                    ShowError(pattern_.file + ": " + result->error);
+                }
+                allPeaks_ = result->peaks;
+                Refresh();
+            });
         return;
     }
     if (!(d1 > 0) || !(d2 > 0)) {
@@ -812,12 +846,15 @@ void TPatternWindow::FindPeaksNow(bool quiet) {
         }
         return;
     }
-    PeakFitResult result;
-    if (!RunInBackground(QStringLiteral("Fitting the orders…"), large, [&](WorkProgress& progress) {
-            result = FitBasalPeaks(input, d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, fitOptions(progress));
-        })) {
-        return;  // cancelled: the window shows what it showed
-    }
+    RunInBackground(
+        QStringLiteral("Fitting the orders…"),
+        [input, result, d1, d2](WorkProgress& progress) {
+            *result = FitBasalPeaks(*input, d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, FitOptions(progress));
+        },
+        [this, result, d1, d2] { ShowFittedOrders(*result, d1, d2); });
+}
+
+void TPatternWindow::ShowFittedOrders(const PeakFitResult& result, double d1, double d2) {
     searched_ = true;
     moved_.fill(false);
     MarkChanged();
@@ -839,33 +876,32 @@ void TPatternWindow::FindPeaksNow(bool quiet) {
 }
 
 void TPatternWindow::MoveStart(int order, double twoTheta) {
+    if (busy_) {
+        WhenIdle([this, order, twoTheta] { MoveStart(order, twoTheta); });
+        return;
+    }
     if (all_ || order < 1 || order > kOrderCount || pattern_.x.empty() ||
         !std::isfinite(twoTheta)) {
         return;
     }
-    if (busy_) {
-        pendingMoves_.emplace_back(order, twoTheta);
-        return;
-    }
-    const Order i(order);
-    const PatternInput input = Input();
-    FittedPeak peak;
-    if (!RunInBackground(QStringLiteral("Fitting the order…"),
-                         input.twoTheta.size() >= kBackgroundPoints, [&](WorkProgress&) {
-                             peak = FitPeakInRange(input, twoTheta - kStartReach,
-                                                   twoTheta + kStartReach, order, PeakFitOptions{});
-                         })) {
-        RunQueuedEdits();  // cancelled: the start stays where it was
-        return;
-    }
-    start_[i] = twoTheta;
-    moved_[i] = true;
-    MarkChanged();
-    peak.order = order;
-    peaks_[i] = peak;
-    Refresh();
-    WriteAutosave();
-    RunQueuedEdits();
+    auto input = std::make_shared<const PatternInput>(Input());
+    auto peak = std::make_shared<FittedPeak>();
+    RunInBackground(
+        QStringLiteral("Fitting the order…"),
+        [input, peak, order, twoTheta](WorkProgress&) {
+            *peak = FitPeakInRange(*input, twoTheta - kStartReach, twoTheta + kStartReach, order,
+                                   PeakFitOptions{});
+        },
+        [this, peak, order, twoTheta] {
+            const Order i(order);
+            start_[i] = twoTheta;
+            moved_[i] = true;
+            MarkChanged();
+            peak->order = order;
+            peaks_[i] = *peak;
+            Refresh();
+            WriteAutosave();
+        });
 }
 
 void TPatternWindow::Refresh() {
@@ -1003,6 +1039,10 @@ PerOrder<double> TPatternWindow::BreadthErrors() const {
 }
 
 void TPatternWindow::UseInAnalysis() {
+    if (busy_) {
+        WhenIdle([this] { UseInAnalysis(); });  // hands over what the fit gives
+        return;
+    }
     if (link_ != nullptr && !all_) {
         MarkChanged();
         link_->SetPeakFields(PositionTexts(), BreadthTexts());
@@ -1162,8 +1202,8 @@ void TPatternWindow::KeepAnalysedEntry() {
     UpdateOverlay();
 }
 
-int TPatternWindow::AddPatterns(const std::vector<std::string>& paths) {
-    return AddToSeries(paths, std::string());
+void TPatternWindow::AddPatterns(const std::vector<std::string>& paths) {
+    AddToSeries(paths, std::string());
 }
 
 void TPatternWindow::DropFiles(const std::vector<std::string>& paths) {
@@ -1216,30 +1256,54 @@ bool TPatternWindow::InSeries(const std::string& path) const {
     });
 }
 
-int TPatternWindow::AddToSeries(const std::vector<std::string>& paths, std::string failures) {
-    plot_->SetOverlay({}, "");  // the series' storage may move
-    int added = 0;
-    const std::size_t first = series_.size();
-    for (const std::string& path : paths) {
-        SeriesEntry entry;
-        std::string error;
-        PatternOptions options;
-        if (!ReadPatternFile(path, options, entry.pattern, error)) {
-            failures += (failures.empty() ? "" : "\n") + error;
-            continue;
-        }
-        entry.label = GuessTreatmentLabel(path);
-        std::string digestError;
-        entry.sha256 = FileSha256(entry.pattern.file, digestError).value_or("");
-        std::error_code sizeError;
-        entry.size = std::filesystem::file_size(entry.pattern.file, sizeError);
-        series_.push_back(std::move(entry));
-        ++added;
+struct TPatternWindow::SeriesRead {
+    std::vector<SeriesEntry> entries;
+    std::string failures;
+};
+
+void TPatternWindow::AddToSeries(const std::vector<std::string>& paths, std::string failures) {
+    if (busy_) {
+        WhenIdle([this, paths, failures] { AddToSeries(paths, failures); });
+        return;
     }
-    if (added > 0) {
+    auto read = std::make_shared<SeriesRead>();
+    read->failures = std::move(failures);
+    RunInBackground(
+        QStringLiteral("Reading the patterns…"),
+        [read, paths](WorkProgress& progress) {
+            for (std::size_t k = 0; k < paths.size() && !progress.Cancelled(); ++k) {
+                progress.Report(k, paths.size());
+                const std::string& path = paths[k];
+                SeriesEntry entry;
+                std::string error;
+                PatternOptions options;
+                options.cancelled = [&progress] { return progress.Cancelled(); };
+                if (!ReadPatternFile(path, options, entry.pattern, error)) {
+                    read->failures += (read->failures.empty() ? "" : "\n") + error;
+                    continue;
+                }
+                entry.label = GuessTreatmentLabel(path);
+                std::string digestError;
+                entry.sha256 = FileSha256(entry.pattern.file, digestError).value_or("");
+                std::error_code sizeError;
+                entry.size = std::filesystem::file_size(entry.pattern.file, sizeError);
+                read->entries.push_back(std::move(entry));
+            }
+        },
+        [this, read] { AddReadPatterns(*read); });
+}
+
+void TPatternWindow::AddReadPatterns(SeriesRead& read) {
+    plot_->SetOverlay({}, "");  // the series' storage may move
+    const std::size_t first = series_.size();
+    const bool added = !read.entries.empty();
+    for (SeriesEntry& entry : read.entries) {
+        series_.push_back(std::move(entry));
+    }
+    if (added) {
         MarkChanged();
     }
-    if (analysed_ < 0 && added > 0) {
+    if (analysed_ < 0 && added) {
         std::size_t chosen = first;
         for (std::size_t k = first; k < series_.size(); ++k) {
             if (IsGlycolatedLabel(series_[k].label)) {
@@ -1252,10 +1316,9 @@ int TPatternWindow::AddToSeries(const std::vector<std::string>& paths, std::stri
         FillSeriesTable();
         UpdateOverlay();
     }
-    if (!failures.empty()) {
-        ShowError(failures);
+    if (!read.failures.empty()) {
+        ShowError(read.failures);
     }
-    return added;
 }
 
 void TPatternWindow::AskAndAddPattern() {
@@ -1266,6 +1329,10 @@ void TPatternWindow::AskAndAddPattern() {
 }
 
 void TPatternWindow::SetAnalysed(int index) {
+    if (busy_) {
+        WhenIdle([this, index] { SetAnalysed(index); });
+        return;
+    }
     if (index < 0 || index >= static_cast<int>(series_.size())) {
         return;
     }
@@ -1275,14 +1342,15 @@ void TPatternWindow::SetAnalysed(int index) {
     analysed_ = index;
     const SeriesEntry entry = series_[static_cast<std::size_t>(index)];
     treatment_->setText(Text(entry.label));
-    const bool wasRestoring = restoring_;
-    restoring_ = true;  // the label stays the series'
-    OpenPattern(entry.pattern.file, entry.pattern.block);
-    restoring_ = wasRestoring;
+    ReadPattern(entry.pattern.file, entry.pattern.block, false);  // the label stays the series'
     MarkChanged();
 }
 
 void TPatternWindow::RemoveFromSeries(int index) {
+    if (busy_) {
+        WhenIdle([this, index] { RemoveFromSeries(index); });
+        return;
+    }
     if (index < 0 || index >= static_cast<int>(series_.size())) {
         return;
     }
@@ -1550,6 +1618,9 @@ class SnapshotStep : public QUndoCommand {
 }  // namespace
 
 void TPatternWindow::CommitUndoStep() {
+    if (Busy()) {
+        return;  // still pending: taken once the work the action started is done
+    }
     undoPending_ = false;
     if (restoring_) {
         return;
@@ -1563,11 +1634,13 @@ void TPatternWindow::CommitUndoStep() {
 }
 
 void TPatternWindow::ApplySnapshot(const Session& snapshot) {
-    const std::string sessionPath = sessionPath_;
-    ApplySession(snapshot, {});
-    sessionPath_ = sessionPath;
     lastSnapshot_ = snapshot;
     dirty_ = true;
+    const std::string sessionPath = sessionPath_;
+    RestoreSession(snapshot, {}, [this, sessionPath] {
+        sessionPath_ = sessionPath;
+        dirty_ = true;
+    });
 }
 
 namespace {
@@ -1759,8 +1832,62 @@ void TPatternWindow::ShowStoredFits(const SessionPattern& stored, const std::str
     Refresh();
 }
 
+namespace {
+
+// The session's patterns beside the analysed one, read as the series holds
+// them; those that moved or changed, and those that cannot be read, are left
+// out.
+std::vector<TPatternWindow::SeriesEntry> ReadSeriesOf(const Session& session,
+                                                      const std::vector<PatternProblem>& problems,
+                                                      WorkProgress& progress) {
+    std::vector<TPatternWindow::SeriesEntry> series;
+    for (std::size_t k = 0; k < session.patterns.size() && !progress.Cancelled(); ++k) {
+        progress.Report(k, session.patterns.size());
+        const SessionPattern& p = session.patterns[k];
+        const bool problem = std::any_of(problems.begin(), problems.end(),
+                                         [&](const PatternProblem& q) { return q.index == k; });
+        if (static_cast<int>(k) == session.analysed || problem) {
+            continue;
+        }
+        TPatternWindow::SeriesEntry entry;
+        std::string readError;
+        PatternOptions options;
+        options.block = p.block;
+        options.cancelled = [&progress] { return progress.Cancelled(); };
+        if (ReadPatternFile(p.path, options, entry.pattern, readError)) {
+            entry.label = p.treatment;
+            entry.shown = p.shown;
+            entry.sha256 = p.sha256;
+            entry.size = p.size;
+            series.push_back(std::move(entry));
+        }
+    }
+    return series;
+}
+
+}  // namespace
+
+void TPatternWindow::RestoreSession(const Session& session,
+                                    const std::vector<PatternProblem>& problems,
+                                    std::function<void()> then) {
+    if (busy_) {
+        WhenIdle([this, session, problems, then] { RestoreSession(session, problems, then); });
+        return;
+    }
+    auto series = std::make_shared<std::vector<SeriesEntry>>();
+    RunInBackground(
+        QStringLiteral("Reading the session's patterns…"),
+        [series, session, problems](WorkProgress& progress) {
+            *series = ReadSeriesOf(session, problems, progress);
+        },
+        [this, series, session, problems, then] {
+            ApplySession(session, problems, std::move(*series), then);
+        });
+}
+
 void TPatternWindow::ApplySession(const Session& session,
-                                  const std::vector<PatternProblem>& problems) {
+                                  const std::vector<PatternProblem>& problems,
+                                  std::vector<SeriesEntry> series, std::function<void()> then) {
     restoring_ = true;
     if (link_ != nullptr && session.analysis) {
         link_->RestoreAnalysisState(*session.analysis);
@@ -1769,30 +1896,13 @@ void TPatternWindow::ApplySession(const Session& session,
     d2_->setText(Text(SpacingText(session.d2)));
     dAxis_->setChecked(session.display.dScale);
     plot_->SetOverlay({}, "");
-    series_.clear();
+    series_ = std::move(series);
     analysed_ = -1;
     pattern_ = Pattern{};
     auto problemOf = [&](std::size_t index) {
         return std::find_if(problems.begin(), problems.end(),
                             [&](const PatternProblem& q) { return q.index == index; });
     };
-    for (std::size_t k = 0; k < session.patterns.size(); ++k) {
-        const SessionPattern& p = session.patterns[k];
-        if (static_cast<int>(k) == session.analysed || problemOf(k) != problems.end()) {
-            continue;
-        }
-        SeriesEntry entry;
-        std::string readError;
-        PatternOptions options;
-        options.block = p.block;
-        if (ReadPatternFile(p.path, options, entry.pattern, readError)) {
-            entry.label = p.treatment;
-            entry.shown = p.shown;
-            entry.sha256 = p.sha256;
-            entry.size = p.size;
-            series_.push_back(std::move(entry));
-        }
-    }
     overlayOffset_ = session.display.offset;
     normalised_ = session.display.normalise;
     offset_->blockSignals(true);
@@ -1801,28 +1911,67 @@ void TPatternWindow::ApplySession(const Session& session,
     normalise_->blockSignals(true);
     normalise_->setChecked(normalised_);
     normalise_->blockSignals(false);
-    if (session.analysed >= 0) {
-        const SessionPattern& p = session.patterns[static_cast<std::size_t>(session.analysed)];
-        treatment_->setText(Text(p.treatment));
-        SetBreadthChoice(p.breadth == "fwhm" ? BreadthChoice::kFwhm : BreadthChoice::kIntegral);
-        allBox_->blockSignals(true);
-        allBox_->setChecked(p.allPeaks);
-        allBox_->blockSignals(false);
-        all_ = p.allPeaks;
-        if (p.instrument.kind == "file") {
-            SetInstrumentFile(p.instrument.file);
-        } else if (p.instrument.kind == "constant") {
-            instrumentBreadth_->setText(Text(FormatDecimal(p.instrument.fwhm, 'g', 17)));
-            instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kConstant));
-            ApplyInstrumentChoice(false);
-        } else {
-            instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kNone));
-            ApplyInstrumentChoice(false);
+    // What follows the analysed pattern's read and fits: the rest of the
+    // session, and the end of the restore.
+    auto finish = [this, session, then] {
+        if (session.refinement) {
+            gRefinementLog = RefinementLog{};
+            const auto& lines = session.refinement->lines;
+            const std::size_t count = std::min<std::size_t>(lines.size(), RefinementLog::kCapacity);
+            for (std::size_t k = 0; k < count; ++k) {
+                std::strncpy(gRefinementLog.lines[k + 1].data(), lines[k].c_str(),
+                             RefinementLog::kLineSize - 1);
+            }
+            gRefinementLog.count = static_cast<std::int16_t>(count);
+            gRefinementLog.improvements = session.refinement->improvements;
+            gRefinementLog.refused = session.refinement->refused;
         }
-        const auto problem = problemOf(static_cast<std::size_t>(session.analysed));
-        if (problem != problems.end()) {
-            ShowStoredFits(p, problem->text);
-        } else if (OpenPattern(p.path, p.block)) {
+        if (session.analysed < 0) {
+            peaks_ = {};
+            searched_ = false;
+            plot_->SetPattern(&pattern_);
+            file_->setText(QStringLiteral("No pattern"));
+            UpdateUseButton();
+            Refresh();
+        }
+        FillSeriesTable();
+        UpdateOverlay();
+        restoring_ = false;
+        if (then) {
+            then();
+        }
+    };
+    if (session.analysed < 0) {
+        finish();
+        return;
+    }
+    const SessionPattern& p = session.patterns[static_cast<std::size_t>(session.analysed)];
+    treatment_->setText(Text(p.treatment));
+    SetBreadthChoice(p.breadth == "fwhm" ? BreadthChoice::kFwhm : BreadthChoice::kIntegral);
+    allBox_->blockSignals(true);
+    allBox_->setChecked(p.allPeaks);
+    allBox_->blockSignals(false);
+    all_ = p.allPeaks;
+    if (p.instrument.kind == "file") {
+        SetInstrumentFile(p.instrument.file);
+    } else if (p.instrument.kind == "constant") {
+        instrumentBreadth_->setText(Text(FormatDecimal(p.instrument.fwhm, 'g', 17)));
+        instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kConstant));
+        ApplyInstrumentChoice(false);
+    } else {
+        instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kNone));
+        ApplyInstrumentChoice(false);
+    }
+    const auto problem = problemOf(static_cast<std::size_t>(session.analysed));
+    if (problem != problems.end()) {
+        ShowStoredFits(p, problem->text);
+        finish();
+        return;
+    }
+    ReadPattern(p.path, p.block, false);
+    // Once it is read and fitted: the user's starts, then the choices.
+    WhenIdle([this, p, finish] {
+        if (pattern_.file == p.path) {
             for (const Order l : kOrders) {
                 if (const SessionOrder& order = p.orders[static_cast<std::size_t>(l.Row())];
                     order.start) {
@@ -1836,58 +1985,61 @@ void TPatternWindow::ApplySession(const Session& session,
             }
             Refresh();
         }
-    }
-    if (session.refinement) {
-        gRefinementLog = RefinementLog{};
-        const auto& lines = session.refinement->lines;
-        const std::size_t count = std::min<std::size_t>(lines.size(), RefinementLog::kCapacity);
-        for (std::size_t k = 0; k < count; ++k) {
-            std::strncpy(gRefinementLog.lines[k + 1].data(), lines[k].c_str(),
-                         RefinementLog::kLineSize - 1);
-        }
-        gRefinementLog.count = static_cast<std::int16_t>(count);
-        gRefinementLog.improvements = session.refinement->improvements;
-        gRefinementLog.refused = session.refinement->refused;
-    }
-    if (session.analysed < 0) {
-        peaks_ = {};
-        searched_ = false;
-        plot_->SetPattern(&pattern_);
-        file_->setText(QStringLiteral("No pattern"));
-        UpdateUseButton();
-        Refresh();
-    }
-    FillSeriesTable();
-    UpdateOverlay();
-    restoring_ = false;
+        WhenIdle(finish);
+    });
 }
 
-bool TPatternWindow::OpenSession(const std::string& path) {
+namespace {
+struct SessionRead {
     Session session;
     std::string error;
-    if (!ReadSessionFile(path, session, error)) {
-        ShowError("Cannot open session \"" + path + "\": " + error);
-        return false;
+    bool ok = false;
+    std::vector<PatternProblem> problems;
+    std::vector<TPatternWindow::SeriesEntry> series;
+};
+}  // namespace
+
+bool TPatternWindow::OpenSession(const std::string& path) {
+    if (busy_) {
+        WhenIdle([this, path] { OpenSession(path); });
+        return true;
     }
-    const std::vector<PatternProblem> problems = LocateSessionPatterns(session, path);
-    ApplySession(session, problems);
-    if (path == AutosavePath()) {
-        // Restored after a crash: still to be saved where the user chooses.
-        sessionPath_.clear();
-        dirty_ = true;
-    } else {
-        sessionPath_ = path;
-        dirty_ = false;
-        AddRecentSession(AbsolutePath(path));
-    }
-    if (!problems.empty()) {
-        std::string text = "Some patterns of the session are not as they were saved:";
-        for (const PatternProblem& problem : problems) {
-            text += "\n" + problem.text;
-        }
-        text += "\nTheir saved fits are shown; open the file again to refit it.";
-        ShowError(text);
-    }
+    auto read = std::make_shared<SessionRead>();
+    RunInBackground(
+        QStringLiteral("Reading the session…"),
+        [read, path](WorkProgress& progress) {
+            read->ok = ReadSessionFile(path, read->session, read->error);
+            if (read->ok) {
+                read->problems = LocateSessionPatterns(read->session, path);
+                read->series = ReadSeriesOf(read->session, read->problems, progress);
+            }
+        },
+        [this, read, path] {
+            if (!read->ok) {
+                ShowError("Cannot open session \"" + path + "\": " + read->error);
+                return;
+            }
+            const std::vector<PatternProblem> problems = read->problems;
+            ApplySession(read->session, problems, std::move(read->series), [this, path, problems] {
+                if (path == AutosavePath()) {
+                    // Restored after a crash: still to be saved where the user chooses.
+                    sessionPath_.clear();
+                    dirty_ = true;
+                } else {
+                    sessionPath_ = path;
+                    dirty_ = false;
+                    AddRecentSession(AbsolutePath(path));
+                }
+                if (!problems.empty()) {
+                    std::string text = "Some patterns of the session are not as they were saved:";
+                    for (const PatternProblem& problem : problems) {
+                        text += "\n" + problem.text;
+                    }
+                    text += "\nTheir saved fits are shown; open the file again to refit it.";
+                    ShowError(text);
+                }
+            });
+        });
     return true;
 }
 

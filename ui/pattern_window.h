@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,9 +50,12 @@ class TPatternWindow : public QWidget {
     TPatternWindow(AnalysisLink* link, QWidget* parent = nullptr);
     ~TPatternWindow() override;
 
-    // Reads scan `block` (from 1) of `path`, takes D1 and D2 from the analysis
-    // dialog and finds the orders. On failure says why in a message box and
-    // keeps what it showed.
+    // Reads scan `block` (from 1) of `path` off the GUI thread, shows it as
+    // soon as it is read, takes D1 and D2 from the analysis dialog and finds
+    // the orders. Returns at once (true: the read is under way, or queued
+    // behind the work that runs); `settled` follows when all is done. On
+    // failure says why in a message box and keeps what it showed; Cancel
+    // keeps it too.
     bool OpenPattern(const std::string& path, int block = 1);
     // Asks for a file and opens it.
     void AskAndOpen();
@@ -68,10 +72,10 @@ class TPatternWindow : public QWidget {
         std::uint64_t size = 0;
         std::vector<double> drawn;  // the counts as overlaid
     };
-    // Reads every file; files that cannot be read are named in one message.
-    // Without an analysed pattern yet, the glycolated one (else the first)
-    // becomes it. Returns how many were added.
-    int AddPatterns(const std::vector<std::string>& paths);
+    // Reads every file off the GUI thread; files that cannot be read are
+    // named in one message. Without an analysed pattern yet, the glycolated
+    // one (else the first) becomes it.
+    void AddPatterns(const std::vector<std::string>& paths);
     // Files dropped onto the window: pattern files join the series, one
     // session file alone opens (after asking about unsaved work); a folder,
     // a session among other files or a file no reader takes is named in one
@@ -92,8 +96,8 @@ class TPatternWindow : public QWidget {
     // The fit runs off the GUI thread (progress and Cancel); a refit or a
     // moved start asked for meanwhile is queued and done after it.
     void FindPeaks(bool quiet = false);
-    // Whether a read or fit of this window is running.
-    bool Busy() const { return busy_; }
+    // Whether a read or fit of this window runs, or an edit waits for one.
+    bool Busy() const { return busy_ || !queued_.empty(); }
     void SetAllPeaks(bool all);
     // The one D1/D2 pair: the window's fields as finished (Enter, or leaving
     // the field) become the analysis dialog's pair and refit the orders; a
@@ -123,7 +127,9 @@ class TPatternWindow : public QWidget {
     // Reads a session and restores the windows: the analysis dialog's fields
     // and model exactly, the pair, the pattern with its choices refitted to
     // the same numbers. A pattern that moved away or changed is named in a
-    // message and its saved fits are shown, not refitted.
+    // message and its saved fits are shown, not refitted. The session and its
+    // patterns are read off the GUI thread: returns at once (true: under way),
+    // and `settled` follows.
     bool OpenSession(const std::string& path);
     void AskAndOpenSession();
     const std::string& SessionPath() const { return sessionPath_; }
@@ -209,6 +215,10 @@ class TPatternWindow : public QWidget {
         kColumnCount
     };
 
+  signals:
+    // The window's reads and fits, and the edits queued behind them, are done.
+    void settled();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -223,16 +233,22 @@ class TPatternWindow : public QWidget {
     void ShowError(const std::string& text);
     PatternInput Input() const;
     void FindPeaksNow(bool quiet);
-    // Runs `work` off the GUI thread when `large`, else at once; false when
-    // cancelled, or when a pattern opened meanwhile made its result stale.
-    // Patterns of fewer points, and files of fewer bytes, are fitted and read
-    // within a frame or two, where a thread would only add a turn of the
-    // event loop under the caller.
-    static constexpr std::size_t kBackgroundPoints = 20000;
-    static constexpr std::uintmax_t kBackgroundBytes = 512 * 1024;
-    bool RunInBackground(const QString& label, bool large,
-                         const std::function<void(WorkProgress&)>& work);
+    void ShowFittedOrders(const PeakFitResult& result, double d1, double d2);
+    // Starts `work` off the GUI thread and returns; `apply` runs on the GUI
+    // thread once it has ended, unless it was cancelled. Edits asked for
+    // meanwhile wait in the queue and run after it, in their order.
+    void RunInBackground(const QString& label, std::function<void(WorkProgress&)> work,
+                         std::function<void()> apply);
+    // Runs `step` now when nothing runs, else queues it.
+    void WhenIdle(std::function<void()> step);
     void RunQueuedEdits();
+    struct PatternRead;
+    void ReadPattern(const std::string& path, int block, bool guessLabel);
+    void ShowReadPattern(PatternRead& read, bool guessLabel);
+    struct SeriesRead;
+    void AddReadPatterns(SeriesRead& read);
+    void RestoreSession(const Session& session, const std::vector<PatternProblem>& problems,
+                        std::function<void()> then);
     void Refresh();
     void ApplyInstrumentChoice(bool ask);
     void UpdateSuggestion();
@@ -241,14 +257,15 @@ class TPatternWindow : public QWidget {
     void FillRecentMenu();
     void MarkChanged();
     void ShowStoredFits(const SessionPattern& stored, const std::string& why);
-    void ApplySession(const Session& session, const std::vector<PatternProblem>& problems);
+    void ApplySession(const Session& session, const std::vector<PatternProblem>& problems,
+                      std::vector<SeriesEntry> series, std::function<void()> then);
     void CommitUndoStep();
     void FillSeriesTable();
     void UpdateOverlay();
     void KeepAnalysedEntry();
     void UpdateUseButton();
     void ShowPlotMenu(const QPoint& position);
-    int AddToSeries(const std::vector<std::string>& paths, std::string failures);
+    void AddToSeries(const std::vector<std::string>& paths, std::string failures);
     bool InSeries(const std::string& path) const;
     // Asks about unsaved work before it goes (`when` ends the question); true
     // when it may go.
@@ -283,11 +300,11 @@ class TPatternWindow : public QWidget {
     QUndoStack* undo_ = nullptr;
     Session lastSnapshot_;
     bool undoPending_ = false;
+    PatternFitWorker* worker_ = nullptr;
     bool busy_ = false;          // a read or fit runs off the GUI thread
-    int generation_ = 0;         // counts the patterns opened
     bool refitPending_ = false;  // FindPeaks asked for while busy
     bool refitQuiet_ = true;
-    std::vector<std::pair<int, double>> pendingMoves_;  // MoveStart while busy
+    std::deque<std::function<void()>> queued_;  // edits asked for while busy
     std::vector<SeriesEntry> series_;
     int analysed_ = -1;
     double overlayOffset_ = 0.0;

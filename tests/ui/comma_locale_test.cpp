@@ -27,6 +27,7 @@
 #include "resources/results_dialog_ids.h"
 #include "tests/files/comma_locale.h"
 #include "tests/model/worked_example.h"
+#include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
 #include "ui/pattern_window.h"
 #include "ui/plot_window.h"
@@ -168,6 +169,7 @@ TEST_F(CommaLocaleTest, AnalysisFieldsLegendSavedFileAndResultLinesKeepThePoint)
 TEST_F(CommaLocaleTest, PatternWindowInstrumentCorrectionKeepsThePoint) {
     TPatternWindow window(nullptr);
     ASSERT_TRUE(window.OpenPattern(std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy"));
+    ASSERT_TRUE(Settled(&window));
     auto field = [&](const QString& name) {
         for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
             if (edit->accessibleName() == name) {
@@ -190,6 +192,7 @@ TEST_F(CommaLocaleTest, PatternWindowInstrumentCorrectionKeepsThePoint) {
             QTest::mouseClick(button, Qt::LeftButton);
         }
     }
+    ASSERT_TRUE(Settled(&window));
     ASSERT_EQ(window.Peaks()[Order(1)].status, PeakStatus::kFitted);
     QLineEdit* breadth = field(QStringLiteral("Constant instrument FWHM in °2θ"));
     type(breadth, QStringLiteral("0,08"));

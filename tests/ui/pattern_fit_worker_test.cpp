@@ -2,6 +2,7 @@
 // shows itself while its orders are fitted off the GUI thread, the fit can be
 // cancelled, and a field finished meanwhile is refitted afterwards.
 #include "ui/pattern_fit_worker.h"
+#include "tests/ui/pattern_window_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,7 @@ TEST_F(PatternFitWorkerTest, ThePatternShowsWhileItsOrdersAreFitted) {
         check->start(5);
     });
     ASSERT_TRUE(window_.OpenPattern(path));
+    ASSERT_TRUE(testing::Settled(&window_));
     EXPECT_FALSE(window_.Busy());
     EXPECT_EQ(pointsWhileFitting, 200000u);
     EXPECT_FALSE(fittedWhileFitting);
@@ -145,6 +147,7 @@ TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRe
         look->start(20);
     });
     ASSERT_TRUE(window_.OpenPattern(path));
+    ASSERT_TRUE(testing::Settled(&window_));
     EXPECT_TRUE(clicked);
     EXPECT_FALSE(window_.Busy());
     EXPECT_EQ(window_.CurrentPattern().x.size(), 400000u);
@@ -161,6 +164,7 @@ TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRe
         typed = true;
     });
     ASSERT_TRUE(TypeInto(FindField(&window_, QStringLiteral("D2 in Å")), QStringLiteral("10.1")));
+    ASSERT_TRUE(testing::Settled(&window_));
     EXPECT_TRUE(typed);
     EXPECT_FALSE(window_.Busy());
     const ExpectedRange range = ComputeExpectedRange(1, 16.5, 10.1, kCopperKalpha1);

@@ -48,6 +48,7 @@
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
+#include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
 #include "ui/details_window.h"
 #include "ui/pattern_plot.h"
@@ -61,10 +62,16 @@ namespace ids = analysis_dialog_ids;
 
 const std::string kSample = std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy";
 
+using testing::Settled;
+
+// Clicks the button, and waits for what the pattern window does on it.
 void Click(QWidget* window, const QString& text) {
     QPushButton* button = FindButton(window, text);
     ASSERT_NE(button, nullptr) << text.toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
+    if (auto* pattern = qobject_cast<TPatternWindow*>(window)) {
+        ASSERT_TRUE(Settled(pattern));
+    }
 }
 
 template <typename Widget>
@@ -106,6 +113,7 @@ class PatternWindowTest : public testing::WindowTest {
     // Drops the sample pattern onto the dialog and returns the window it opens.
     TPatternWindow* DropSample(TAnalysisDialog& dialog) {
         EXPECT_TRUE(DropFile(dialog.Widget(), kSample));
+        EXPECT_TRUE(Settled(dialog.PatternWindow()));
         return dialog.PatternWindow();
     }
 };
@@ -145,6 +153,7 @@ TEST_F(PatternWindowTest, TheTitleNamesTheSampleAndInstrument) {
         ASSERT_TRUE(DropFile(dialog.Widget(), Path("sample.xrdml")));
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_TRUE(window->windowTitle().endsWith(
             QStringLiteral("sample.xrdml – Illite-smectite <2 µm, Mg-EG (XPERT-3)")))
             << window->windowTitle().toStdString();
@@ -178,6 +187,7 @@ TEST_F(PatternWindowTest, CountsPerSecondWithoutTimeAreNotedWhereTheFitsStand) {
         ASSERT_TRUE(DropFile(dialog.Widget(), Path("cps.uxd")));
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         auto* file = Named<QLabel>(window, QStringLiteral("Pattern file"));
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(file->text().endsWith(QStringLiteral("; ") + note))
@@ -214,6 +224,7 @@ TEST_F(PatternWindowTest, ThePictureIsTheOnePeaksPlotDraws) {
             ASSERT_NE(window, nullptr);
             if (c.allPeaks) {
                 window->SetAllPeaks(true);
+                ASSERT_TRUE(Settled(window));
             }
             Arguments args;
             std::string error;
@@ -255,6 +266,7 @@ TEST_F(PatternWindowTest, AFileDroppedOntoAFieldOpensThePattern) {
         const std::string before = dialog.GetDlgItemText(ids::PositionEdit(1), 100);
         ASSERT_TRUE(DropFile(dialog.Control(ids::PositionEdit(1)), kSample));
         ASSERT_NE(dialog.PatternWindow(), nullptr);
+        ASSERT_TRUE(Settled(dialog.PatternWindow()));
         EXPECT_EQ(dialog.PatternWindow()->CurrentPattern().x.size(), 2901u);
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(1), 100), before);
     });
@@ -290,6 +302,7 @@ TEST_F(PatternWindowTest, PatternButtonAsksForAFile) {
         ASSERT_NE(dialog.Control(ids::kPatternButton), nullptr);
         ASSERT_TRUE(ClickButton(dialog, ids::kPatternButton));
         ASSERT_NE(dialog.PatternWindow(), nullptr);
+        ASSERT_TRUE(Settled(dialog.PatternWindow()));
         EXPECT_EQ(asked, "Open pattern");
         EXPECT_EQ(dialog.PatternWindow()->CurrentPattern().x.size(), 2901u);
     });
@@ -352,6 +365,7 @@ TEST_F(PatternWindowTest, DraggingAMarkerMovesTheStartAndRefits) {
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(plot, &move);
         QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, target);
+        ASSERT_TRUE(Settled(window));
         const double start = ReadFieldNumber(
             window->Table()->item(4, TPatternWindow::kStartColumn)->text().toStdString());
         EXPECT_NEAR(start, plot->TwoThetaAt(target.x()), 0.001);
@@ -361,6 +375,7 @@ TEST_F(PatternWindowTest, DraggingAMarkerMovesTheStartAndRefits) {
 
         // Typing a start into the table moves it too: to an empty place, nothing is found.
         window->Table()->item(4, TPatternWindow::kStartColumn)->setText(QStringLiteral("55.0"));
+        ASSERT_TRUE(Settled(window));
         EXPECT_NE(window->Peaks()[Order(5)].status, PeakStatus::kFitted);
         EXPECT_FALSE(plot->MarkerPoint(5).has_value());
     });
@@ -462,6 +477,7 @@ TEST_F(PatternWindowTest, AllPeaksListsEveryPeakWithoutOrders) {
         TPatternWindow* window = DropSample(dialog);
         ASSERT_NE(window, nullptr);
         window->SetAllPeaks(true);
+        ASSERT_TRUE(Settled(window));
         const std::vector<FittedPeak>& all = window->AllPeaks();
         ASSERT_GE(all.size(), 5u);
         EXPECT_EQ(window->Table()->rowCount(), static_cast<int>(all.size()));
@@ -481,6 +497,7 @@ TEST_F(PatternWindowTest, AllPeaksListsEveryPeakWithoutOrders) {
         EXPECT_NE(csv.find("\n,"), std::string::npos);  // rows without an order
         // Back to the orders.
         window->SetAllPeaks(false);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(window->Table()->rowCount(), kOrderCount);
         EXPECT_TRUE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
         EXPECT_TRUE(boxes_.shown.empty());
@@ -493,6 +510,7 @@ TEST_F(PatternWindowTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
         TPatternWindow* window = DropSample(dialog);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(DropFile(dialog.Widget(), Path("short.xy")));
+        ASSERT_TRUE(Settled(window));
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_EQ(boxes_.shown[0].text,
                   Path("short.xy") + ": 2 points; a pattern needs at least 10");
@@ -506,6 +524,7 @@ TEST_F(PatternWindowTest, AScanOfSeveralIsChosenInTheWindow) {
         ASSERT_TRUE(DropFile(dialog.Widget(), Path("two.xrdml")));
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         QComboBox* scan = nullptr;
         for (QComboBox* box : window->findChildren<QComboBox*>()) {
             if (box->accessibleName() == QStringLiteral("Scan")) {
@@ -518,6 +537,7 @@ TEST_F(PatternWindowTest, AScanOfSeveralIsChosenInTheWindow) {
         EXPECT_EQ(window->CurrentPattern().x.size(), 30u);
         scan->setCurrentIndex(1);
         emit scan->activated(1);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(window->CurrentPattern().block, 2);
         EXPECT_EQ(window->CurrentPattern().x.size(), 40u);
     });
@@ -746,6 +766,7 @@ TEST_F(PatternWindowTest, UseInAnalysisHandsOverBreadthErrorsAndProposesTheFiles
         ASSERT_TRUE(DropFile(dialog.Widget(), Path("co.uxd")));
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         Click(window, QStringLiteral("Use in analysis"));
         ASSERT_GE(gBreadthQFit.n, 3.0f);
         ASSERT_NE(dialog.PlotWindow, nullptr);
@@ -778,6 +799,7 @@ TEST_F(PatternWindowTest, UseInAnalysisHandsOverBreadthErrorsAndProposesTheFiles
         // user picked stays, now under its anode's name.
         dialog.SetDSpacingFields("17", "10");
         ASSERT_TRUE(DropFile(dialog.Widget(), kSample));
+        ASSERT_TRUE(Settled(window));
         Click(window, QStringLiteral("Use in analysis"));
         EXPECT_EQ(choice->count(), static_cast<int>(kAnodes.size()) + 1);
         EXPECT_EQ(choice->findText(proposal), -1);

@@ -2,6 +2,7 @@
 // FILE…`), the first start in an empty working directory, and a missing
 // mineral list, run as a user starts the program.
 #include "ui/program_start.h"
+#include "tests/ui/pattern_window_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,7 @@ TEST_F(StartPlanTest, TheNoteIsShownAndThePatternOpens) {
             QTest::qWait(5);
         }
         ASSERT_NE(analysis->PatternWindow(), nullptr);
+        ASSERT_TRUE(Settled(analysis->PatternWindow()));
         opened = analysis->PatternWindow()->CurrentPattern().file;
         ClickButton(dialog, analysis_dialog_ids::kCloseButton);
     });
@@ -258,9 +260,11 @@ TEST_F(StartPlanTest, WorkACrashLeftIsOfferedAtTheNextStart) {
     {
         TPatternWindow window(nullptr);
         ASSERT_TRUE(window.OpenPattern(kData + "/illite_smectite.xy"));
+        ASSERT_TRUE(Settled(&window));
         ASSERT_TRUE(window.HasUnsavedWork());
         written = ReadBytes(autosave);
         window.MoveStart(3, 16.3);  // a fit: kept again
+        ASSERT_TRUE(Settled(&window));
         EXPECT_NE(ReadBytes(autosave), written);
         written = ReadBytes(autosave);
         // What a crash would leave: the file as it stands now.
@@ -284,6 +288,7 @@ TEST_F(StartPlanTest, WorkACrashLeftIsOfferedAtTheNextStart) {
             QTest::qWait(5);
         }
         ASSERT_NE(analysis->PatternWindow(), nullptr);
+        ASSERT_TRUE(Settled(analysis->PatternWindow()));
         restored =
             analysis->PatternWindow()->CurrentPattern().file == kData + "/illite_smectite.xy";
         unsaved = analysis->PatternWindow()->HasUnsavedWork() &&

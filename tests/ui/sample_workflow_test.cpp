@@ -35,6 +35,7 @@
 #include "resources/analysis_dialog_ids.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
 #include "ui/pattern_plot.h"
 #include "ui/pattern_window.h"
@@ -46,6 +47,7 @@ namespace lemvo {
 namespace {
 
 namespace ids = analysis_dialog_ids;
+using testing::Settled;
 
 const std::string kSample = std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy";
 
@@ -224,6 +226,7 @@ TEST_F(SampleWorkflowTest, UseInAnalysisWaitsForAPattern) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_TRUE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
     });
     // A window without a pattern (its file dialog cancelled) has nothing to
@@ -233,6 +236,7 @@ TEST_F(SampleWorkflowTest, UseInAnalysisWaitsForAPattern) {
         TPatternWindow* window = dialog.OpenPatternWindow("");
         SetOpenFileScript(nullptr);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_FALSE(FindButton(window, QStringLiteral("Use in analysis"))->isEnabled());
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(1), 20), "0.000");
     });
@@ -242,6 +246,7 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
     WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
                   QStringLiteral("14.200"));
         // 14.2/10 puts the 26.35 °2θ reflection into order 4's interval.
@@ -251,6 +256,7 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
         // orders are fitted anew at once.
         ASSERT_TRUE(
             TypeInto(Named<QLineEdit>(window, QStringLiteral("D1 in Å")), QStringLiteral("17")));
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(dialog.GetDlgItemText(ids::kD1Edit, 20), "17");
         EXPECT_EQ(gDSpacingPair.D1, 17.0f);
         EXPECT_NEAR(window->Peaks()[Order(5)].position, 26.35, 0.02);
@@ -266,6 +272,7 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
         ClearText(dialog, ids::kD1Edit);
         TypeText(dialog, ids::kD1Edit, "14.2");
         ClickButton(dialog, ids::kUpdateButton);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
                   QStringLiteral("14.200"));
         EXPECT_NEAR(window->Peaks()[Order(4)].position, 26.35, 0.02);
@@ -276,6 +283,7 @@ TEST_F(SampleWorkflowTest, TheBetterPairIsOfferedNotTaken) {
     WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         auto* note = Named<QLabel>(window, QStringLiteral("Better pair"));
         ASSERT_NE(note, nullptr);
         ASSERT_TRUE(window->SuggestedAssignment().found);
@@ -291,6 +299,7 @@ TEST_F(SampleWorkflowTest, TheBetterPairIsOfferedNotTaken) {
         QPushButton* use = FindButton(window, QStringLiteral("Use the suggested pair"));
         ASSERT_NE(use, nullptr);
         QTest::mouseClick(use, Qt::LeftButton);
+        ASSERT_TRUE(Settled(window));
         EXPECT_NEAR(gDSpacingPair.D1, 17.0, 0.25);
         EXPECT_NEAR(gDSpacingPair.D2, 10.0, 0.15);
         for (std::size_t i = 0; i < 8; ++i) {
@@ -311,10 +320,12 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(pattern);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
                   QStringLiteral("EG"));
         // The user's own choices: a start moved, an order left out, FWHM.
         window->MoveStart(3, 16.3);
+        ASSERT_TRUE(Settled(window));
         window->Table()->item(7, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
         window->SetBreadthChoice(BreadthChoice::kFwhm);
         QTest::mouseClick(FindButton(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
@@ -338,9 +349,11 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
     WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         SetOpenFileScript([&](const std::string&) { return std::optional<std::string>(session); });
         ASSERT_TRUE(PickMenu(window, QStringLiteral("File"), QStringLiteral("Open session…")));
         SetOpenFileScript(nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(window->CurrentPattern().file, pattern);
         EXPECT_EQ(window->SessionPath(), session);
         EXPECT_FALSE(window->HasUnsavedWork());
@@ -367,6 +380,7 @@ TEST_F(SampleWorkflowTest, AChangedPatternOfASessionIsNamedAndNotRefitted) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(pattern);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         ASSERT_TRUE(window->SaveSession(session));
         for (const FittedPeak& p : window->Peaks()) {
             positions.push_back(p.position);
@@ -376,8 +390,10 @@ TEST_F(SampleWorkflowTest, AChangedPatternOfASessionIsNamedAndNotRefitted) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         boxes_.shown.clear();
         EXPECT_TRUE(window->OpenSession(session));
+        ASSERT_TRUE(Settled(window));
         ASSERT_EQ(boxes_.shown.size(), 1u);
         EXPECT_NE(boxes_.shown[0].text.find("S12_EG.xy: changed since the session was saved"),
                   std::string::npos)
@@ -406,6 +422,7 @@ TEST_F(SampleWorkflowTest, ClosingWithUnsavedWorkAsksSaveDiscardOrCancel) {
         WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
             TPatternWindow* window = dialog.OpenPatternWindow(kSample);
             ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(Settled(window));
             boxes_.shown.clear();
             boxes_.answers = {c.answer};
             SetSaveAsScript(
@@ -462,6 +479,7 @@ TEST_F(SeriesTest, SeveralTreatmentsAreOverlaidAndTheGlycolatedOneIsAnalysed) {
         dialog.OpenStartFiles(mounts);
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Labels(window), (std::vector<std::string>{"AD", "EG", "550 °C"}));
         EXPECT_EQ(window->Analysed(), 1);
         EXPECT_EQ(window->CurrentPattern().file, mounts[1]);
@@ -497,6 +515,7 @@ TEST_F(SeriesTest, SeveralTreatmentsAreOverlaidAndTheGlycolatedOneIsAnalysed) {
         // Another mount becomes the analysed one; its label stays.
         window->SeriesTable()->setCurrentCell(0, 1);
         QTest::mouseClick(FindButton(window, QStringLiteral("Analyse this one")), Qt::LeftButton);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(window->Analysed(), 0);
         EXPECT_EQ(window->CurrentPattern().file, mounts[0]);
         EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
@@ -513,6 +532,7 @@ TEST_F(SeriesTest, ASessionKeepsTheSeries) {
         dialog.OpenStartFiles(mounts);
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         window->SeriesTable()->item(2, 1)->setText(QStringLiteral("heated 550"));
         window->SeriesTable()->item(0, 0)->setCheckState(Qt::Unchecked);
         window->SetOverlayOffset(0.25);
@@ -523,6 +543,7 @@ TEST_F(SeriesTest, ASessionKeepsTheSeries) {
         dialog.OpenStartFiles({session});
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         ASSERT_EQ(window->Series().size(), 3u);
         EXPECT_EQ(window->CurrentPattern().file, mounts[1]);
         const TPatternWindow::SeriesEntry& analysed =
@@ -554,6 +575,7 @@ TEST_F(SeriesTest, SeveralFilesDroppedAtOnceJoinTheSeriesOrOpenTheSession) {
         ASSERT_TRUE(DropFiles(dialog.Widget(), {mounts[0], photo, mounts[1], folder}));
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Labels(window), (std::vector<std::string>{"AD", "EG"}));
         EXPECT_EQ(window->CurrentPattern().file, mounts[1]);  // the glycolated one
         ASSERT_EQ(boxes_.shown.size(), 1u);
@@ -563,6 +585,7 @@ TEST_F(SeriesTest, SeveralFilesDroppedAtOnceJoinTheSeriesOrOpenTheSession) {
         EXPECT_NE(message.find(folder + ": a folder, not a file"), std::string::npos) << message;
 
         ASSERT_TRUE(DropFiles(window, {mounts[2], mounts[0]}));
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Labels(window), (std::vector<std::string>{"AD", "EG", "550 °C"}));
         ASSERT_EQ(boxes_.shown.size(), 2u);
         EXPECT_EQ(boxes_.shown[1].text, mounts[0] + ": already in the series");
@@ -570,6 +593,7 @@ TEST_F(SeriesTest, SeveralFilesDroppedAtOnceJoinTheSeriesOrOpenTheSession) {
 
         // A session among patterns is not opened; alone it is.
         ASSERT_TRUE(DropFiles(window, {session, photo}));
+        ASSERT_TRUE(Settled(window));
         ASSERT_EQ(boxes_.shown.size(), 3u);
         EXPECT_NE(boxes_.shown[2].text.find(session + ": a session opens alone"), std::string::npos)
             << boxes_.shown[2].text;
@@ -577,6 +601,7 @@ TEST_F(SeriesTest, SeveralFilesDroppedAtOnceJoinTheSeriesOrOpenTheSession) {
         ASSERT_EQ(window->Series().size(), 2u);
         boxes_.answers = {IDNO};
         ASSERT_TRUE(DropFiles(window, {session}));
+        ASSERT_TRUE(Settled(window));
         ASSERT_EQ(boxes_.shown.size(), 4u);  // the unsaved removal asked about
         EXPECT_EQ(window->Series().size(), 3u);
         EXPECT_EQ(window->SessionPath(), session);
@@ -588,6 +613,7 @@ TEST_F(SampleWorkflowTest, KeyboardAndScreenReadersReachTheWindow) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         QAccessibleInterface* self = QAccessible::queryAccessibleInterface(window);
         ASSERT_NE(self, nullptr);
         EXPECT_EQ(self->role(), QAccessible::Window);
@@ -632,6 +658,7 @@ TEST_F(SampleWorkflowTest, TheDetailsViewWarnsOfAFitOnTwoOrders) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         for (int row = 2; row < 8; ++row) {
             window->Table()->item(row, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
         }
@@ -657,12 +684,13 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         QTest::qWait(0);
         const double fitted = window->Peaks()[Order(3)].position;
         const std::string untouched = dialog.GetDlgItemText(ids::PositionEdit(3), 30);
 
         window->MoveStart(3, 16.0);  // a start of the user's, a fit there
-        QTest::qWait(0);
+        ASSERT_TRUE(Settled(window));
         const double moved = window->Peaks()[Order(3)].position;
         QTest::mouseClick(FindButton(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
         QTest::qWait(0);
@@ -670,13 +698,17 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
         EXPECT_NE(handed, untouched);
 
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), untouched);
         EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(moved));
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(fitted));
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(moved));
         ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
+        ASSERT_TRUE(Settled(window));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), handed);
         EXPECT_FALSE(window->UndoStack()->canRedo());
         boxes_.answers = {IDNO};
@@ -711,6 +743,7 @@ TEST_F(SampleWorkflowTest, BothPlotsTakeTheFocusAndOpenTheirMenusFromTheKeyboard
 
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
         ASSERT_TRUE(ActivateWidget(window));
         FindButton(window, QStringLiteral("Reset view"))->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,8 +1,8 @@
 // Opening a pattern in the pattern window, the whole way a user waits: from
 // the call to the first paint of the diffractogram (goal: 100 ms for 50,000
-// points, 300 ms for 500,000) and to the fitted orders. Large patterns are
-// read and fitted off the GUI thread, so the first paint comes as soon as the
-// pattern is read, before the fit. The pattern is the sample's eight orders
+// points, 300 ms for 500,000) and to the fitted orders. Patterns are read and
+// fitted off the GUI thread, so the first paint comes as soon as the pattern
+// is read, before the fit. The pattern is the sample's eight orders
 // written by bench_profile_write's generator.
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@ namespace {
 
 QApplication& EnsureApplication() {
     static int argc = 3;
-    static char name[] = "bench_pattern_open";
+    static char name[] = "bench_window_open";
     static char platform[] = "-platform";
     static char offscreen[] = "offscreen";
     static char* argv[] = {name, platform, offscreen, nullptr};
@@ -38,7 +38,7 @@ const std::string& SampleFile(std::size_t points) {
     auto found = written.find(points);
     if (found == written.end()) {
         const PatternInput pattern = bench::MakeSampleAtPoints(points);
-        const std::string path = "/tmp/bench_pattern_open_" + std::to_string(points) + ".xy";
+        const std::string path = "/tmp/bench_window_open_" + std::to_string(points) + ".xy";
         std::FILE* out = std::fopen(path.c_str(), "w");
         for (std::size_t i = 0; i < pattern.twoTheta.size(); ++i) {
             std::fprintf(out, "%.9g %.0f\n", pattern.twoTheta[i], pattern.counts[i]);
@@ -89,13 +89,17 @@ void BM_OpenPattern(benchmark::State& state) {
         QElapsedTimer clock;
         FirstPaint paint(window, clock);
         window.Plot()->installEventFilter(&paint);
+        qint64 settledAt = -1;
+        const QMetaObject::Connection settled = QObject::connect(
+            &window, &TPatternWindow::settled, [&] { settledAt = clock.nsecsElapsed(); });
         clock.start();
         window.OpenPattern(path);
-        fitted = static_cast<double>(clock.nsecsElapsed());
-        // The first paint of a small pattern comes after the call returns.
-        while (paint.at < 0 && clock.elapsed() < 5000) {
-            QApplication::processEvents();
+        // The read and the fit run off the GUI thread; the loop paints meanwhile.
+        while ((paint.at < 0 || settledAt < 0) && clock.elapsed() < 60000) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
+        QObject::disconnect(settled);
+        fitted = static_cast<double>(settledAt);
         firstPaint = static_cast<double>(paint.at);
         orders = 0;
         for (const FittedPeak& row : window.Peaks()) {
