@@ -319,7 +319,7 @@ RunResult MinimiseChoice(const ModelChoice& choice, const Eigen::VectorXd& start
     return Minimise(choice.model, start, maxEvaluations, choice.fixed);
 }
 
-// The background chosen by ChooseBackground; each richer form is fitted from
+// The background chosen by ChooseBackground. Each richer form is fitted from
 // the search's start, not from the lower form's minimum: a background fitted
 // too straight has pushed the profile's tails and η where the richer form
 // would only refine them into a local minimum.
@@ -327,14 +327,19 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
                            const Eigen::VectorXd& start, const GroupFitSettings& settings,
                            ModelChoice& choice) {
     const int peaks = choice.model.Peaks();
+    const int offset = choice.model.BackgroundOffset();
     RunResult trial;
     GroupModel tried = choice.model;
     BackgroundTrials trials;
-    trials.fit = [&](const GroupBackground& richer) {
+    trials.fit = [&](const GroupBackground& richer, std::vector<double>& background) {
         tried = GroupModel(pattern, fit.first, fit.last, peaks, false, richer);
-        Eigen::VectorXd richerStart = Eigen::VectorXd::Zero(tried.inputs());
-        richerStart.head(start.size()) = start;
+        Eigen::VectorXd richerStart(tried.inputs());
+        richerStart.head(offset) = start.head(offset);
+        for (std::size_t k = 0; k < background.size(); ++k) {
+            richerStart[offset + static_cast<Eigen::Index>(k)] = background[k];
+        }
         trial = Minimise(tried, richerStart, settings.maxEvaluations);
+        background.assign(trial.p.data() + offset, trial.p.data() + trial.p.size());
         return trial.converged ? trial.chiSquare : kNaN;
     };
     trials.keep = [&] {
@@ -342,8 +347,27 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
         choice.model = tried;
         choice.fixed.assign(static_cast<std::size_t>(tried.inputs()), false);
     };
-    ChooseBackground(choice.model.Background(), choice.run.chiSquare, fit.points,
-                     choice.model.BackgroundOffset(), trials);
+    trials.peaks = [&] {
+        std::vector<double> counts;
+        for (std::size_t i = fit.first; i <= fit.last; ++i) {
+            double value = 0.0;
+            for (int j = 0; j < peaks; ++j) {
+                value +=
+                    EvaluatePeakShape(choice.model.Shape(choice.run.p, j), pattern.twoTheta[i]);
+            }
+            counts.push_back(value);
+        }
+        return counts;
+    };
+    BackgroundStart from;
+    from.pattern = &pattern;
+    from.first = fit.first;
+    from.last = fit.last;
+    from.peakParameters = offset;
+    from.form = choice.model.Background();
+    from.start.assign(start.data() + offset, start.data() + start.size());
+    from.chiSquare = choice.run.chiSquare;
+    ChooseBackground(from, trials);
 }
 
 // Whether a symmetric fit on a background one term richer than the choice's
