@@ -319,6 +319,43 @@ RunResult MinimiseChoice(const ModelChoice& choice, const Eigen::VectorXd& start
     return Minimise(choice.model, start, maxEvaluations, choice.fixed);
 }
 
+// η this near a limit after a fit that ran out of evaluations, or after the
+// first fit with a rise, may be a limit the minimiser walked into rather than
+// one the data ask for.
+constexpr double kEtaNearLimit = 0.05;
+
+// A rise trades with the peaks' tails, so its fit has more than one
+// minimum: from the search's start the rise may have taken a tail and driven
+// η to a limit. The fit is also started from the peaks of the polynomial's
+// minimum `lower`, and from the better minimum again with every η at a limit
+// set back to 0.5; the lowest χ² is kept.
+void FitRiseAgain(const GroupModel& model, Eigen::VectorXd start, const Eigen::VectorXd& lower,
+                  const GroupFitSettings& settings, RunResult& run) {
+    const int offset = model.BackgroundOffset();
+    const auto keepBetter = [&run](RunResult other) {
+        if (other.converged && (!run.converged || other.chiSquare < run.chiSquare)) {
+            run = std::move(other);
+        }
+    };
+    start.head(offset) = lower.head(offset);
+    keepBetter(Minimise(model, start, settings.maxEvaluations));
+    if (!run.converged) {
+        return;
+    }
+    Eigen::VectorXd again = run.p;
+    bool reset = false;
+    for (int j = 0; j < model.Peaks(); ++j) {
+        const double eta = model.Shape(run.p, j).eta;
+        if (eta < kEtaNearLimit || eta > 1.0 - kEtaNearLimit) {
+            again[j * model.PerPeak() + 3] = 0.0;
+            reset = true;
+        }
+    }
+    if (reset) {
+        keepBetter(Minimise(model, again, settings.maxEvaluations));
+    }
+}
+
 // The background chosen by ChooseBackground. Each richer form is fitted from
 // the search's start, not from the lower form's minimum: a background fitted
 // too straight has pushed the profile's tails and η where the richer form
@@ -339,6 +376,9 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
             richerStart[offset + static_cast<Eigen::Index>(k)] = background[k];
         }
         trial = Minimise(tried, richerStart, settings.maxEvaluations);
+        if (richer.HasRise()) {
+            FitRiseAgain(tried, richerStart, choice.run.p, settings, trial);
+        }
         background.assign(trial.p.data() + offset, trial.p.data() + trial.p.size());
         return trial.converged ? trial.chiSquare : kNaN;
     };
@@ -510,13 +550,12 @@ constexpr double kHeldLogit = 40.0;
 // evaluations with an η near a limit (the minimiser walking along the limit)
 // is repeated the same way.
 void HoldEtaAtLimits(const GroupFitSettings& settings, ModelChoice& choice) {
-    constexpr double kNearLimit = 0.05;
     const int peaks = choice.model.Peaks();
     for (int round = 0; round < peaks; ++round) {
         if (!choice.run.converged && !choice.run.exhausted) {
             break;
         }
-        const double limit = choice.run.converged ? kEtaAtLimit : kNearLimit;
+        const double limit = choice.run.converged ? kEtaAtLimit : kEtaNearLimit;
         Eigen::VectorXd start = choice.run.p;
         bool held = false;
         for (int j = 0; j < peaks; ++j) {
