@@ -26,6 +26,16 @@ Json Number(double value) {
     return std::isfinite(value) ? Json(value) : Json(nullptr);
 }
 
+// The values of orders 1 ... 8 as a list.
+template <typename Value>
+Json List(const PerOrder<Value>& values) {
+    Json array = Json::array();
+    for (const Value& value : values) {
+        array.push_back(value);
+    }
+    return array;
+}
+
 Json FloatArray(const OrderFloats& values) {
     Json array = Json::array();
     for (const float value : values) {
@@ -74,9 +84,9 @@ Json PatternJson(const SessionPattern& p) {
                        {"file", p.instrument.file},
                        {"fwhm", Number(p.instrument.fwhm)}};
     Json orders = Json::array();
-    for (std::size_t k = 0; k < p.orders.size(); ++k) {
-        const SessionOrder& order = p.orders[k];
-        orders.push_back({{"order", static_cast<int>(k + 1)},
+    for (const Order l : kOrders) {
+        const SessionOrder& order = p.orders[l];
+        orders.push_back({{"order", l.Number()},
                           {"used", order.used},
                           {"start", order.start ? Number(*order.start) : Json(nullptr)}});
     }
@@ -207,13 +217,13 @@ void ReadFloats(Reader& reader, const char* key, OrderFloats& values) {
 }
 
 template <typename Value>
-bool ReadList(Reader& reader, const char* key, std::array<Value, kOrderCount>& values) {
+bool ReadList(Reader& reader, const char* key, PerOrder<Value>& values) {
     const Json* array = reader.Array(key, kOrderCount);
     if (!array) {
         return false;
     }
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        const Json& value = (*array)[k];
+    for (const Order l : kOrders) {
+        const Json& value = (*array)[static_cast<std::size_t>(l.Row())];
         if constexpr (std::is_same_v<Value, bool>) {
             if (!value.is_boolean()) {
                 reader.Fail(key, "holds an entry that is not true or false");
@@ -225,7 +235,7 @@ bool ReadList(Reader& reader, const char* key, std::array<Value, kOrderCount>& v
                 return false;
             }
         }
-        values[k] = value.get<Value>();
+        values[l] = value.get<Value>();
     }
     return true;
 }
@@ -299,10 +309,11 @@ bool ReadPattern(const Json& object, const std::string& where, SessionPattern& p
             if (orderReader.Integer("order", 1, kOrderCount) != static_cast<long long>(k + 1)) {
                 orderReader.Fail("order", "is not " + std::to_string(k + 1));
             }
-            p.orders[k].used = orderReader.Bool("used");
-            p.orders[k].start.reset();
+            SessionOrder& order = p.orders[Order::AtRow(static_cast<int>(k))];
+            order.used = orderReader.Bool("used");
+            order.start.reset();
             if (orderReader.Present("start")) {
-                p.orders[k].start = orderReader.Double("start");
+                order.start = orderReader.Double("start");
             } else {
                 orderReader.Double("start");  // present as null, or named missing
             }
@@ -332,10 +343,10 @@ bool ReadAnalysis(const Json& object, SessionAnalysis& a, std::string& error) {
     a.peakFileName = r.String("peak_file");
     ReadFloats(r, "position", a.position);
     ReadFloats(r, "breadth", a.breadth);
-    std::array<bool, kOrderCount> selected{};
+    PerOrder<bool> selected{};
     if (ReadList(r, "selected", selected)) {
         for (const Order l : kOrders) {
-            a.selected[l] = selected[static_cast<std::size_t>(l.Row())];
+            a.selected[l] = selected[l];
         }
     }
     a.d1 = r.Float("d1");
@@ -387,9 +398,9 @@ std::string SessionText(const Session& s) {
     if (s.analysis) {
         const SessionAnalysis& a = *s.analysis;
         Json analysis;
-        analysis["position_texts"] = a.positionTexts;
-        analysis["breadth_texts"] = a.breadthTexts;
-        analysis["checked"] = a.checked;
+        analysis["position_texts"] = List(a.positionTexts);
+        analysis["breadth_texts"] = List(a.breadthTexts);
+        analysis["checked"] = List(a.checked);
         analysis["d1_text"] = a.d1Text;
         analysis["d2_text"] = a.d2Text;
         analysis["peak_file"] = a.peakFileName;

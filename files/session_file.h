@@ -74,7 +74,7 @@ struct SessionPattern {
     bool shown = true;  // drawn in the overlay
     std::optional<SessionWavelength> wavelength;
     SessionInstrument instrument;
-    std::array<SessionOrder, kOrderCount> orders{};  // index 0 is order 1
+    PerOrder<SessionOrder> orders{};
     std::vector<SessionFit> fits;
 };
 
@@ -88,9 +88,9 @@ struct SessionDisplay {
 // The analysis window's fields as they stood (texts, possibly typed and not
 // applied), and the model they last applied.
 struct SessionAnalysis {
-    std::array<std::string, kOrderCount> positionTexts;
-    std::array<std::string, kOrderCount> breadthTexts;
-    std::array<bool, kOrderCount> checked{};  // the order buttons
+    PerOrder<std::string> positionTexts;
+    PerOrder<std::string> breadthTexts;
+    PerOrder<bool> checked{};  // the order buttons
     std::string d1Text;
     std::string d2Text;
     std::string peakFileName;  // the file label

@@ -219,7 +219,7 @@ constexpr int kWholeFieldText = 4096;
 SessionAnalysis TAnalysisDialog::AnalysisState() const {
     SessionAnalysis state;
     for (int l = 1; l <= kOrderCount; ++l) {
-        const auto k = static_cast<std::size_t>(l - 1);
+        const Order k(l);
         state.positionTexts[k] = GetDlgItemText(ids::PositionEdit(l), kWholeFieldText);
         state.breadthTexts[k] = GetDlgItemText(ids::BreadthEdit(l), kWholeFieldText);
         state.checked[k] = IsDlgButtonChecked(ids::OrderButton(l)) == BST_CHECKED;
@@ -237,7 +237,7 @@ SessionAnalysis TAnalysisDialog::AnalysisState() const {
 
 void TAnalysisDialog::RestoreAnalysisState(const SessionAnalysis& state) {
     for (int l = 1; l <= kOrderCount; ++l) {
-        const auto k = static_cast<std::size_t>(l - 1);
+        const Order k(l);
         SetDlgItemText(ids::PositionEdit(l), state.positionTexts[k]);
         SetDlgItemText(ids::BreadthEdit(l), state.breadthTexts[k]);
         CheckDlgButton(ids::OrderButton(l), state.checked[k] ? BST_CHECKED : BST_UNCHECKED);

@@ -1738,7 +1738,7 @@ Session TPatternWindow::CaptureSession() const {
         p.instrument.fwhm = ReadInstrumentBreadth(instrumentBreadth_->text().toStdString())
                                 .value_or(std::numeric_limits<double>::quiet_NaN());
         for (const Order l : kOrders) {
-            SessionOrder& order = p.orders[static_cast<std::size_t>(l.Row())];
+            SessionOrder& order = p.orders[l];
             order.used = used_[l];
             if (moved_[l] && std::isfinite(start_[l])) {
                 order.start = start_[l];
@@ -1820,7 +1820,7 @@ void TPatternWindow::ShowStoredFits(const SessionPattern& stored, const std::str
         }
     }
     for (const Order l : kOrders) {
-        const SessionOrder& order = stored.orders[static_cast<std::size_t>(l.Row())];
+        const SessionOrder& order = stored.orders[l];
         used_[l] = order.used;
         start_[l] = order.start.value_or(NAN);
     }
@@ -1973,13 +1973,12 @@ void TPatternWindow::ApplySession(const Session& session,
     WhenIdle([this, p, finish] {
         if (pattern_.file == p.path) {
             for (const Order l : kOrders) {
-                if (const SessionOrder& order = p.orders[static_cast<std::size_t>(l.Row())];
-                    order.start) {
+                if (const SessionOrder& order = p.orders[l]; order.start) {
                     MoveStart(l.Number(), *order.start);
                 }
             }
             for (const Order l : kOrders) {
-                const SessionOrder& order = p.orders[static_cast<std::size_t>(l.Row())];
+                const SessionOrder& order = p.orders[l];
                 used_[l] = order.used;
                 moved_[l] = order.start.has_value();
             }

@@ -50,8 +50,8 @@ Session FullSession(const std::string& folder) {
         } else {
             p.instrument = {"constant", "", 0.0123456789012345678};
         }
-        p.orders[2].used = false;
-        p.orders[4].start = 26.349039123456789;
+        p.orders[Order(3)].used = false;
+        p.orders[Order(5)].start = 26.349039123456789;
         SessionFit fit;
         fit.order = 5;
         fit.status = "fitted";
@@ -73,10 +73,9 @@ Session FullSession(const std::string& folder) {
     SessionAnalysis a;
     for (const Order i : kOrders) {
         const int l = i.Number();
-        const auto row = static_cast<std::size_t>(i.Row());
-        a.positionTexts[row] = "6.2859 typed";
-        a.breadthTexts[row] = l == 3 ? "" : "1.0633";
-        a.checked[row] = l != 3;
+        a.positionTexts[i] = "6.2859 typed";
+        a.breadthTexts[i] = l == 3 ? "" : "1.0633";
+        a.checked[i] = l != 3;
         a.position[i] = 6.2859f + static_cast<float>(l) / 3.0f;
         a.breadth[i] = std::nextafter(1.0633f, 2.0f);
         a.selected[i] = l != 3 ? 1 : 0;
@@ -122,9 +121,9 @@ void ExpectSame(const Session& read, const Session& written) {
     EXPECT_EQ(fit.integralBreadthSigma, 5e-324);
     EXPECT_TRUE(std::isnan(fit.dSigma));
     EXPECT_EQ(read.patterns[1].treatment, "550 °C + EG");
-    EXPECT_EQ(read.patterns[0].orders[4].start, 26.349039123456789);
-    EXPECT_FALSE(read.patterns[0].orders[3].start);
-    EXPECT_FALSE(read.patterns[0].orders[2].used);
+    EXPECT_EQ(read.patterns[0].orders[Order(5)].start, 26.349039123456789);
+    EXPECT_FALSE(read.patterns[0].orders[Order(4)].start);
+    EXPECT_FALSE(read.patterns[0].orders[Order(3)].used);
 }
 
 TEST(SessionFile, ReopeningGivesEveryValueBitForBit) {
