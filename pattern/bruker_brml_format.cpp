@@ -209,6 +209,72 @@ class RawDataReader : public XmlReader {
     std::size_t rows_ = 0;
 };
 
+// The names in Experiment0/DataContainer.xml: the sample's of its
+// MeasurementInfo and the instrument's of its InstrumentDescription, each an
+// attribute or a child element (SampleName, DeviceTypeDesc).
+class ContainerReader : public XmlReader {
+  public:
+    bool Open(const std::vector<std::string>& path, const char** attributes) override {
+        const std::string& name = path.back();
+        if (name == "MeasurementInfo") {
+            Take(XmlAttribute(attributes, "SampleName"), sample);
+        } else if (name == "InstrumentDescription") {
+            Take(XmlAttribute(attributes, "DeviceTypeDesc"), instrument);
+        }
+        return Named(path, "MeasurementInfo", "SampleName") ||
+               Named(path, "InstrumentDescription", "DeviceTypeDesc");
+    }
+
+    void Close(const std::vector<std::string>& path, std::string& text) override {
+        if (Named(path, "MeasurementInfo", "SampleName")) {
+            Take(text.c_str(), sample);
+        } else if (Named(path, "InstrumentDescription", "DeviceTypeDesc")) {
+            Take(text.c_str(), instrument);
+        }
+    }
+
+    std::string sample;
+    std::string instrument;
+
+  private:
+    static bool Named(const std::vector<std::string>& path, std::string_view parent,
+                      std::string_view name) {
+        return path.size() >= 2 && path.back() == name && path[path.size() - 2] == parent;
+    }
+    static void Take(const char* text, std::string& into) {
+        if (text != nullptr && into.empty()) {
+            into = std::string(TrimWhiteSpace(text));
+        }
+    }
+};
+
+// Fills in the sample and instrument the RawData left unnamed from the
+// archive's DataContainer. The names are no part of the points: a container
+// that is missing or cannot be read leaves them out and the scan stands.
+void NameFromContainer(const ZipArchive& archive, ScanRead& scan) {
+    constexpr std::string_view kContainer = "Experiment0/DataContainer.xml";
+    const std::vector<std::string>& names = archive.Names();
+    if (!scan.sample.empty() && !scan.instrument.empty()) {
+        return;
+    }
+    if (std::find(names.begin(), names.end(), kContainer) == names.end()) {
+        return;
+    }
+    std::string xml;
+    std::string error;
+    ContainerReader reader;
+    if (!archive.Read(kContainer, xml, error) ||
+        !ParseXml(xml, reader, std::size_t{1} << 20, error)) {
+        return;
+    }
+    if (scan.sample.empty()) {
+        scan.sample = reader.sample;
+    }
+    if (scan.instrument.empty()) {
+        scan.instrument = reader.instrument;
+    }
+}
+
 }  // namespace
 
 bool RecognisesBrukerBrml(std::string_view bytes, const std::string& /*name*/) {
@@ -254,7 +320,11 @@ bool ReadBrukerBrml(const std::string& bytes, int block, ScanRead& scan, std::st
         return false;
     }
     reason = reader.Finish();
-    return reason.empty();
+    if (!reason.empty()) {
+        return false;
+    }
+    NameFromContainer(archive, scan);
+    return true;
 }
 
 }  // namespace lemvo

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
+#include "model/number_text.h"
 #include "model/trim_blanks.h"
 #include "pattern/xml_stream.h"
 
@@ -69,6 +71,7 @@ class XrdmlScanReader : public XmlReader {
             return true;
         }
         if (name == "intensities" || name == "counts") {
+            rawCounts_ = name == "counts";
             const char* unit = XmlAttribute(attributes, "unit");
             const std::string_view text = unit != nullptr ? unit : "counts";
             scan_.yUnit = text == "cps" || text == "counts/s" || text == "counts per second"
@@ -76,7 +79,8 @@ class XrdmlScanReader : public XmlReader {
                               : "counts";
             return true;
         }
-        return name == "commonCountingTime";
+        return name == "commonCountingTime" || name == "beamAttenuationFactors" ||
+               name == "commonBeamAttenuationFactor";
     }
 
     void Close(const std::vector<std::string>& path, std::string& text) override {
@@ -121,6 +125,18 @@ class XrdmlScanReader : public XmlReader {
             scan_.y.clear();
             ListOf(text, scan_.y, name);
             hasCounts_ = true;
+        } else if (name == "beamAttenuationFactors") {
+            factors_.clear();
+            ListOf(text, factors_, name);
+            hasFactors_ = true;
+            commonFactor_ = false;
+        } else if (name == "commonBeamAttenuationFactor") {
+            double factor = 0;
+            if (Number(text, factor, name)) {
+                factors_.assign(1, factor);
+                hasFactors_ = true;
+                commonFactor_ = true;
+            }
         } else if (name == "commonCountingTime") {
             double time = 0;
             if (Number(text, time, "commonCountingTime") && time > 0) {
@@ -147,6 +163,9 @@ class XrdmlScanReader : public XmlReader {
             return CannotReadAs(kDescription, "the scan has no intensities or counts");
         }
         const std::size_t n = scan_.y.size();
+        if (const std::string attenuation = Attenuate(); !attenuation.empty()) {
+            return CannotReadAs(kDescription, attenuation);
+        }
         if (hasList_) {
             if (scan_.x.size() != n) {
                 return CannotReadAs(kDescription,
@@ -168,6 +187,30 @@ class XrdmlScanReader : public XmlReader {
     }
 
   private:
+    // Raw <counts> (schema 2) are not yet corrected for the beam attenuator:
+    // each is multiplied by its factor, the counts the detector would have seen
+    // without it. <intensities> are corrected already and stay as written.
+    // Returns why the factors cannot be applied, or "".
+    std::string Attenuate() {
+        if (!rawCounts_ || !hasFactors_) {
+            return "";
+        }
+        const std::size_t n = scan_.y.size();
+        if (!commonFactor_ && factors_.size() != n) {
+            return "beamAttenuationFactors holds " + std::to_string(factors_.size()) +
+                   " factors for " + std::to_string(n) + " counts";
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const double factor = factors_[commonFactor_ ? 0 : i];
+            if (!std::isfinite(factor) || !(factor > 0)) {
+                return "the attenuation factor " + FormatDecimal(factor, 'g', 9) + " of point " +
+                       std::to_string(i + 1) + " is not above 0";
+            }
+            scan_.y[i] *= factor;
+        }
+        return "";
+    }
+
     bool Number(const std::string& text, std::optional<double>& out, std::string_view what) {
         double value = 0;
         if (!Number(text, value, what)) {
@@ -201,6 +244,10 @@ class XrdmlScanReader : public XmlReader {
     bool inTwoTheta_ = false;
     bool hasList_ = false;
     bool hasCounts_ = false;
+    bool rawCounts_ = false;  // the values stood in <counts>, not <intensities>
+    bool hasFactors_ = false;
+    bool commonFactor_ = false;  // one factor for every point
+    std::vector<double> factors_;
     std::optional<double> start_;
     std::optional<double> end_;
     MetaEntries measurementWave_;

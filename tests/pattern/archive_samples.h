@@ -106,12 +106,27 @@ inline std::string BrmlRawData(const BrmlScan& b, const std::string& alpha1 = "1
     return text;
 }
 
+// A DataContainer that names the sample and the instrument, as attributes of
+// MeasurementInfo and InstrumentDescription or as their child elements.
+inline std::string BrmlContainer(bool asElements) {
+    const std::string names =
+        asElements ? "<MeasurementInfo><UserName>lab</UserName><SampleName> Illite-smectite EG "
+                     "</SampleName></MeasurementInfo><InstrumentDescription><DeviceTypeDesc>D-9 "
+                     "Powder</DeviceTypeDesc><SerialNo>7</SerialNo></InstrumentDescription>"
+                   : "<MeasurementInfo UserName=\"lab\" SampleName=\"Illite-smectite EG\" "
+                     "Comment=\"\"/><InstrumentDescription DeviceTypeDesc=\"D-9 Powder\" "
+                     "SerialNo=\"7\"/>";
+    return "<?xml version=\"1.0\"?><DataContainer><RawDataReferenceList/>" + names +
+           "</DataContainer>";
+}
+
 inline std::string BrmlFile(const std::vector<BrmlScan>& scans,
-                            const std::string& alpha1 = "1.5406") {
+                            const std::string& alpha1 = "1.5406",
+                            const std::string& container =
+                                "<?xml version=\"1.0\"?><DataContainer><RawDataReferenceList/>"
+                                "</DataContainer>") {
     Members members = {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
-                       {"Experiment0/DataContainer.xml",
-                        "<?xml version=\"1.0\"?><DataContainer><RawDataReferenceList/>"
-                        "</DataContainer>"}};
+                       {"Experiment0/DataContainer.xml", container}};
     for (std::size_t i = 0; i < scans.size(); ++i) {
         members.emplace_back("Experiment0/RawData" + std::to_string(i) + ".xml",
                              BrmlRawData(scans[i], alpha1));

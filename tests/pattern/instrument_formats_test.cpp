@@ -28,6 +28,17 @@ struct MetadataCase {
     bool noted;  // cps without a counting time
 };
 
+// An XRDML 1 scan whose intensities have beam attenuation factors of 2 beside them.
+std::string XrdmlWithFactors(const Scan& s) {
+    std::string factors = "<beamAttenuationFactors>";
+    for (int i = 0; i < s.count; ++i) {
+        factors += i ? " 2" : "2";
+    }
+    std::string bytes = testing::XrdmlFile({s});
+    bytes.insert(bytes.find("    <intensities"), "    " + factors + "</beamAttenuationFactors>\n");
+    return bytes;
+}
+
 TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
     const Scan a{2.0, 0.02, 20};
     const Scan b{4.0, 0.05, 30};
@@ -47,6 +58,25 @@ TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
          "Kaolinite-smectite", false},
         {"att.rasx", testing::RasxFile({{a}, {b, "TwoThetaTheta", "counts", true}}), 2, b, 2,
          "counts", 1.25, "TwoThetaTheta", "MiniFlex", "Kaolinite-smectite", false},
+        // The sample and instrument of the DataContainer, as attributes or as elements.
+        {"named.brml", testing::BrmlFile({{a}}, "1.5406", testing::BrmlContainer(false)), 1, a, 1,
+         "counts", 0.1, "TwoTheta", "D-9 Powder", "Illite-smectite EG", false},
+        {"elements.brml", testing::BrmlFile({{a}}, "1.5406", testing::BrmlContainer(true)), 1, a, 1,
+         "counts", 0.1, "TwoTheta", "D-9 Powder", "Illite-smectite EG", false},
+        // A container that is no XML leaves the names out; the scan stands.
+        {"broken.brml", testing::BrmlFile({{a}}, "1.5406", "<DataContainer><Meas"), 1, a, 1,
+         "counts", 0.1, "TwoTheta", "", "", false},
+        // Raw counts multiplied by their beam attenuation factors, listed or common.
+        {"att.xrdml",
+         testing::Xrdml2File(
+             {{a, "2Theta-Omega", "counts", false, testing::XrdmlAttenuation::kFirstFive}}),
+         1, a, 1, "counts", 0.5, "2Theta-Omega", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
+        {"common.xrdml",
+         testing::Xrdml2File(
+             {{a}, {b, "Gonio", "counts", true, testing::XrdmlAttenuation::kCommon}}),
+         2, b, 2, "counts", 0.5, "Gonio", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
+        // Schema 1 intensities are corrected already: factors beside them change nothing.
+        {"old.xrdml", XrdmlWithFactors(a), 1, a, 1, "counts", 1.0, "Gonio", "", "", false},
         // The attenuated points multiplied back by their factor; 0.05° at 2.4°/min.
         {"att.ras", testing::RasFile({{a}, {b, "2-Theta/Omega", "counts", true}}), 2, b, 2,
          "counts", 1.25, "2-Theta/Omega", "SmartLab", "Chlorite-smectite EG", false},
@@ -87,6 +117,12 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     cut.resize(cut.size() / 2);
     std::string word = testing::Xrdml2File({{a}});
     word.replace(word.find(">100 103"), 4, ">1OO");
+    std::string shortFactors = testing::Xrdml2File({{a}});
+    shortFactors.replace(shortFactors.find("<beamAttenuationFactors>1 "), 26,
+                         "<beamAttenuationFactors>");
+    std::string zeroFactor = testing::Xrdml2File({{a}});
+    zeroFactor.replace(zeroFactor.find("<beamAttenuationFactors>1 1 1"), 29,
+                       "<beamAttenuationFactors>1 1 0");
     std::string rasCut = testing::RasFile({{a}});
     rasCut.resize(rasCut.find("*RAS_INT_END"));
     std::string rasWord = testing::RasFile({{a}});
@@ -124,6 +160,12 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
          "word.ras: cannot read it as Rigaku RAS: line 22: \"x\" is not a number"},
         {"cut.xrdml", cut,
          "cut.xrdml: cannot read it as PANalytical XRDML: line 13: unclosed token"},
+        {"short.xrdml", shortFactors,
+         "short.xrdml: cannot read it as PANalytical XRDML: beamAttenuationFactors holds 19 "
+         "factors for 20 counts"},
+        {"zero.xrdml", zeroFactor,
+         "zero.xrdml: cannot read it as PANalytical XRDML: the attenuation factor 0 of point 3 is "
+         "not above 0"},
         {"word.xrdml", word,
          "word.xrdml: cannot read it as PANalytical XRDML: counts: value 1 \"1OO\" is not a "
          "number"},

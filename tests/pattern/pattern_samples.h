@@ -92,11 +92,18 @@ inline std::string XrdmlFile(const std::vector<Scan>& scans,
 
 // The current XRDML schema (2.x): counts in <counts>, a sample and the software
 // in the header, 2θ as start/end or as a list, any scan axis and unit.
+// The raw counts of schema 2 are not yet corrected for the beam attenuator:
+// with `kFirstFive` the first five are written at a quarter with the factor 4
+// in their place of `beamAttenuationFactors` (1 elsewhere), with `kCommon`
+// every count at a quarter and one `commonBeamAttenuationFactor` of 4.
+enum class XrdmlAttenuation { kNone, kFirstFive, kCommon };
+
 struct Xrdml2Scan {
     Scan scan;
     std::string axis = "2Theta-Omega";
     std::string unit = "counts";
     bool listed = false;
+    XrdmlAttenuation attenuation = XrdmlAttenuation::kNone;
 };
 
 inline std::string Xrdml2File(const std::vector<Xrdml2Scan>& scans,
@@ -140,12 +147,24 @@ inline std::string Xrdml2File(const std::vector<Xrdml2Scan>& scans,
                 Format("%.4f", s.start / 2) + "</startPosition><endPosition>" +
                 Format("%.4f", s.Last() / 2) +
                 "</endPosition></positions>\n"
-                "    <commonCountingTime unit=\"seconds\">0.50</commonCountingTime>\n"
-                "    <beamAttenuationFactors>1 1</beamAttenuationFactors>\n"
-                "    <counts unit=\"" +
-                x.unit + "\">";
+                "    <commonCountingTime unit=\"seconds\">0.50</commonCountingTime>\n";
+        const auto quartered = [&](int i) {
+            return x.attenuation == XrdmlAttenuation::kCommon ||
+                   (x.attenuation == XrdmlAttenuation::kFirstFive && i < 5);
+        };
+        if (x.attenuation == XrdmlAttenuation::kCommon) {
+            text += "    <commonBeamAttenuationFactor>4</commonBeamAttenuationFactor>\n";
+        } else {
+            text += "    <beamAttenuationFactors>";
+            for (int i = 0; i < s.count; ++i) {
+                text += std::string(i ? " " : "") + (quartered(i) ? "4" : "1");
+            }
+            text += "</beamAttenuationFactors>\n";
+        }
+        text += "    <counts unit=\"" + x.unit + "\">";
         for (int i = 0; i < s.count; ++i) {
-            text += (i ? " " : "") + Format("%.0f", s.Y(i));
+            text += (i ? " " : "") +
+                    (quartered(i) ? Format("%.2f", s.Y(i) / 4) : Format("%.0f", s.Y(i)));
         }
         text += "</counts>\n   </dataPoints>\n  </scan>\n";
     }
