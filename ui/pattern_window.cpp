@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -309,6 +310,12 @@ void TPatternWindow::CreateControls() {
 
 // What each control does.
 void TPatternWindow::CreateActions() {
+    // Escape stops the read or fit under way, as Cancel in its progress
+    // dialog does; the window keeps what it showed. Only then: otherwise
+    // Escape stays the table editor's.
+    stop_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop_->setEnabled(false);
+    connect(stop_, &QShortcut::activated, this, [this] { CancelWork(); });
     connect(open_, &QPushButton::clicked, this, [this] { AskAndOpen(); });
     connect(scan_, &QComboBox::activated, this, [this](int index) {
         if (!pattern_.file.empty() && index + 1 != pattern_.block) {
@@ -770,13 +777,19 @@ void TPatternWindow::FindPeaks(bool quiet) {
 void TPatternWindow::RunInBackground(const QString& label, std::function<void(WorkProgress&)> work,
                                      std::function<void()> apply) {
     busy_ = true;
+    stop_->setEnabled(true);
     worker_->Start(label, std::move(work), [this, apply = std::move(apply)](bool finished) {
         busy_ = false;
+        stop_->setEnabled(false);
         if (finished) {
             apply();  // may start the next work, which the queue then waits for
         }
         RunQueuedEdits();
     });
+}
+
+void TPatternWindow::CancelWork() {
+    worker_->Cancel();
 }
 
 void TPatternWindow::WhenIdle(std::function<void()> step) {

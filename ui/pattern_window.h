@@ -27,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QUndoStack;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class QTableWidget;
 
@@ -98,6 +99,10 @@ class TPatternWindow : public QWidget {
     void FindPeaks(bool quiet = false);
     // Whether a read or fit of this window runs, or an edit waits for one.
     bool Busy() const { return busy_ || !queued_.empty(); }
+    // Stops the read or fit under way (Escape, or Cancel in its progress
+    // dialog): its result is dropped and the window keeps what it showed; the
+    // edits queued behind it still run.
+    void CancelWork();
     void SetAllPeaks(bool all);
     // The one D1/D2 pair: the window's fields as finished (Enter, or leaving
     // the field) become the analysis dialog's pair and refit the orders; a
@@ -301,6 +306,7 @@ class TPatternWindow : public QWidget {
     Session lastSnapshot_;
     bool undoPending_ = false;
     PatternFitWorker* worker_ = nullptr;
+    QShortcut* stop_ = nullptr;  // Escape while a read or fit runs
     bool busy_ = false;          // a read or fit runs off the GUI thread
     bool refitPending_ = false;  // FindPeaks asked for while busy
     bool refitQuiet_ = true;

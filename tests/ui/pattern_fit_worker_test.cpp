@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +22,7 @@
 
 #include "model/anode.h"
 #include "model/diffraction.h"
+#include "model/number_text.h"
 #include "profile/basal_peaks.h"
 #include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
@@ -170,6 +174,113 @@ TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRe
     const ExpectedRange range = ComputeExpectedRange(1, 16.5, 10.1, kCopperKalpha1);
     EXPECT_NEAR(window_.Peaks()[Order(1)].expectedLow, range.low, 1e-4);
     EXPECT_NEAR(window_.Peaks()[Order(1)].expectedHigh, range.high, 1e-4);
+}
+
+// Edits made while the orders of a large pattern are fitted: each is applied,
+// the ones that need a fit of their own after it, none lost to the fit's end.
+TEST_F(PatternFitWorkerTest, EditsMadeWhileTheOrdersAreFittedAreAllApplied) {
+    const std::string path = WriteLargePattern("large.xy", 200000);
+    bool editedWhileFitting = false;
+    auto* look = new QTimer(&window_);
+    QObject::connect(look, &QTimer::timeout, &window_, [&, look] {
+        if (window_.CurrentPattern().x.empty() || !window_.Busy()) {
+            return;  // not read yet
+        }
+        look->stop();
+        look->deleteLater();
+        // The pattern shows and its orders are being fitted.
+        editedWhileFitting = window_.Peaks()[Order(1)].status != PeakStatus::kFitted;
+        window_.Table()->item(1, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
+        window_.Table()->item(2, TPatternWindow::kStartColumn)->setText(QStringLiteral("16.2"));
+        QComboBox* breadth = nullptr;
+        for (QComboBox* box : window_.findChildren<QComboBox*>()) {
+            if (box->accessibleName() == QStringLiteral("Breadth to use")) {
+                breadth = box;
+            }
+        }
+        ASSERT_NE(breadth, nullptr);
+        breadth->setCurrentIndex(breadth->findText(QStringLiteral("FWHM")));
+        ASSERT_TRUE(TypeInto(FindField(&window_, QStringLiteral("Treatment label")),
+                             QStringLiteral("EG 2")));
+        editedWhileFitting = editedWhileFitting && window_.Busy();
+    });
+    look->start(5);
+    ASSERT_TRUE(window_.OpenPattern(path));
+    ASSERT_TRUE(testing::Settled(&window_));
+    EXPECT_TRUE(editedWhileFitting);
+    // The order left out stays out; the others are fitted.
+    EXPECT_EQ(window_.Table()->item(1, TPatternWindow::kUseColumn)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(window_.BreadthTexts()[Order(2)], "");
+    EXPECT_EQ(window_.Peaks()[Order(1)].status, PeakStatus::kFitted);
+    // The start typed meanwhile was fitted after the orders, from there.
+    EXPECT_EQ(window_.Table()->item(2, TPatternWindow::kStartColumn)->text(),
+              QStringLiteral("16.200"));
+    EXPECT_EQ(window_.Peaks()[Order(3)].status, PeakStatus::kFitted);
+    EXPECT_NEAR(window_.Peaks()[Order(3)].position, 16.2546, 0.01);
+    // The FWHM chosen meanwhile is the one handed over.
+    EXPECT_EQ(window_.BreadthTexts()[Order(1)],
+              FormatDecimal(window_.Peaks()[Order(1)].fwhm, 'f', 4));
+    ASSERT_GE(window_.Analysed(), 0);
+    EXPECT_EQ(window_.Series()[static_cast<std::size_t>(window_.Analysed())].label, "EG 2");
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// Escape while a pattern is read: the read is dropped, the pattern shown and
+// its fits stay as they were, and nothing is reported as an error.
+TEST_F(PatternFitWorkerTest, ACancelledReadKeepsThePatternShownAndItsFits) {
+    ASSERT_TRUE(window_.OpenPattern(std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy"));
+    ASSERT_TRUE(testing::Settled(&window_));
+    const std::string shown = window_.CurrentPattern().file;
+    const double position = window_.Peaks()[Order(1)].position;
+    ASSERT_EQ(window_.Peaks()[Order(1)].status, PeakStatus::kFitted);
+    const QString title = window_.windowTitle();
+
+    const std::string large = WriteLargePattern("large.xy", 400000);
+    ASSERT_TRUE(ActivateWidget(&window_));
+    ASSERT_TRUE(window_.OpenPattern(large));
+    EXPECT_TRUE(window_.Busy());
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(testing::Settled(&window_));
+    EXPECT_EQ(window_.CurrentPattern().file, shown);
+    EXPECT_EQ(window_.CurrentPattern().x.size(), 2901u);
+    EXPECT_EQ(window_.Peaks()[Order(1)].position, position);
+    EXPECT_EQ(window_.windowTitle(), title);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// Adding mounts and reopening a session read their files off the GUI thread:
+// each call returns before the files are read, and the series comes when
+// they are.
+TEST_F(PatternFitWorkerTest, SeriesAndSessionReadsReturnAtOnce) {
+    const std::vector<std::string> mounts = {WriteLargePattern("S1_AD.xy", 200000),
+                                             WriteLargePattern("S1_EG.xy", 200000)};
+    window_.AddPatterns(mounts);
+    EXPECT_TRUE(window_.Busy());
+    EXPECT_TRUE(window_.Series().empty());
+    window_.SetOverlayOffset(0.5);  // asked for while they are read
+    ASSERT_TRUE(testing::Settled(&window_));
+    ASSERT_EQ(window_.Series().size(), 2u);
+    EXPECT_EQ(window_.Analysed(), 1);  // the glycolated one
+    EXPECT_EQ(window_.CurrentPattern().x.size(), 200000u);
+    EXPECT_EQ(window_.Peaks()[Order(1)].status, PeakStatus::kFitted);
+    const TPatternWindow::SeriesEntry& ad = window_.Series()[0];
+    ASSERT_EQ(ad.drawn.size(), ad.pattern.y.size());
+    const double tallest =
+        *std::max_element(window_.CurrentPattern().y.begin(), window_.CurrentPattern().y.end());
+    EXPECT_DOUBLE_EQ(ad.drawn[10], ad.pattern.y[10] + 0.5 * tallest);
+
+    const std::string session = Path("S1.lemvo");
+    ASSERT_TRUE(window_.SaveSession(session));
+    TPatternWindow reopened(nullptr);
+    ASSERT_TRUE(reopened.OpenSession(session));
+    EXPECT_TRUE(reopened.Busy());
+    EXPECT_TRUE(reopened.Series().empty());
+    ASSERT_TRUE(testing::Settled(&reopened));
+    EXPECT_EQ(reopened.Series().size(), 2u);
+    EXPECT_EQ(reopened.CurrentPattern().file, Path(mounts[1]));
+    EXPECT_EQ(reopened.SessionPath(), session);
+    EXPECT_EQ(reopened.Peaks()[Order(1)].position, window_.Peaks()[Order(1)].position);
+    EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST(RunOffGuiThreadTest, ReportsTheEndOrTheCancel) {
