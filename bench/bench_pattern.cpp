@@ -1,5 +1,5 @@
 // Reading measured patterns: a 5,000-point scan in the common formats, a
-// 10,000-point scan in each instrument format against the plain text reader on
+// 10,000-point scan in every format against the plain text reader on
 // the same points, a 10^6-point text file (its time and the memory the reader
 // holds afterwards), and an XRDML file of many scans of which one is kept.
 #include <benchmark/benchmark.h>
@@ -131,6 +131,64 @@ void BM_Read10000Ras(benchmark::State& state) {
     ReadFrom(state, lemvo::testing::RasFile({{kTenThousand}}), "scan.ras");
 }
 BENCHMARK(BM_Read10000Ras)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Xrdml2(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::Xrdml2File({{kTenThousand}}), "scan.xrdml");
+}
+BENCHMARK(BM_Read10000Xrdml2)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000BrukerRawV1(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::BrukerRawV1(kTenThousand), "scan.raw");
+}
+BENCHMARK(BM_Read10000BrukerRawV1)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000BrukerRawV2(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::BrukerRawV2(kTenThousand), "scan.raw");
+}
+BENCHMARK(BM_Read10000BrukerRawV2)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000BrukerRawV3(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::BrukerRawV3(kTenThousand), "scan.raw");
+}
+BENCHMARK(BM_Read10000BrukerRawV3)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000BrukerRaw4(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::BrukerRaw4({{kTenThousand}}), "scan.raw");
+}
+BENCHMARK(BM_Read10000BrukerRaw4)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Uxd(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::UxdFile(kTenThousand), "scan.uxd");
+}
+BENCHMARK(BM_Read10000Uxd)->Unit(benchmark::kMillisecond);
+
+// Philips RD stores 16-bit square roots: the counts of the last points wrap,
+// which changes nothing of the reading's work.
+void BM_Read10000PhilipsRd(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::PhilipsRd(kTenThousand), "scan.rd");
+}
+BENCHMARK(BM_Read10000PhilipsRd)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Udf(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::UdfFile(kTenThousand), "scan.udf");
+}
+BENCHMARK(BM_Read10000Udf)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000RigakuDat(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::RigakuFile({kTenThousand}), "scan.dat");
+}
+BENCHMARK(BM_Read10000RigakuDat)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Cpi(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::CpiFile(kTenThousand), "scan.cpi");
+}
+BENCHMARK(BM_Read10000Cpi)->Unit(benchmark::kMillisecond);
+
+void BM_Read10000Csv(benchmark::State& state) {
+    ReadFrom(state, lemvo::testing::TwoColumnText(kTenThousand, ",", "2theta,counts\n"),
+             "scan.csv");
+}
+BENCHMARK(BM_Read10000Csv)->Unit(benchmark::kMillisecond);
 
 // A BRML of a million rows of four columns (some 9 MB packed): the time to open it.
 void BM_ReadLargeBrml(benchmark::State& state) {
