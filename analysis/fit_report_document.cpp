@@ -6,8 +6,12 @@
 #include <ctime>
 #include <vector>
 
+#include "analysis/report_columns.h"
 #include "files/display_text.h"
+#include "model/anode.h"
 #include "model/number_text.h"
+#include "model/refinement.h"
+#include "statistics/result_warnings.h"
 
 namespace lemvo {
 
@@ -36,45 +40,19 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
-// A step of 1, 2 or 5 times a power of ten that cuts `span` into about five parts.
-double NiceStep(double span) {
-    const double raw = span / 5.0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0}) {
-        if (raw <= m * power)
-            return m * power;
+// A number with at most six decimals, trailing zeros dropped: a wavelength
+// of the file (or a mean of its lines) without the noise of its last digits.
+std::string Decimals6(double value) {
+    std::string text = FormatDecimal(value, 'f', 6);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') {
+            text.pop_back();
+        }
+        if (text.back() == '.') {
+            text.pop_back();
+        }
     }
-    return 10.0 * power;
-}
-
-struct Axis {
-    double low = 0.0;
-    double high = 1.0;
-    double step = 0.2;
-};
-
-Axis FitAxis(std::vector<double> values) {
-    Axis axis;
-    values.erase(
-        std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
-        values.end());
-    if (values.empty())
-        return axis;
-    double low = *std::min_element(values.begin(), values.end());
-    double high = *std::max_element(values.begin(), values.end());
-    if (!(high > low)) {
-        const double pad = low != 0.0 ? std::fabs(low) * 0.1 : 1.0;
-        low -= pad;
-        high += pad;
-    }
-    // A margin keeps the outermost points and their labels inside the frame.
-    const double margin = 0.04 * (high - low);
-    low -= margin;
-    high += margin;
-    axis.step = NiceStep(high - low);
-    axis.low = std::floor(low / axis.step) * axis.step;
-    axis.high = std::ceil(high / axis.step) * axis.step;
-    return axis;
+    return text;
 }
 
 }  // namespace
@@ -89,120 +67,163 @@ std::string ReportTimestamp() {
 }
 
 std::string ComposeFitSvg(const FitReportContent& content, int width, int height) {
-    const LineStatistics& s = content.analysis.statistics;
-    std::vector<double> xs, ys;
-    for (const OrderRow& row : content.analysis.rows) {
-        if (std::isfinite(row.x) && std::isfinite(row.q)) {
-            xs.push_back(row.x);
-            ys.push_back(row.q);
+    return ComposeFitSvg(content.analysis.rows, content.analysis.statistics, width, height);
+}
+
+std::string DescribeReportWavelength(const FitReportContent& c) {
+    const Wavelength& used = c.options->wavelength;
+    std::string text;
+    if (c.radiation && c.radiation->alpha1 > 0.0) {
+        const ReportRadiation& r = *c.radiation;
+        if (r.alpha2 > 0.0 && r.ratio > 0.0) {
+            text = "Kα1 " + Decimals6(r.alpha1) + " Å, Kα2 " + Decimals6(r.alpha2) + " Å (ratio " +
+                   Decimals6(r.ratio) + "); ";
+        } else {
+            text = "one line " + Decimals6(r.alpha1) + " Å; ";
         }
+        text += "d and the mean size with ";
     }
-    const Axis xAxis = FitAxis(xs);
-    std::vector<double> yValues = ys;
-    yValues.push_back(s.slope * xAxis.low + s.intercept);
-    yValues.push_back(s.slope * xAxis.high + s.intercept);
-    const Axis yAxis = FitAxis(yValues);
+    text += used.anode != nullptr
+                ? std::string(used.anode->name) + " Kα " + Decimals6(used.value) + " Å"
+                : Decimals6(used.value) + " Å";
+    if (c.wavelengthSource == "file") {
+        text += " (the pattern file's)";
+    } else if (c.wavelengthSource == "option") {
+        text += " (chosen in place of the file's)";
+    } else if (c.wavelengthSource == "default") {
+        text += " (the default: the file names none)";
+    } else if (IsDefaultWavelength(used)) {
+        text += " (the default)";
+    } else {
+        text += " (chosen for the analysis)";
+    }
+    return text;
+}
 
-    const double left = 70, right = width - 20.0, top = 20, bottom = height - 50.0;
-    auto px = [&](double x) {
-        return left + (x - xAxis.low) / (xAxis.high - xAxis.low) * (right - left);
-    };
-    auto py = [&](double y) {
-        return bottom - (y - yAxis.low) / (yAxis.high - yAxis.low) * (bottom - top);
-    };
-    auto n = [](double v) { return FormatCsvNumber(v, 6); };
-
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-                      "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-                      std::to_string(width) + " " + std::to_string(height) +
-                      "\" font-family=\"sans-serif\" font-size=\"11\" role=\"img\" "
-                      "aria-label=\"Q against beta cos theta with the fitted line\">\n";
-    svg += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(width) + "\" height=\"" +
-           std::to_string(height) + "\" fill=\"white\"/>\n";
-    // Grid and tick labels.
-    const int xTicks = static_cast<int>(std::lround((xAxis.high - xAxis.low) / xAxis.step));
-    for (int i = 0; i <= xTicks && i <= 50; ++i) {
-        const double x = xAxis.low + i * xAxis.step;
-        svg += "<line x1=\"" + n(px(x)) + "\" y1=\"" + n(top) + "\" x2=\"" + n(px(x)) + "\" y2=\"" +
-               n(bottom) + "\" stroke=\"#ddd\"/>\n";
-        svg += "<text x=\"" + n(px(x)) + "\" y=\"" + n(bottom + 15) + "\" text-anchor=\"middle\">" +
-               FormatCsvNumber(x, 4) + "</text>\n";
-    }
-    const int yTicks = static_cast<int>(std::lround((yAxis.high - yAxis.low) / yAxis.step));
-    for (int i = 0; i <= yTicks && i <= 50; ++i) {
-        const double y = yAxis.low + i * yAxis.step;
-        svg += "<line x1=\"" + n(left) + "\" y1=\"" + n(py(y)) + "\" x2=\"" + n(right) +
-               "\" y2=\"" + n(py(y)) + "\" stroke=\"#ddd\"/>\n";
-        svg += "<text x=\"" + n(left - 6) + "\" y=\"" + n(py(y) + 4) + "\" text-anchor=\"end\">" +
-               FormatCsvNumber(std::fabs(y) < 1e-12 ? 0.0 : y, 4) + "</text>\n";
-    }
-    svg += "<rect x=\"" + n(left) + "\" y=\"" + n(top) + "\" width=\"" + n(right - left) +
-           "\" height=\"" + n(bottom - top) + "\" fill=\"none\" stroke=\"black\"/>\n";
-    svg += "<text x=\"" + n((left + right) / 2) + "\" y=\"" + n(height - 12.0) +
-           "\" text-anchor=\"middle\">β cos θ (rad)</text>\n";
-    svg += "<text x=\"16\" y=\"" + n((top + bottom) / 2) +
-           "\" text-anchor=\"middle\" transform=\"rotate(-90 16 " + n((top + bottom) / 2) +
-           ")\">Q</text>\n";
-    if (std::isfinite(s.slope) && std::isfinite(s.intercept)) {
-        svg += "<line x1=\"" + n(px(xAxis.low)) + "\" y1=\"" +
-               n(py(s.slope * xAxis.low + s.intercept)) + "\" x2=\"" + n(px(xAxis.high)) +
-               "\" y2=\"" + n(py(s.slope * xAxis.high + s.intercept)) +
-               "\" stroke=\"#1f4e9c\" stroke-width=\"1.5\"/>\n";
-    }
-    for (const OrderRow& row : content.analysis.rows) {
-        if (!std::isfinite(row.x) || !std::isfinite(row.q))
-            continue;
-        svg += "<circle cx=\"" + n(px(row.x)) + "\" cy=\"" + n(py(row.q)) + "\" r=\"4\" " +
-               (row.used ? "fill=\"black\"" : "fill=\"white\" stroke=\"black\"") + "/>\n";
-        svg += "<text x=\"" + n(px(row.x) + 6) + "\" y=\"" + n(py(row.q) - 6) + "\">" +
-               FormatOrderLabel(row.order) + "</text>\n";
-    }
-    svg += "</svg>\n";
-    return svg;
+std::vector<std::string> ReportWarnings(const FitReportContent& c) {
+    ResultWarningInput input;
+    input.statistics = c.analysis.statistics;
+    input.fineTuned = c.refinement && !c.refinement->refused;
+    input.edgeOrders = c.edgeOrders;
+    input.instrumentUncorrected = c.instrumentUncorrected && !c.correction.applied;
+    return ResultWarnings(input);
 }
 
 std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& plotImage) {
-    const LineStatistics& s = c.analysis.statistics;
+    ReportPictures pictures;
+    pictures.plot = plotImage;
+    return ComposeFitReportHtml(c, pictures);
+}
+
+namespace {
+
+std::string PairText(const DSpacingPair& pair) {
+    return WithoutNegativeZero(FormatFixed3(pair.D1)) + " Å / " +
+           WithoutNegativeZero(FormatFixed3(pair.D2)) + " Å";
+}
+
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The sample's name as given, else the analysed pattern's (or the peak set
+// file's) name without its folders and extension.
+std::string SampleName(const FitReportContent& c) {
+    if (!c.sample.empty()) {
+        return c.sample;
+    }
+    std::string name = FileName(c.file);
+    for (const ReportPattern& p : c.patterns) {
+        if (p.analysed) {
+            name = FileName(p.path);
+        }
+    }
+    const std::size_t dot = name.find('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string PatternText(const ReportPattern& p) {
+    std::string text = Escaped(p.path);
+    if (!p.treatment.empty()) {
+        text += " — " + Escaped(p.treatment);
+    }
+    if (p.analysed) {
+        text += " — analysed";
+    }
+    text += "<br><span class=\"sum\">SHA-256 " +
+            (p.sha256.empty() ? std::string("not known") : Escaped(p.sha256)) + "</span>";
+    return text;
+}
+
+std::string InstrumentText(const FitReportContent& c) {
     const AnalysisSettings& options = *c.options;
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>Breadth–Q analysis of " +
-        Escaped(c.file) +
-        "</title>\n<style>\nbody { font-family: sans-serif; font-size: 10pt; margin: 1.5em; }\n"
-        "table { border-collapse: collapse; margin: 0.5em 0; }\n"
-        "th, td { border: 1px solid #999; padding: 2px 6px; text-align: right; }\n"
-        "td.n { white-space: nowrap; }\n"
-        "th { background: #eee; }\ncaption { text-align: left; font-weight: bold; }\n"
-        "</style>\n</head>\n<body>\n";
-    html += "<h1>Breadth–Q analysis</h1>\n<table>\n";
+    if (c.correction.applied) {
+        return Escaped(options.instrumentSource) + " (" + Escaped(options.instrument->note) + ")";
+    }
+    return c.instrumentUncorrected ? "none (an instrument file is known, but not applied)" : "none";
+}
+
+std::string RefinementText(const FitReportContent& c) {
+    if (!c.refinement) {
+        return "not refined";
+    }
+    const ReportRefinement& r = *c.refinement;
+    if (r.refused) {
+        return "refused from " + PairText(r.start) + ": " + std::string(kRefusedText);
+    }
+    return PairText(r.best) + " (Fine-tune from " + PairText(r.start) +
+           ", R = " + WithoutNegativeZero(FormatFixed3(r.bestR)) + ")";
+}
+
+void AddSources(std::string& html, const FitReportContent& c) {
     auto row = [&](const std::string& name, const std::string& value) {
         html += "<tr><th scope=\"row\">" + name + "</th><td style=\"text-align:left\">" + value +
                 "</td></tr>\n";
     };
-    row("Peaks", Escaped(c.file));
-    row("Date", Escaped(c.created));
+    row("Sample", Escaped(SampleName(c)));
+    const ReportPattern* analysed = nullptr;
+    for (const ReportPattern& p : c.patterns) {
+        if (p.analysed) {
+            analysed = &p;
+        }
+    }
+    if (analysed != nullptr) {
+        row("Peaks", "fitted in the pattern " + Escaped(FileName(analysed->path)));
+    } else {
+        row("Peaks",
+            Escaped(c.file) + (c.fileSha256.empty() ? std::string()
+                                                    : "<br><span class=\"sum\">SHA-256 " +
+                                                          Escaped(c.fileSha256) + "</span>"));
+    }
+    for (const ReportPattern& p : c.patterns) {
+        row("Pattern", PatternText(p));
+    }
+    row("Breadth",
+        c.breadth.empty() ? std::string("as the peak set file gives them") : Escaped(c.breadth));
+    row("Instrument correction", InstrumentText(c));
+    row("Wavelength", Escaped(DescribeReportWavelength(c)));
+    row("Starting D1 / D2", c.searchPair
+                                ? PairText(*c.searchPair) + " (the orders looked for with it)"
+                                : PairText(c.refinement ? c.refinement->start : c.pair));
     row("D1", WithoutNegativeZero(FormatFixed3(c.pair.D1)) + " Å");
     row("D2", WithoutNegativeZero(FormatFixed3(c.pair.D2)) + " Å");
-    row("Wavelength", Escaped(DescribeWavelength(options.wavelength)));
-    row("Instrument correction",
-        c.correction.applied
-            ? Escaped(options.instrumentSource) + " (" + Escaped(options.instrument->note) +
-                  "); Lorentzian parts subtract, Gaussian parts in quadrature"
-            : std::string("none"));
-    html += "</table>\n";
+    row("Refined D1 / D2", RefinementText(c));
+    row("Program", "Lemvo" + (c.version.empty() ? std::string() : " " + Escaped(c.version)));
+    row("Date", Escaped(c.created));
+}
 
-    html += "<h2>Fit</h2>\n";
-    html += plotImage.empty()
-                ? ComposeFitSvg(c)
-                : "<p><img src=\"" + Escaped(plotImage) +
-                      "\" width=\"440\" height=\"240\" alt=\"Q against β cos θ\"></p>\n";
+void AddFitTables(std::string& html, const FitReportContent& c) {
+    const LineStatistics& s = c.analysis.statistics;
+    const AnalysisSettings& options = *c.options;
     html +=
         "<table>\n<caption>As the analysis window shows it</caption>\n"
-        "<tr><th>n</th><th>Slope</th><th>Intercept</th><th>R</th><th>Mean size (Å)</th></tr>\n"
-        "<tr><td>" +
-        SignificantText(c.fit.n, 1) + "</td><td>" + SignificantText(c.fit.slope, 6) + "</td><td>" +
-        SignificantText(c.fit.intercept, 6) + "</td><td>" +
-        WithoutNegativeZero(FormatFixed3(c.fit.R)) + "</td><td>" +
+        "<tr><th>n</th><th>Slope</th><th>Intercept</th><th>R</th><th class=\"n\">Mean size "
+        "(Å)</th></tr>\n"
+        "<tr><td class=\"n\">" +
+        SignificantText(c.fit.n, 1) + "</td><td class=\"n\">" + SignificantText(c.fit.slope, 6) +
+        "</td><td class=\"n\">" + SignificantText(c.fit.intercept, 6) + "</td><td class=\"n\">" +
+        WithoutNegativeZero(FormatFixed3(c.fit.R)) + "</td><td class=\"n\">" +
         WithoutNegativeZero(
             FormatFixed0(MeanSizeWith(c.fit.slope, c.fit.intercept, options.wavelength.value))) +
         "</td></tr>\n</table>\n";
@@ -216,39 +237,78 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
         std::string("[") +
         (s.meanSizeLow ? WithoutNegativeZero(FormatFixed0(*s.meanSizeLow)) : "unbounded") + ", " +
         (s.meanSizeHigh ? WithoutNegativeZero(FormatFixed0(*s.meanSizeHigh)) : "unbounded") + "] Å";
-    html +=
-        "<table>\n<caption>Statistics (double precision" +
-        std::string(s.weighted ? ", weighted by 1/σ²" : "") +
-        ")</caption>\n<tr><th>Slope</th><td>" + SignificantText(s.slope, 6) + " ± " +
-        SignificantText(s.slopeSE, 3) + "</td></tr>\n<tr><th>Intercept</th><td>" +
-        SignificantText(s.intercept, 6) + " ± " + SignificantText(s.interceptSE, 3) +
-        "</td></tr>\n<tr><th>R</th><td>" + SignificantText(s.R, 6) +
-        "</td></tr>\n<tr><th>p of R (two-sided, Student's t, n − 2 degrees of freedom)</th><td>" +
-        p + "</td></tr>\n<tr><th>Mean size</th><td>" +
-        WithoutNegativeZero(FormatFixed0(s.meanSize)) +
-        " Å</td></tr>\n<tr><th>95 % interval (Fieller)</th><td>" + ci + "</td></tr>\n</table>\n";
+    html += "<table>\n<caption>Statistics (double precision" +
+            std::string(s.weighted ? ", weighted by 1/σ²" : "") +
+            ")</caption>\n<tr><th>Slope</th><td class=\"n\">" + SignificantText(s.slope, 6) +
+            " ± " + SignificantText(s.slopeSE, 3) +
+            "</td></tr>\n<tr><th>Intercept</th><td class=\"n\">" + SignificantText(s.intercept, 6) +
+            " ± " + SignificantText(s.interceptSE, 3) +
+            "</td></tr>\n<tr><th>R</th><td class=\"n\">" + SignificantText(s.R, 6) +
+            "</td></tr>\n<tr><th>p of R (two-sided t, n − 2 d.f.)</th><td "
+            "class=\"n\">" +
+            p + "</td></tr>\n<tr><th>Mean size</th><td class=\"n\">" +
+            WithoutNegativeZero(FormatFixed0(s.meanSize)) +
+            " Å</td></tr>\n<tr><th>95 % interval (Fieller)</th><td class=\"n\">" + ci +
+            "</td></tr>\n</table>\n";
+}
 
+void AddWarnings(std::string& html, const FitReportContent& c) {
+    const std::vector<std::string> warnings = ReportWarnings(c);
+    if (warnings.empty()) {
+        html += "<p align=\"left\">Warnings: none.</p>\n";
+        return;
+    }
+    html += "<p class=\"warn\" align=\"left\"><b>Warnings</b></p>\n<ul class=\"warn\">\n";
+    for (const std::string& warning : warnings) {
+        html += "<li>" + Escaped(warning) + "</li>\n";
+    }
+    html += "</ul>\n";
+}
+
+// The order's status: the peak fit's where the peaks were fitted here, else
+// whether the peak set file gives the order a peak.
+std::string StatusText(const FitReportContent& c, const OrderRow& r) {
+    const std::string& fitted = c.statuses[Order(r.order)];
+    if (!fitted.empty()) {
+        return Escaped(fitted);
+    }
+    return r.position > 0.0 && r.breadth > 0.0 ? "given" : "no peak";
+}
+
+void AddOrderTable(std::string& html, const FitReportContent& c) {
+    // One number of decimals per column: positions and breadths as the peak
+    // fields hold them, β cos θ to four significant digits of the column's
+    // largest, Q, the fitted Q and the residual alike so they can be subtracted.
+    std::vector<double> xs, qs;
+    for (const OrderRow& r : c.analysis.rows) {
+        xs.push_back(r.x);
+        qs.push_back(r.q);
+        qs.push_back(r.qFit);
+    }
+    const int xDecimals = ColumnDecimals(xs, 4, 4, 8);
+    const int qDecimals = ColumnDecimals(qs, 4, 4, 6);
     html +=
-        "<table>\n<caption>Per order</caption>\n<tr><th>Order</th><th>Used</th>"
-        "<th>Position (°2θ)</th><th>d (Å)</th>";
+        "<table class=\"orders\">\n<caption>Per "
+        "order</caption>\n<tr><th>Order</th><th>Used</th><th>Status</th><th>Position<br>(°2θ)</th>"
+        "<th>d (Å)</th>";
     if (c.correction.applied) {
         html += "<th>Measured (°2θ)</th>";
     }
     html +=
-        "<th>Breadth (°2θ)</th><th>β cos θ (rad)</th><th>Q</th><th>Fitted Q</th>"
-        "<th>Residual</th></tr>\n";
+        "<th>Breadth<br>(°2θ)</th><th>β cos θ<br>(rad)</th><th>Q</th><th>Fitted "
+        "Q</th><th>Residual</th></tr>\n";
     // The correction's status as a mark on the breadth, explained below the
     // table: a column of words would not leave the table room on one page.
     bool extrapolated = false, partUsed = false, notPositive = false;
     for (const OrderRow& r : c.analysis.rows) {
         html += "<tr><td class=\"n\">" + FormatOrderLabel(r.order) + "</td><td class=\"n\">" +
-                (r.used ? "yes" : "no") + "</td><td class=\"n\">" + SignificantText(r.position, 6) +
-                "</td><td class=\"n\">" + SignificantText(r.d, 5) + "</td>";
-        std::string breadth = SignificantText(r.breadth, 4);
+                (r.used ? "yes" : "no") + "</td><td class=\"s\">" + StatusText(c, r) +
+                "</td><td class=\"n\">" + ColumnNumber(r.position, 4) + "</td><td class=\"n\">" +
+                ColumnNumber(r.d, 4) + "</td>";
+        std::string breadth = ColumnNumber(r.breadth, 4);
         if (c.correction.applied) {
             const CorrectedBreadth& b = c.correction.orders[Order(r.order)];
-            html +=
-                "<td class=\"n\">" + SignificantText(static_cast<float>(b.measured), 6) + "</td>";
+            html += "<td class=\"n\">" + ColumnNumber(static_cast<float>(b.measured), 4) + "</td>";
             if (b.status == CorrectedBreadth::Status::kNotPositive) {
                 breadth = "none ‡";
                 notPositive = true;
@@ -261,14 +321,17 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
                 extrapolated = true;
             }
         }
-        html += "<td class=\"n\">" + breadth + "</td><td class=\"n\">" + SignificantText(r.x, 4) +
-                "</td><td class=\"n\">" + SignificantText(r.q, 4) + "</td><td class=\"n\">" +
-                SignificantText(r.qFit, 4) + "</td><td class=\"n\">" +
-                SignificantText(r.residual, 2) + "</td></tr>\n";
+        html += "<td class=\"n\">" + breadth + "</td><td class=\"n\">" +
+                ColumnNumber(r.x, xDecimals) + "</td><td class=\"n\">" +
+                ColumnNumber(r.q, qDecimals) + "</td><td class=\"n\">" +
+                ColumnNumber(r.qFit, qDecimals) + "</td><td class=\"n\">" +
+                ColumnNumber(r.residual, qDecimals) + "</td></tr>\n";
     }
     html += "</table>\n";
     if (c.correction.applied) {
-        html += "<p>Breadths corrected for the instrument.";
+        html +=
+            "<p>Breadths corrected for the instrument: Lorentzian parts subtract, Gaussian parts "
+            "in quadrature.";
         if (extrapolated)
             html += " * Outside the standard's range: the instrument's breadth is extrapolated.";
         if (partUsed)
@@ -277,6 +340,52 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& p
             html += " ‡ Not above the instrument's: no corrected breadth, left out of the fit.";
         html += "</p>\n";
     }
+}
+
+std::string Image(const std::string& source, int width, int height, const char* alt) {
+    return "<img src=\"" + Escaped(source) + "\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\" alt=\"" + alt + "\">";
+}
+
+}  // namespace
+
+std::string ComposeFitReportHtml(const FitReportContent& c, const ReportPictures& pictures) {
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>Breadth–Q analysis of " +
+        Escaped(c.file) +
+        "</title>\n<style>\nbody { font-family: sans-serif; font-size: 10pt; }\n"
+        "table { border-collapse: collapse; margin: 0.3em 0; }\n"
+        "th, td { border: 1px solid #999; padding: 1px 3px; text-align: right; }\n"
+        "td.n, th.n { white-space: nowrap; }\ntd.s { text-align: left; white-space: nowrap; }\n"
+        ".sum { font-family: monospace; font-size: 8pt; }\n.warn { color: #8a1c00; }\n"
+        "table.orders td, table.orders th { font-size: 9pt; }\n"
+        "th { background: #eee; }\ncaption { text-align: left; font-weight: bold; }\n"
+        "h1 { font-size: 14pt; margin: 0 0 0.3em 0; }\n"
+        "td.pic { border: none; padding: 0 8px 0 0; text-align: left; vertical-align: top; }\n"
+        "</style>\n</head>\n<body>\n";
+    html += "<h1>Breadth–Q analysis</h1>\n<table>\n";
+    AddSources(html, c);
+    html += "</table>\n";
+
+    if (!pictures.diffractogram.empty()) {
+        html += "<p>" +
+                Image(pictures.diffractogram, kReportPatternWidth, kReportPatternHeight,
+                      "The pattern with its fitted orders") +
+                "</p>\n";
+    } else if (!pictures.diffractogramSvg.empty()) {
+        html += "<div>" + pictures.diffractogramSvg + "</div>\n";
+    }
+    // The picture of the fit beside its numbers.
+    html += "<table>\n<tr><td class=\"pic\">";
+    html += pictures.plot.empty()
+                ? ComposeFitSvg(c, kReportPlotWidth, kReportPlotHeight)
+                : Image(pictures.plot, kReportPlotWidth, kReportPlotHeight, "Q against β cos θ");
+    html += "</td><td class=\"pic\">\n";
+    AddFitTables(html, c);
+    AddWarnings(html, c);
+    html += "</td></tr>\n</table>\n";
+    AddOrderTable(html, c);
     html += "</body>\n</html>\n";
     return html;
 }

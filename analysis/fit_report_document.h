@@ -1,38 +1,112 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/fit_analysis.h"
+#include "analysis/fit_report_plot.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
+#include "model/per_order.h"
 
 namespace lemvo {
 
+// A pattern file of the sample: the one whose peaks were fitted, or another
+// of its treatment series.
+struct ReportPattern {
+    std::string path;       // as opened
+    std::string sha256;     // of the bytes read; empty when not known
+    std::string treatment;  // "AD", "EG", "550 °C", ...; empty when none
+    bool analysed = false;  // its fitted orders are the peaks of the fit
+};
+
+// A Fine-tune of the pair: where it started and the best pair it found.
+struct ReportRefinement {
+    DSpacingPair start{};
+    DSpacingPair best{};
+    float bestR = 0.0f;  // R at the best pair, as the fit there gives it
+    bool refused = false;
+};
+
+// The measured pattern's radiation, where the peaks came from one.
+struct ReportRadiation {
+    double alpha1 = 0.0;  // Å
+    double alpha2 = 0.0;  // Å, 0 for one line
+    double ratio = 0.0;   // I(Kα2) / I(Kα1)
+};
+
 // Everything one page of a fit report shows: what a mineralogist puts into a
-// lab notebook.
+// lab notebook, and where each number came from.
 struct FitReportContent {
     std::string file;     // the peak set file or table
     std::string created;  // "2026-12-24 13:05 UTC"
-    DSpacingPair pair{};
-    BreadthQFit fit{};  // the 32-bit fit the windows show
+    DSpacingPair pair{};  // the pair of the fit
+    BreadthQFit fit{};    // the 32-bit fit the windows show
     FitAnalysis analysis;
     InstrumentCorrection correction;
     const AnalysisSettings* options = nullptr;
+
+    std::string version;     // the program's ("1.0.0"); empty: not named
+    std::string sample;      // empty: the analysed pattern's (or the file's) name
+    std::string fileSha256;  // of the peak set file; empty: not known
+    // The patterns of the sample; empty when the peaks are the file's own.
+    std::vector<ReportPattern> patterns;
+    // "integral breadth" or "FWHM" where the peaks were fitted here; empty:
+    // the breadths as the peak set file gives them.
+    std::string breadth;
+    // Where the wavelength came from: "file", "default" or "option"; empty:
+    // chosen for the analysis (an option of the fit, or the default).
+    std::string wavelengthSource;
+    std::optional<ReportRadiation> radiation;
+    // The pair the orders were looked for with in the pattern; nullopt: the
+    // peak set file's.
+    std::optional<DSpacingPair> searchPair;
+    std::optional<ReportRefinement> refinement;
+    // Per order, the peak fit's status ("fitted", "not
+    // found", ...); empty texts for peaks of a file.
+    PerOrder<std::string> statuses{};
+    // Orders fitted beyond their expected interval, ascending.
+    std::vector<int> edgeOrders;
+    // An instrument file is known for the sample but was not applied.
+    bool instrumentUncorrected = false;
 };
 
 // The time now as "YYYY-MM-DD HH:MM UTC".
 std::string ReportTimestamp();
 
-// The fit as an SVG picture with both axes fitted to the points: the orders
-// used as filled dots, measured orders not used as open circles, each labelled
-// with its order, and the fitted line of the statistics; labelled axes with
-// units. `width` and `height` in pixels.
+// The picture of the fit (ComposeFitSvg) of a report.
 std::string ComposeFitSvg(const FitReportContent& content, int width = 560, int height = 340);
 
-// The report as one HTML page. `plotImage` empty: the SVG stands inline;
-// otherwise an <img> with that source stands in its place (for a renderer that
-// takes the picture as a resource).
+// The pictures of a report page: what stands in the place of each. Empty
+// `plot`: the breadth–Q SVG stands inline; otherwise an <img> of that source
+// (for a renderer that takes the picture as a resource). `diffractogramSvg`
+// is the pattern with its fitted orders as an SVG to stand inline, or
+// `diffractogram` an <img> source for it; both empty: the page has none.
+struct ReportPictures {
+    std::string plot;
+    std::string diffractogram;
+    std::string diffractogramSvg;
+};
+
+// The size of the pictures on the page, in CSS pixels.
+inline constexpr int kReportPlotWidth = 340;
+inline constexpr int kReportPlotHeight = 190;
+inline constexpr int kReportPatternWidth = 700;
+inline constexpr int kReportPatternHeight = 200;
+
+// The report as one HTML page.
 std::string ComposeFitReportHtml(const FitReportContent& content,
                                  const std::string& plotImage = std::string());
+std::string ComposeFitReportHtml(const FitReportContent& content, const ReportPictures& pictures);
+
+// The wavelength line of a report: the lines of the pattern's radiation where
+// it has one, the value the mean size and d use, and where it came from,
+// every number with at most six decimals.
+std::string DescribeReportWavelength(const FitReportContent& content);
+
+// The warnings the report lists under the statistics.
+std::vector<std::string> ReportWarnings(const FitReportContent& content);
 
 }  // namespace lemvo

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/cli/cli_fixture.h"
 
@@ -39,6 +41,51 @@ TEST_F(ReportTest, HtmlReportHoldsWhatANotebookNeeds) {
     EXPECT_EQ(Count(html, "<circle"), 8u);
     EXPECT_EQ(Count(html, "fill=\"white\" stroke=\"black\"/>"), 1u);
     EXPECT_EQ(Count(html, "<tr><td class=\"n\">00"), 8u);
+}
+
+// The cells of the per-order table, row by row.
+std::vector<std::vector<std::string>> OrderCells(const std::string& html) {
+    std::vector<std::vector<std::string>> rows;
+    const std::string rowStart = "<tr><td class=\"n\">00";
+    for (std::size_t at = html.find(rowStart); at != std::string::npos;
+         at = html.find(rowStart, at + 1)) {
+        const std::size_t end = html.find("</tr>", at);
+        std::vector<std::string> cells;
+        for (std::size_t cell = html.find("<td", at); cell < end;
+             cell = html.find("<td", cell + 1)) {
+            const std::size_t open = html.find('>', cell) + 1;
+            cells.push_back(html.substr(open, html.find("</td>", open) - open));
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Every number of a column has the same decimals, so the column lines up at
+// the point; the report names where its numbers came from.
+TEST_F(ReportTest, OrderColumnsShareTheirDecimalsAndSourcesAreNamed) {
+    const CliRun run = RunCli({"fit", "standard.pks", "--orders", "1,2,3,5", "--report", "r.html"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = ReadBytes("r.html");
+    const std::vector<std::vector<std::string>> rows = OrderCells(html);
+    ASSERT_EQ(rows.size(), 8u);
+    for (std::size_t column = 3; column < rows[0].size(); ++column) {
+        std::set<std::size_t> decimals;
+        for (const std::vector<std::string>& row : rows) {
+            const std::string& cell = row.at(column);
+            const std::size_t point = cell.find('.');
+            ASSERT_NE(point, std::string::npos) << cell;
+            decimals.insert(cell.size() - point - 1);
+        }
+        EXPECT_EQ(decimals.size(), 1u) << "column " << column;
+    }
+    for (const char* part :
+         {"<th scope=\"row\">Sample</th><td style=\"text-align:left\">standard</td>",
+          "as the peak set file gives them", "<th scope=\"row\">Starting D1 / D2</th>",
+          "not refined", "<th scope=\"row\">Program</th><td style=\"text-align:left\">Lemvo ",
+          "<li>The mean size is unbounded: its 95 % interval has no upper end.</li>"}) {
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    }
 }
 
 TEST_F(ReportTest, WrongReportNamesAndFailedWritesAreReported) {
