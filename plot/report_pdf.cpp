@@ -1,44 +1,94 @@
 #include "plot/report_pdf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QByteArray>
 #include <QFont>
-#include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgRenderer>
 #include <QTextDocument>
-#include <QUrl>
+#include <QTextFormat>
+#include <QTextImageFormat>
+#include <QTextObjectInterface>
+#include <utility>
+#include <vector>
 
 #include "cli/fit_command.h"
+#include "drawing/metafile.h"
+#include "model/ascii_case.h"
+#include "platform/painter_surface.h"
+#include "plot/report_picture.h"
 
 namespace lemvo {
 
 namespace {
-constexpr int kPlotWidth = 440;
-constexpr int kPlotHeight = 240;
-constexpr const char* kPlotResource = "lemvo-report-plot.png";
+
+constexpr const char* kPlotResource = "lemvo-report-plot";
+constexpr const char* kPatternResource = "lemvo-report-pattern";
+
+// Draws the report's pictures where the page's <img> elements stand, as
+// vectors: the text layout would otherwise take them as images.
+class ReportPictureHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+  public:
+    ReportPictureHandler(std::vector<FitPlotShape> plot, const Metafile* diffractogram)
+        : plot_(std::move(plot)), diffractogram_(diffractogram) {}
+
+    QSizeF intrinsicSize(QTextDocument* /*document*/, int /*position*/,
+                         const QTextFormat& format) override {
+        const QTextImageFormat image = format.toImageFormat();
+        return QSizeF(image.width(), image.height());
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* /*document*/,
+                    int /*position*/, const QTextFormat& format) override {
+        const QString name = format.toImageFormat().name();
+        painter->save();
+        painter->setClipRect(rect);
+        if (name == QLatin1String(kPlotResource)) {
+            PaintFitPlot(*painter, plot_, kReportPlotWidth, kReportPlotHeight, rect);
+        } else if (name == QLatin1String(kPatternResource) && diffractogram_ != nullptr &&
+                   diffractogram_->FrameWidth() > 0 && diffractogram_->FrameHeight() > 0) {
+            painter->translate(rect.topLeft());
+            painter->scale(rect.width() / diffractogram_->FrameWidth(),
+                           rect.height() / diffractogram_->FrameHeight());
+            ReplayOnPainter(*diffractogram_, *painter);
+        }
+        painter->restore();
+    }
+
+  private:
+    std::vector<FitPlotShape> plot_;
+    const Metafile* diffractogram_;
+};
+
+bool HasFrame(const Metafile* picture) {
+    return picture != nullptr && picture->FrameWidth() > 0 && picture->FrameHeight() > 0;
+}
+
 }  // namespace
 
-WriteResult WritePdfReport(const FitReportContent& content, const std::string& path) {
-    // The picture at twice its layout size keeps lines and labels sharp in print.
-    QSvgRenderer svg(QByteArray::fromStdString(ComposeFitSvg(content, kPlotWidth, kPlotHeight)));
-    QImage plot(2 * kPlotWidth, 2 * kPlotHeight, QImage::Format_ARGB32);
-    plot.fill(Qt::white);
-    {
-        QPainter painter(&plot);
-        svg.render(&painter);
-    }
+WriteResult WritePdfReport(const FitReportContent& content, const std::string& path,
+                           const Metafile* diffractogram) {
+    ReportPictureHandler pictures(LayFitPlot(content.analysis.rows, content.analysis.statistics,
+                                             kReportPlotWidth, kReportPlotHeight),
+                                  diffractogram);
     QTextDocument document;
     QFont font = document.defaultFont();
     font.setPointSizeF(8.0);
     document.setDefaultFont(font);
-    document.addResource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(kPlotResource)),
-                         plot);
-    document.setHtml(QString::fromStdString(ComposeFitReportHtml(content, kPlotResource)));
+    document.documentLayout()->registerHandler(QTextFormat::ImageObject, &pictures);
+    ReportPictures names;
+    names.plot = kPlotResource;
+    if (HasFrame(diffractogram)) {
+        names.diffractogram = kPatternResource;
+    }
+    document.setHtml(QString::fromStdString(ComposeFitReportHtml(content, names)));
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -59,8 +109,33 @@ WriteResult WritePdfReport(const FitReportContent& content, const std::string& p
         path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+std::string ComposeReportHtmlWithPattern(const FitReportContent& content,
+                                         const Metafile* diffractogram) {
+    ReportPictures pictures;
+    if (HasFrame(diffractogram)) {
+        pictures.diffractogramSvg = InlineSvg(*diffractogram);
+    }
+    return ComposeFitReportHtml(content, pictures);
+}
+
+WriteResult WriteReport(const FitReportContent& content, const std::string& path,
+                        const Metafile* diffractogram) {
+    if (EndsWithNoCase(path, ".pdf")) {
+        return WritePdfReport(content, path, diffractogram);
+    }
+    if (EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm")) {
+        return WriteFileAtomically(path, ComposeReportHtmlWithPattern(content, diffractogram));
+    }
+    return WriteResult{false, "a report's name must end in .pdf or .html"};
+}
+
 int RunFitReportCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return RunFitCommandWithReports(args, out, err, WritePdfReport);
+    return RunFitCommandWithReports(args, out, err,
+                                    [](const FitReportContent& content, const std::string& path) {
+                                        return WritePdfReport(content, path);
+                                    });
 }
 
 }  // namespace lemvo
+
+#include "report_pdf.moc"

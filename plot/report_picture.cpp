@@ -1,0 +1,104 @@
+#include "plot/report_picture.h"
+
+#include <QBrush>
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+
+#include "analysis/fit_report_document.h"
+#include "drawing/diffractogram.h"
+#include "drawing/metafile.h"
+#include "platform/picture_export.h"
+
+namespace lemvo {
+
+void RecordReportDiffractogram(Metafile& picture, const PatternInput& pattern,
+                               const PatternPictureContent& content) {
+    if (pattern.twoTheta.size() < 2 || pattern.twoTheta.size() != pattern.counts.size()) {
+        return;
+    }
+    const std::vector<PatternPicturePeak> peaks =
+        content.fit != nullptr ? PicturePeaks(*content.fit) : std::vector<PatternPicturePeak>();
+    DrawDiffractogram(picture, kReportPatternWidth, kReportPatternHeight,
+                      PatternDiffractogram(pattern.twoTheta, pattern.counts, pattern.wavelength1,
+                                           content.title, content.d1, content.d2, peaks),
+                      WholePatternView(pattern.twoTheta, pattern.counts));
+    picture.SetFrame(kReportPatternWidth, kReportPatternHeight);
+}
+
+namespace {
+
+QColor ShapeColour(const std::string& name) {
+    return name.empty() || name == "none" ? QColor(Qt::transparent)
+                                          : QColor(QString::fromStdString(name));
+}
+
+}  // namespace
+
+void PaintFitPlot(QPainter& painter, const std::vector<FitPlotShape>& shapes, int width, int height,
+                  const QRectF& target) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / width, target.height() / height);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+    font.setPixelSize(static_cast<int>(kPlotFontSize));
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const FitPlotShape& shape : shapes) {
+        QPen pen(ShapeColour(shape.stroke));
+        pen.setWidthF(shape.strokeWidth);
+        painter.setPen(shape.stroke.empty() || shape.stroke == "none" ? QPen(Qt::NoPen) : pen);
+        painter.setBrush(shape.fill.empty() || shape.fill == "none"
+                             ? QBrush(Qt::NoBrush)
+                             : QBrush(ShapeColour(shape.fill)));
+        switch (shape.kind) {
+            case FitPlotShape::Kind::kRect:
+                painter.drawRect(QRectF(shape.x1, shape.y1, shape.x2, shape.y2));
+                break;
+            case FitPlotShape::Kind::kLine:
+                painter.drawLine(QPointF(shape.x1, shape.y1), QPointF(shape.x2, shape.y2));
+                break;
+            case FitPlotShape::Kind::kCircle:
+                painter.drawEllipse(QPointF(shape.x1, shape.y1), shape.x2, shape.x2);
+                break;
+            case FitPlotShape::Kind::kText: {
+                const QString text = QString::fromStdString(shape.text);
+                const double advance = metrics.horizontalAdvance(text);
+                const double shift = shape.anchor == FitPlotShape::Anchor::kMiddle ? advance / 2
+                                     : shape.anchor == FitPlotShape::Anchor::kEnd  ? advance
+                                                                                   : 0.0;
+                painter.setPen(Qt::black);
+                painter.save();
+                painter.translate(shape.x1, shape.y1);
+                if (shape.vertical) {
+                    painter.rotate(-90);
+                }
+                painter.drawText(QPointF(-shift, 0), text);
+                painter.restore();
+                break;
+            }
+        }
+    }
+    painter.restore();
+}
+
+std::string InlineSvg(const Metafile& picture) {
+    const QByteArray svg = RenderPicture(picture, PictureFormat::kSvg);
+    const qsizetype start = svg.indexOf("<svg");
+    if (start < 0) {
+        return {};
+    }
+    return svg.mid(start).toStdString() + "\n";
+}
+
+}  // namespace lemvo
