@@ -78,6 +78,7 @@ int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostr
         FitReportContent content;
         content.file = input.path;
         content.created = ReportTimestamp();
+        content.version = LEMVO_VERSION;
         content.pair = pair;
         content.fit = fit;
         content.analysis = analysis;

@@ -24,7 +24,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 14> kPeaksOptions{{
+constexpr std::array<OptionDefinition, 15> kPeaksOptions{{
     {"--d1", true, "X", "D1 in Å, which with D2 predicts where each order lies"},
     {"--d2", true, "Y", "D2 in Å"},
     {"--all", false, {}, "fit every peak above the noise, without orders"},
@@ -47,6 +47,9 @@ constexpr std::array<OptionDefinition, 14> kPeaksOptions{{
      {},
      "let an order take a peak at another phase's reference "
      "line (quartz, kaolinite, ... of reference_lines.dat), which it otherwise passes over"},
+    {"--report", true, "OUT.pdf|html",
+     "write a one-page report of the pattern's breadth-Q analysis: the file with its SHA-256, "
+     "the pattern with its fitted orders, the fit and a Fine-tune from D1 and D2"},
     kJsonOption,
     {"--instrument", true, "FILE.instrument",
      "correct the FWHM for the instrument profile in FILE with each peak's own eta"},
@@ -55,7 +58,7 @@ constexpr std::array<OptionDefinition, 14> kPeaksOptions{{
 }};
 
 bool DrawsPicture(const Arguments& args) {
-    return args.Has("--plot");
+    return args.Has("--plot") || args.Has("--report");
 }
 
 // A d-spacing option: a number above 0 Å.
@@ -75,7 +78,7 @@ bool ReadSpacing(const Arguments& args, std::string_view name, float& target, st
 // Reads the pattern file of the request and applies the --wavelength option.
 // Returns kExitOk, or kExitFailure after the reader's one-line message.
 int ReadPeaksPattern(const PeaksRequest& request, PatternInput& input, std::string& source,
-                     std::ostream& err) {
+                     std::string& sample, std::ostream& err) {
     PatternOptions options;
     options.block = request.block;
     Pattern pattern;
@@ -84,6 +87,7 @@ int ReadPeaksPattern(const PeaksRequest& request, PatternInput& input, std::stri
         return ReportError(err, ToDisplayText(error), kExitFailure);
     }
     source = std::string(WavelengthSourceText(pattern.radiation.source));
+    sample = pattern.sample;
     input = ToPatternInput(std::move(pattern));
     if (request.wavelength) {
         ApplyWavelengthOption(*request.wavelength, input);
@@ -98,7 +102,8 @@ const CommandDefinition kPeaksCommand{
     "peaks",
     "peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all] [--breadth integral|fwhm] "
     "[--wavelength L] [--block N] [--instrument FILE | --instrument-breadth B] [-o OUT.pks] "
-    "[--plot OUT.svg|png|pdf [--reference-lines]] [--take-phase-peaks] [--json]",
+    "[--plot OUT.svg|png|pdf [--reference-lines]] [--take-phase-peaks] [--report OUT.pdf|html] "
+    "[--json]",
     1,
     1,
     kPeaksOptions,
@@ -130,6 +135,12 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
             return ReportError(err,
                                "option '-o' writes the orders' peaks: it needs --d1 and --d2, "
                                "not --all",
+                               kExitUsage);
+        }
+        if (args.Has("--report")) {
+            return ReportError(err,
+                               "option '--report' analyses the orders' peaks: it needs --d1 and "
+                               "--d2, not --all",
                                kExitUsage);
         }
     } else {
@@ -197,6 +208,12 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
             return ReportError(err, "option '--plot' needs a file name", kExitUsage);
         }
         request.plot = *plot;
+    }
+    if (const std::optional<std::string> report = args.Value("--report")) {
+        if (report->empty()) {
+            return ReportError(err, "option '--report' needs a file name", kExitUsage);
+        }
+        request.report = *report;
     }
     if (args.Has("--instrument") || args.Has("--instrument-breadth")) {
         AnalysisOptions options;
@@ -290,13 +307,17 @@ std::vector<PhaseReflection> ProgramReferenceLines(std::ostream& err, bool used)
     return table.lines;
 }
 
-int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksOutcome& outcome) {
+int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksOutcome& outcome,
+             PeaksRequest* checked) {
     PeaksRequest request;
     if (const int status = ParsePeaksRequest(args, request, err); status != kExitOk) {
         return status;
     }
+    if (checked != nullptr) {
+        *checked = request;
+    }
     std::string source;
-    if (const int status = ReadPeaksPattern(request, outcome.pattern, source, err);
+    if (const int status = ReadPeaksPattern(request, outcome.pattern, source, outcome.sample, err);
         status != kExitOk) {
         return status;
     }

@@ -16,22 +16,27 @@ namespace lemvo {
 // lemvo-cli peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all]
 // [--breadth integral|fwhm] [--wavelength L] [--block N]
 // [--instrument FILE | --instrument-breadth B] [-o OUT.pks]
-// [--plot OUT.svg|png|pdf] [--json]: finds and fits the basal peaks of a
+// [--plot OUT.svg|png|pdf] [--report OUT.pdf|html] [--json]: finds and fits the basal peaks of a
 // measured pattern, or every peak with --all, and shows the chosen breadths
 // corrected for the instrument beside the measured ones.
 extern const CommandDefinition kPeaksCommand;
 
 int RunPeaksCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
+struct PeaksRequest;
+
 // What a run of peaks read and fitted, for the picture that --plot draws.
 struct PeaksOutcome {
     PatternInput pattern;
     PeaksReport report;
+    std::string sample;  // the file's sample name, where it gives one
 };
 
 // Runs the command line as RunPeaksCommand does and keeps, in `outcome`, the
-// pattern and the report of a successful run.
-int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksOutcome& outcome);
+// pattern and the report of a successful run (and in `request`, where given,
+// the command line as checked).
+int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksOutcome& outcome,
+             PeaksRequest* request = nullptr);
 
 // The command line of peaks, checked.
 struct PeaksRequest {
@@ -45,6 +50,7 @@ struct PeaksRequest {
     int block = 1;
     std::optional<std::string> output;  // -o
     std::optional<std::string> plot;    // --plot
+    std::optional<std::string> report;  // --report
     bool json = false;
     std::optional<InstrumentProfile> instrument;  // --instrument, --instrument-breadth
     std::string instrumentSource;

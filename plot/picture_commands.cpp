@@ -13,6 +13,7 @@
 #include "plot/peaks_picture.h"
 #include "plot/plot_picture.h"
 #include "plot/report_pdf.h"
+#include "plot/report_peaks.h"
 
 namespace lemvo {
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::array kPictureCommands{
     PictureCommand{"plot", RunPlotCommand},
-    PictureCommand{"peaks", RunPeaksPictureCommand},
+    PictureCommand{"peaks", RunPeaksDrawingCommand},
     PictureCommand{"fit", RunFitReportCommand},
 };
 
