@@ -79,8 +79,8 @@ class XrdmlScanReader : public XmlReader {
                               : "counts";
             return true;
         }
-        return name == "commonCountingTime" || name == "beamAttenuationFactors" ||
-               name == "commonBeamAttenuationFactor";
+        return name == "commonCountingTime" || name == "countingTimes" ||
+               name == "beamAttenuationFactors" || name == "commonBeamAttenuationFactor";
     }
 
     void Close(const std::vector<std::string>& path, std::string& text) override {
@@ -137,6 +137,10 @@ class XrdmlScanReader : public XmlReader {
                 hasFactors_ = true;
                 commonFactor_ = true;
             }
+        } else if (name == "countingTimes") {
+            times_.clear();
+            ListOf(text, times_, name);
+            hasTimes_ = true;
         } else if (name == "commonCountingTime") {
             double time = 0;
             if (Number(text, time, "commonCountingTime") && time > 0) {
@@ -165,6 +169,20 @@ class XrdmlScanReader : public XmlReader {
         const std::size_t n = scan_.y.size();
         if (const std::string attenuation = Attenuate(); !attenuation.empty()) {
             return CannotReadAs(kDescription, attenuation);
+        }
+        if (hasTimes_ && !scan_.countingTime) {
+            if (times_.size() != n) {
+                return CannotReadAs(kDescription,
+                                    "countingTimes holds " + std::to_string(times_.size()) +
+                                        " times for " + std::to_string(n) + " counts");
+            }
+            // One time for every point is the scan's counting time; times that
+            // differ from point to point are none the fit could scale by.
+            if (n > 0 && times_[0] > 0 &&
+                std::all_of(times_.begin(), times_.end(),
+                            [&](double time) { return time == times_[0]; })) {
+                scan_.countingTime = times_[0];
+            }
         }
         if (hasList_) {
             if (scan_.x.size() != n) {
@@ -246,6 +264,8 @@ class XrdmlScanReader : public XmlReader {
     bool hasCounts_ = false;
     bool rawCounts_ = false;  // the values stood in <counts>, not <intensities>
     bool hasFactors_ = false;
+    bool hasTimes_ = false;
+    std::vector<double> times_;  // countingTimes: s per point
     bool commonFactor_ = false;  // one factor for every point
     std::vector<double> factors_;
     std::optional<double> start_;

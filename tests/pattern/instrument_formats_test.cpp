@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pattern/pattern_reader.h"
@@ -37,6 +39,29 @@ std::string XrdmlWithFactors(const Scan& s) {
     std::string bytes = testing::XrdmlFile({s});
     bytes.insert(bytes.find("    <intensities"), "    " + factors + "</beamAttenuationFactors>\n");
     return bytes;
+}
+
+// An XRDML 2 scan in cps whose listed counting times differ at one point.
+std::string VariedTimes(const Scan& s) {
+    std::string bytes = testing::Xrdml2File(
+        {{s, "2Theta-Omega", "cps", false, testing::XrdmlAttenuation::kNone, true}});
+    bytes.replace(bytes.find("\">0.50 ") + 2, 4, "0.25");
+    return bytes;
+}
+
+// A BRML file whose wavelengths stand as the elements' texts.
+std::string BrmlWavelengthTexts(const Scan& s) {
+    std::string raw = testing::BrmlRawData({s});
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{
+              "<WaveLengthAlpha1 Value=\"1.5406\" Unit=\"Å\"/>",
+              "<WaveLengthAlpha1 Unit=\"Å\">1.5406</WaveLengthAlpha1>"},
+          {"<WaveLengthAlpha2 Value=\"1.54439\" Unit=\"Å\"/>",
+           "<WaveLengthAlpha2 Unit=\"Å\">1.54439</WaveLengthAlpha2>"},
+          {"<WaveLengthRatio Value=\"0.5\"/>", "<WaveLengthRatio>0.5</WaveLengthRatio>"}}) {
+        raw.replace(raw.find(from), from.size(), to);
+    }
+    return testing::Zip({{"Experiment0/RawData0.xml", raw}});
 }
 
 TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
@@ -75,6 +100,16 @@ TEST(InstrumentFormats, ReadPointsAndMetadataOfEveryVariant) {
          testing::Xrdml2File(
              {{a}, {b, "Gonio", "counts", true, testing::XrdmlAttenuation::kCommon}}),
          2, b, 2, "counts", 0.5, "Gonio", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
+        // One counting time per point, the same for each: the scan's counting time.
+        {"times.xrdml",
+         testing::Xrdml2File(
+             {{a, "2Theta-Omega", "cps", false, testing::XrdmlAttenuation::kNone, true}}),
+         1, a, 1, "cps", 0.5, "2Theta-Omega", "XPERT-3", "Illite-smectite <2 µm, Mg-EG", false},
+        // Times that differ from point to point give none, and the note says so.
+        {"varied.xrdml", VariedTimes(a), 1, a, 1, "cps", std::nullopt, "2Theta-Omega", "XPERT-3",
+         "Illite-smectite <2 µm, Mg-EG", true},
+        // The tube's wavelengths as element texts rather than Value attributes.
+        {"texts.brml", BrmlWavelengthTexts(a), 1, a, 1, "counts", 0.1, "TwoTheta", "", "", false},
         // Schema 1 intensities are corrected already: factors beside them change nothing.
         {"old.xrdml", XrdmlWithFactors(a), 1, a, 1, "counts", 1.0, "Gonio", "", "", false},
         // The attenuated points multiplied back by their factor; 0.05° at 2.4°/min.
@@ -120,6 +155,9 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     std::string shortFactors = testing::Xrdml2File({{a}});
     shortFactors.replace(shortFactors.find("<beamAttenuationFactors>1 "), 26,
                          "<beamAttenuationFactors>");
+    std::string shortTimes = testing::Xrdml2File(
+        {{a, "2Theta-Omega", "cps", false, testing::XrdmlAttenuation::kNone, true}});
+    shortTimes.replace(shortTimes.find("\">0.50 ") + 2, 5, "");
     std::string zeroFactor = testing::Xrdml2File({{a}});
     zeroFactor.replace(zeroFactor.find("<beamAttenuationFactors>1 1 1"), 29,
                        "<beamAttenuationFactors>1 1 0");
@@ -163,6 +201,9 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
         {"short.xrdml", shortFactors,
          "short.xrdml: cannot read it as PANalytical XRDML: beamAttenuationFactors holds 19 "
          "factors for 20 counts"},
+        {"times.xrdml", shortTimes,
+         "times.xrdml: cannot read it as PANalytical XRDML: countingTimes holds 19 times for 20 "
+         "counts"},
         {"zero.xrdml", zeroFactor,
          "zero.xrdml: cannot read it as PANalytical XRDML: the attenuation factor 0 of point 3 is "
          "not above 0"},
@@ -175,6 +216,28 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
         std::string error;
         EXPECT_FALSE(ReadPatternData(c.bytes, c.name, {}, p, error)) << c.name;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// A file of two measurements: each scan takes the wavelength of its own.
+TEST(InstrumentFormats, EachXrdmlMeasurementKeepsItsWavelength) {
+    const Scan a{2.0, 0.02, 20};
+    const Scan b{4.0, 0.05, 30};
+    std::string bytes = testing::Xrdml2File({{a}});
+    const std::string cobalt = testing::Xrdml2File({{b}}, "1.7889660");
+    const std::size_t from = cobalt.find(" <xrdMeasurement ");
+    bytes.insert(bytes.rfind("</xrdMeasurements>"),
+                 cobalt.substr(from, cobalt.rfind("</xrdMeasurements>") - from));
+    for (const auto& [block, alpha1, scan] : {std::tuple{1, 1.540598, a}, {2, 1.788966, b}}) {
+        PatternOptions options;
+        options.block = block;
+        Pattern p;
+        std::string error;
+        ASSERT_TRUE(ReadPatternData(bytes, "two.xrdml", options, p, error)) << error;
+        EXPECT_EQ(p.blockCount, 2);
+        EXPECT_EQ(p.radiation.alpha1, alpha1);
+        EXPECT_EQ(p.x.size(), static_cast<std::size_t>(scan.count));
+        EXPECT_EQ(p.x.front(), scan.start);
     }
 }
 

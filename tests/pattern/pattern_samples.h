@@ -104,6 +104,7 @@ struct Xrdml2Scan {
     std::string unit = "counts";
     bool listed = false;
     XrdmlAttenuation attenuation = XrdmlAttenuation::kNone;
+    bool timesListed = false;  // countingTimes, one per point, for commonCountingTime
 };
 
 inline std::string Xrdml2File(const std::vector<Xrdml2Scan>& scans,
@@ -145,9 +146,17 @@ inline std::string Xrdml2File(const std::vector<Xrdml2Scan>& scans,
         }
         text += "</positions>\n    <positions axis=\"Omega\" unit=\"deg\"><startPosition>" +
                 Format("%.4f", s.start / 2) + "</startPosition><endPosition>" +
-                Format("%.4f", s.Last() / 2) +
-                "</endPosition></positions>\n"
-                "    <commonCountingTime unit=\"seconds\">0.50</commonCountingTime>\n";
+                Format("%.4f", s.Last() / 2) + "</endPosition></positions>\n";
+        if (!x.timesListed) {
+            text += "    <commonCountingTime unit=\"seconds\">0.50</commonCountingTime>\n";
+        }
+        if (x.timesListed) {
+            text += "    <countingTimes unit=\"seconds\">";
+            for (int i = 0; i < s.count; ++i) {
+                text += i ? " 0.50" : "0.50";
+            }
+            text += "</countingTimes>\n";
+        }
         const auto quartered = [&](int i) {
             return x.attenuation == XrdmlAttenuation::kCommon ||
                    (x.attenuation == XrdmlAttenuation::kFirstFive && i < 5);
