@@ -278,6 +278,54 @@ void DrawCurves(const Canvas& c, const Diffractogram& picture) {
     }
 }
 
+// The width of a label in device units, about: the font's characters are
+// narrower than its height. UTF-8 continuation bytes take no room of their own.
+int LabelWidth(const std::string& text) {
+    int characters = 0;
+    for (const char byte : text) {
+        characters += (static_cast<unsigned char>(byte) & 0xC0) == 0x80 ? 0 : 1;
+    }
+    return characters * kFontHeight * 11 / 20;
+}
+
+// Dotted marks from the bottom, each labelled at its top; a label that would
+// overlap one already placed goes down a line, so close lines (kaolinite 7.16
+// and chlorite 7.1 Å) stay readable, and the markers' labels above stay clear.
+void DrawReferenceLines(const Canvas& c, const Diffractogram& picture) {
+    const DiffractogramBox& main = c.frame.main;
+    const double highest = main.top + kMarkerLabelDrop + 2 * kFontHeight;
+    struct Placed {
+        double left, right, baseline;
+    };
+    std::vector<Placed> placed;
+    for (const DiffractogramLine& line : picture.lines) {
+        if (!(line.twoTheta >= c.view.x0 && line.twoTheta <= c.view.x1)) {
+            continue;
+        }
+        const double x = c.X(line.twoTheta);
+        const double length = std::clamp(std::isfinite(line.length) ? line.length : 1.0, 0.1, 1.0);
+        const double top = main.Bottom() - length * (main.Bottom() - highest);
+        const double half = LabelWidth(line.label) / 2.0 + 2.0;
+        // A label at the plot's side stays inside it.
+        const double at =
+            std::clamp(x, main.left + half, std::max(main.left + half, main.Right() - half));
+        double baseline = top - 3;
+        const auto overlaps = [&](double y) {
+            return std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
+                return at + half > p.left && at - half < p.right &&
+                       std::abs(y - p.baseline) < kFontHeight;
+            });
+        };
+        while (overlaps(baseline) && baseline + kFontHeight < main.Bottom() - kFontHeight) {
+            baseline += kFontHeight;
+        }
+        placed.push_back({at - half, at + half, baseline});
+        c.pens.Use(PS_DOT, 0, line.colour);
+        c.Line(x, main.Bottom(), x, top);
+        c.Text(at, baseline, TA_CENTER | TA_BASELINE, line.label);
+    }
+}
+
 void DrawMarkers(const Canvas& c, const Diffractogram& picture) {
     if (picture.markers.empty()) {
         return;
@@ -434,6 +482,7 @@ void DrawDiffractogram(DrawingSurface& s, int width, int height, const Diffracto
                             frame.main.height / (view.y1 - view.y0)};
         DrawAxes(canvas, picture);
         DrawOrderTicks(canvas, picture);
+        DrawReferenceLines(canvas, picture);
         for (const DiffractogramSeries& series : picture.series) {
             DrawSeries(canvas, series);
         }

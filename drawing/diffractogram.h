@@ -40,6 +40,16 @@ struct DiffractogramMarker {
     std::string label;
 };
 
+// A reference line: a labelled vertical mark where another phase's reflection
+// (or a component's order) falls, from the bottom of the plot up to `length`
+// of its height (a weak reflection's mark is shorter), the label above it.
+struct DiffractogramLine {
+    double twoTheta = 0.0;
+    std::string label;
+    double length = 1.0;  // 0 ... 1
+    Rgb colour{0, 130, 70};
+};
+
 // Tick marks where a component's orders fall, one row of them above the
 // bottom of the plot, with a legend entry.
 struct DiffractogramTicks {
@@ -58,6 +68,7 @@ struct Diffractogram {
     std::vector<DiffractogramCurve> curves;
     std::vector<DiffractogramMarker> markers;
     std::vector<DiffractogramTicks> ticks;
+    std::vector<DiffractogramLine> lines;  // reference lines, drawn behind the counts
     std::vector<double> residualTwoTheta;
     std::vector<double> residual;
     // °2θ → d (Å) for the d-spacing scale along the top; empty: none.

@@ -1,6 +1,7 @@
 #include "plot/pattern_picture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -77,7 +78,53 @@ void AddOrderTicks(Diffractogram& picture, double d1, double d2, double waveleng
                              "D2 " + FormatDecimal(d2, 'g', 6) + " Å / m"});
 }
 
+// Names alike but for the case of ASCII letters ("Chlorite", "chlorite").
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
+
+std::vector<DiffractogramLine> ReferenceLineMarks(const std::vector<PhaseReflection>& lines,
+                                                  double wavelength) {
+    std::vector<DiffractogramLine> marks;
+    bool first = true;
+    std::string firstPhase;
+    // A component named as a phase of the table (chlorite as D2) is that
+    // phase: its own line says it once.
+    const auto shownAsComponent = [&](const PhaseReflection& line) {
+        return !line.component &&
+               std::any_of(lines.begin(), lines.end(), [&](const PhaseReflection& other) {
+                   return other.component && SameName(other.phase, line.phase) &&
+                          std::abs(other.d - line.d) <= 0.005 * line.d;
+               });
+    };
+    for (const PhaseReflection& line : lines) {
+        const double angle = BraggAngle(line.d, wavelength);
+        if (!std::isfinite(angle) || shownAsComponent(line)) {
+            continue;
+        }
+        DiffractogramLine mark;
+        mark.twoTheta = angle;
+        mark.label = ReflectionLabel(line);
+        mark.length = std::isfinite(line.strength) ? 0.25 + 0.75 * line.strength / 100.0 : 1.0;
+        if (line.component) {
+            // The table's components come D1's orders first.
+            if (first) {
+                firstPhase = line.phase;
+                first = false;
+            }
+            mark.colour = line.phase == firstPhase ? kMainColour : kSecondColour;
+        }
+        marks.push_back(std::move(mark));
+    }
+    std::sort(marks.begin(), marks.end(),
+              [](const auto& a, const auto& b) { return a.twoTheta < b.twoTheta; });
+    return marks;
+}
 
 std::vector<PatternPicturePeak> PicturePeaks(const PeakFitResult& fit) {
     std::vector<PatternPicturePeak> peaks;
@@ -127,9 +174,13 @@ void DrawPatternPicture(DrawingSurface& s, int width, const PatternInput& patter
     }
     const std::vector<PatternPicturePeak> peaks =
         content.fit != nullptr ? PicturePeaks(*content.fit) : std::vector<PatternPicturePeak>();
-    DrawDiffractogram(s, width, PatternPictureHeight(width),
-                      PatternDiffractogram(pattern.twoTheta, pattern.counts, pattern.wavelength1,
-                                           content.title, content.d1, content.d2, peaks),
+    Diffractogram picture =
+        PatternDiffractogram(pattern.twoTheta, pattern.counts, pattern.wavelength1, content.title,
+                             content.d1, content.d2, peaks);
+    if (content.referenceLines != nullptr) {
+        picture.lines = ReferenceLineMarks(*content.referenceLines, pattern.wavelength1);
+    }
+    DrawDiffractogram(s, width, PatternPictureHeight(width), picture,
                       WholePatternView(pattern.twoTheta, pattern.counts));
 }
 

@@ -40,7 +40,15 @@ struct PatternPictureContent {
     double d1 = 0.0;    // Å; 0: no order ticks (all-peaks search)
     double d2 = 0.0;
     const PeakFitResult* fit = nullptr;  // the fitted rows, or none
+    // Reference lines to draw, or none.
+    const std::vector<PhaseReflection>* referenceLines = nullptr;
 };
+
+// The reference lines as the diffractogram marks them at `wavelength` Å:
+// each labelled "kaolinite 3.58 Å", a line's strength setting its length, the
+// components' orders in their order ticks' colours.
+std::vector<DiffractogramLine> ReferenceLineMarks(const std::vector<PhaseReflection>& lines,
+                                                  double wavelength);
 
 // The diffractogram of a pattern (its vectors, measured at `wavelength` Å, and
 // the peaks must outlive the result): the

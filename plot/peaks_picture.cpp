@@ -20,6 +20,9 @@ void RecordPeaksPicture(Metafile& picture, const PeaksOutcome& outcome) {
         content.d2 = outcome.report.d2;
     }
     content.fit = &outcome.report.fit;
+    if (outcome.report.drawReferenceLines) {
+        content.referenceLines = &outcome.report.referenceLines;
+    }
     RecordPatternPicture(picture, kDefaultPatternPictureWidth, outcome.pattern, content);
 }
 

@@ -52,15 +52,11 @@ std::vector<PhaseReflection> PhaseReflectionsNear(double twoTheta, double wavele
 }
 
 std::string ReflectionLabel(const PhaseReflection& reflection) {
-    std::string label = reflection.phase;
-    if (reflection.component) {
-        // A component's orders are D/l: two decimals, as the order ticks read.
-        if (!reflection.hkl.empty()) {
-            label += " " + reflection.hkl;
-        }
-        return label + " " + FormatDecimal(reflection.d, 'f', 2) + " Å";
+    if (reflection.component && !reflection.hkl.empty()) {
+        // A component's orders are D/l: its name and the order say it.
+        return reflection.phase + " " + reflection.hkl;
     }
-    return label + " " + FormatCsvNumber(reflection.d, 4) + " Å";
+    return reflection.phase + " " + FormatCsvNumber(reflection.d, 4) + " Å";
 }
 
 std::vector<PhaseReflection> WithComponentSeries(std::vector<PhaseReflection> table, double d1,

@@ -37,7 +37,8 @@ std::vector<PhaseReflection> PhaseReflectionsNear(const std::vector<PhaseReflect
 std::vector<PhaseReflection> PhaseReflectionsNear(double twoTheta, double wavelength,
                                                   double tolerance);
 
-// "kaolinite 3.58 Å": the phase and the d-spacing as the table gives it.
+// "kaolinite 3.58 Å": the phase and the d-spacing as the table gives it; a
+// component's order by its name and order, "Illite 002".
 std::string ReflectionLabel(const PhaseReflection& reflection);
 
 // `table` with the basal orders of the analysed pair added as components:

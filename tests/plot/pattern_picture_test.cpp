@@ -90,3 +90,63 @@ TEST(PatternPictureTest, LongPatternsDrawInBoundedRecords) {
 
 }  // namespace
 }  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// The reference lines are drawn only when asked for, each labelled once (a
+// component named as a phase of the table says it as the component), inside
+// the frame, with labels that do not overlap however close the lines are.
+TEST(PatternPictureTest, ReferenceLinesOnRequestWithLabelsApart) {
+    const PatternInput pattern = test::MakePattern(test::MixedLayerRecipe(40.0, 2));
+    std::vector<PhaseReflection> lines = OtherPhaseReflections();
+    lines.push_back({"calcite", "", 3.035, 100.0});
+    lines = WithComponentSeries(lines, 10.0, 14.2, "Illite", "chlorite");
+    PatternPictureContent content;
+    content.title = "mixed.xy";
+    Metafile without;
+    RecordPatternPicture(without, 1000, pattern, content);
+    content.referenceLines = &lines;
+    Metafile with;
+    RecordPatternPicture(with, 1000, pattern, content);
+
+    struct Label {
+        int x, y;
+        std::string text;
+    };
+    std::vector<Label> labels;
+    for (const MetafileRecord& r : with.Records()) {
+        if (r.op == Op::kTextOut &&
+            (r.text.find(" Å") != std::string::npos || r.text.rfind("Illite 0", 0) == 0 ||
+             r.text.rfind("chlorite 0", 0) == 0)) {
+            labels.push_back({r.args[0], r.args[1], r.text});
+        }
+    }
+    const std::vector<std::string> plain = Texts(without);
+    for (const char* text : {"quartz 3.34 Å", "kaolinite 3.58 Å", "calcite 3.035 Å",
+                             "kaolinite 7.16 Å", "Illite 003", "chlorite 001", "chlorite 004"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(std::count_if(labels.begin(), labels.end(),
+                                [&](const Label& l) { return l.text == text; }),
+                  1);
+        EXPECT_FALSE(Has(plain, text));
+    }
+    // chlorite's own lines coincide with the D2 component's orders.
+    for (const char* text : {"chlorite 14.2 Å", "chlorite 7.1 Å", "chlorite 3.54 Å"}) {
+        EXPECT_FALSE(Has(Texts(with), text)) << text;
+    }
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+        EXPECT_GE(labels[a].x, 0);
+        EXPECT_LE(labels[a].x, 1000);
+        for (std::size_t b = a + 1; b < labels.size(); ++b) {
+            // Labels are at most about 130 units wide: nearer ones are a line apart.
+            if (std::abs(labels[a].x - labels[b].x) < 60) {
+                EXPECT_GE(std::abs(labels[a].y - labels[b].y), 14)
+                    << labels[a].text << " / " << labels[b].text;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
