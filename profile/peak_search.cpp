@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "profile/peak_shape.h"
@@ -47,7 +48,17 @@ struct Side {
     double lowest = 0.0;
     std::size_t end = 0;  // last point looked at
     bool done = false;    // a higher point, the span or the pattern's end reached
+    bool atEnd = false;   // the pattern's end reached
 };
+
+// Whether the pattern's end cut the side on its way down: the counts still
+// fall, to within three σ of the noise (the last points are smoothed over
+// fewer neighbours), at the last point, which is then no base. A side
+// that passed its lowest point and rose again into the end (a low-angle rise)
+// has its base.
+bool CutByTheEnd(const std::vector<double>& s, const NoiseModel& noise, const Side& side) {
+    return side.atEnd && s[side.end] - side.lowest <= 3.0 * noise.Sigma(s[side.end]);
+}
 
 // Walks on from side.end by `step` (−1 or +1), at most `budget` points, while
 // the counts stay at or below the maximum at `peak` and within the base span.
@@ -58,6 +69,7 @@ void WalkToBase(const PatternInput& pattern, const std::vector<double>& s, std::
     for (std::size_t walked = 0; walked < budget; ++walked) {
         if ((step < 0 && j == 0) || (step > 0 && j + 1 >= s.size())) {
             side.done = true;
+            side.atEnd = true;
             return;
         }
         j = step < 0 ? j - 1 : j + 1;
@@ -80,8 +92,10 @@ bool WalkBothSides(const PatternInput& pattern, const std::vector<double>& s,
                    Side& right) {
     left = Side{s[peak], peak, false};
     right = left;
+    // A side cut by the pattern's end tells nothing of the base: the other
+    // side judges the peak (EdgeBase).
     auto hopeless = [&](const Side& side) {
-        return side.done &&
+        return side.done && !CutByTheEnd(s, noise, side) &&
                !(s[peak] - side.lowest > threshold * noise.Sigma(0.5 * (s[peak] + side.lowest)));
     };
     for (std::size_t budget = 16; !left.done || !right.done; budget *= 2) {
@@ -115,6 +129,45 @@ double HalfLevelCrossing(const PatternInput& pattern, const std::vector<double>&
     return pattern.twoTheta[end];
 }
 
+// Where the pattern's end cuts one side of a maximum, only a peak whose
+// maximum lies this far from the end, in half widths of the side that
+// exists, shows enough of its cut side to be told from a wiggle of the counts
+// at the end.
+constexpr double kCutSideReach = 0.25;
+
+// The base of the maximum at `peak`: the higher of the two sides' lowest
+// points; where the pattern's end cuts one side, the lowest point of the side
+// that exists, if the counts fall towards the end at least half as far as
+// they fall on the other side at the same distance (a peak's shape; a slope
+// rising into the end is none) and the maximum lies far enough from the end
+// (kCutSideReach). NaN where the cut side shows no peak.
+double EdgeBase(const PatternInput& pattern, const std::vector<double>& s, const NoiseModel& noise,
+                std::size_t peak, const Side& left, const Side& right) {
+    const bool leftCut = CutByTheEnd(s, noise, left);
+    if (leftCut == CutByTheEnd(s, noise, right)) {
+        return std::max(left.lowest, right.lowest);
+    }
+    const Side& cut = leftCut ? left : right;
+    const Side& other = leftCut ? right : left;
+    const int toOther = other.end > peak ? +1 : -1;
+    const std::vector<double>& x = pattern.twoTheta;
+    const double level = 0.5 * (s[peak] + other.lowest);
+    const double halfWidth =
+        std::abs(HalfLevelCrossing(pattern, s, peak, other.end, toOther, level) - x[peak]);
+    const double distance = std::abs(x[cut.end] - x[peak]);
+    if (!(distance >= kCutSideReach * halfWidth)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    std::size_t j = peak;
+    while (j != other.end && std::abs(x[j] - x[peak]) < distance) {
+        j = toOther > 0 ? j + 1 : j - 1;
+    }
+    if (!(s[peak] - s[cut.end] >= 0.5 * (s[peak] - s[j]))) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return other.lowest;
+}
+
 }  // namespace
 
 PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
@@ -140,7 +193,10 @@ PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
         c.index = i;
         c.position = x[i];
         c.top = s[i];
-        c.base = std::max(left.lowest, right.lowest);
+        c.base = EdgeBase(pattern, s, search.noise, i, left, right);
+        if (!std::isfinite(c.base)) {
+            continue;
+        }
         c.prominence = c.top - c.base;
         // The noise halfway up the rise: at the base alone it is too small
         // where counts are few, since a noise maximum drags its own base down.
@@ -149,8 +205,17 @@ PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
             continue;
         }
         const double level = c.top - 0.5 * c.prominence;
-        const double lo = HalfLevelCrossing(pattern, s, i, left.end, -1, level);
-        const double hi = HalfLevelCrossing(pattern, s, i, right.end, +1, level);
+        double lo = HalfLevelCrossing(pattern, s, i, left.end, -1, level);
+        double hi = HalfLevelCrossing(pattern, s, i, right.end, +1, level);
+        // Cut by the pattern's end above half its height: the side that
+        // exists gives the width.
+        const bool leftCut = CutByTheEnd(s, search.noise, left);
+        const bool rightCut = CutByTheEnd(s, search.noise, right);
+        if (leftCut && !rightCut && s[left.end] >= level) {
+            lo = x[i] - (hi - x[i]);
+        } else if (rightCut && !leftCut && s[right.end] >= level) {
+            hi = x[i] + (x[i] - lo);
+        }
         const double localStep = 0.5 * (x[i + 1] - x[i - 1]);
         if (hi - lo < kMinimumSteps * localStep ||
             !AreaAboveNoise(pattern, s, search.noise, c, lo, hi)) {
