@@ -219,12 +219,7 @@ QPushButton* FindButton(QWidget* window, const QString& text) {
 }
 
 QLineEdit* FindField(QWidget* window, const QString& name) {
-    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
-        if (edit->accessibleName() == name) {
-            return edit;
-        }
-    }
-    return nullptr;
+    return FindNamed<QLineEdit>(window, name);
 }
 
 bool TypeInto(QLineEdit* edit, const QString& text) {

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include <QString>
+#include <QWidget>
 #include <Qt>
 
 class QLineEdit;
 class QPushButton;
-class QString;
-class QWidget;
 
 namespace lemvo {
 
@@ -57,6 +57,16 @@ bool DropFiles(QWidget* target, const std::vector<std::string>& paths);
 // name; nullptr when there is none.
 QPushButton* FindButton(QWidget* window, const QString& text);
 QLineEdit* FindField(QWidget* window, const QString& name);
+// Any control of the window by its accessible name, as a screen reader finds it.
+template <typename Widget>
+Widget* FindNamed(QWidget* window, const QString& name) {
+    for (Widget* widget : window->findChildren<Widget*>()) {
+        if (widget->accessibleName() == name) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
 // Replaces the text of `edit` as typed (all selected, Backspace, the keys) and
 // finishes it with Return. False when there is no edit.
 bool TypeInto(QLineEdit* edit, const QString& text);

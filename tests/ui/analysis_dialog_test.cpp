@@ -46,6 +46,7 @@
 #include "resources/results_dialog_ids.h"
 #include "tests/files/ordinary_user.h"
 #include "tests/model/worked_example.h"
+#include "tests/support/analysis_dialog_script.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
@@ -183,12 +184,7 @@ class AnalysisDialogTest : public testing::WindowTest {
     // Returns whether the script ran.
     bool RunDialog(const std::function<void(TAnalysisDialog&)>& script, TWindow* parent = nullptr) {
         bool ran = false;
-        PushModalScript([&](TDialog& dialog) {
-            ran = true;
-            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
-            ASSERT_NE(analysis, nullptr);
-            script(*analysis);
-        });
+        testing::ScriptAnalysisDialog(ran, script, false);
         RunAnalysisDialog(parent);
         return ran;
     }

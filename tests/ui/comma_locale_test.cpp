@@ -27,6 +27,7 @@
 #include "resources/results_dialog_ids.h"
 #include "tests/files/comma_locale.h"
 #include "tests/model/worked_example.h"
+#include "tests/support/analysis_dialog_script.h"
 #include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
 #include "ui/pattern_window.h"
@@ -67,12 +68,7 @@ class CommaLocaleTest : public ProgramFixture {
     // it must end.
     static void InAnalysis(TMainDialog& dialog, std::function<void(TAnalysisDialog&)> script) {
         bool ran = false;
-        PushModalScript([&](TDialog& opened) {
-            ran = true;
-            auto* analysisDialog = dynamic_cast<TAnalysisDialog*>(&opened);
-            ASSERT_NE(analysisDialog, nullptr);
-            script(*analysisDialog);
-        });
+        ScriptAnalysisDialog(ran, std::move(script), false);
         Click(dialog, ids::kAnalysisButton);
         ClearModalScripts();
         EXPECT_TRUE(ran);

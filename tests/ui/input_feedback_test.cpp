@@ -15,6 +15,7 @@
 #include "model/peak_set.h"
 #include "resources/analysis_dialog_ids.h"
 #include "tests/model/worked_example.h"
+#include "tests/support/analysis_dialog_script.h"
 #include "ui/analysis_dialog.h"
 
 namespace lemvo::testing {
@@ -33,13 +34,7 @@ class InputFeedbackTest : public ProgramFixture {
 
     void InAnalysis(TMainDialog& dialog, const std::function<void(TAnalysisDialog&)>& script) {
         bool ran = false;
-        PushModalScript([&](TDialog& opened) {
-            ran = true;
-            auto* analysisDialog = dynamic_cast<TAnalysisDialog*>(&opened);
-            ASSERT_NE(analysisDialog, nullptr);
-            script(*analysisDialog);
-            Click(*analysisDialog, analysis::kCloseButton);
-        });
+        ScriptAnalysisDialog(ran, script);
         Click(dialog, ids::kAnalysisButton);
         ClearModalScripts();
         EXPECT_TRUE(ran);

@@ -45,6 +45,7 @@
 #include "resources/analysis_dialog_ids.h"
 #include "statistics/instrument_profile.h"
 #include "tests/pattern/pattern_samples.h"
+#include "tests/support/analysis_dialog_script.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
@@ -74,16 +75,6 @@ void Click(QWidget* window, const QString& text) {
     }
 }
 
-template <typename Widget>
-Widget* Named(QWidget* window, const QString& name) {
-    for (Widget* widget : window->findChildren<Widget*>()) {
-        if (widget->accessibleName() == name) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
 QString Cell(TPatternWindow* window, int row, int column) {
     return window->Table()->item(row, column)->text();
 }
@@ -98,16 +89,7 @@ class PatternWindowTest : public testing::WindowTest {
 
     // Runs the analysis dialog with `script` and closes it afterwards.
     void WithDialog(const std::function<void(TAnalysisDialog&)>& script) {
-        bool ran = false;
-        PushModalScript([&](TDialog& dialog) {
-            ran = true;
-            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
-            ASSERT_NE(analysis, nullptr);
-            script(*analysis);
-            ClickButton(dialog, ids::kCloseButton);
-        });
-        RunAnalysisDialog(nullptr);
-        EXPECT_TRUE(ran);
+        testing::InAnalysisDialog(script);
     }
 
     // Drops the sample pattern onto the dialog and returns the window it opens.
@@ -188,7 +170,7 @@ TEST_F(PatternWindowTest, CountsPerSecondWithoutTimeAreNotedWhereTheFitsStand) {
         TPatternWindow* window = dialog.PatternWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(Settled(window));
-        auto* file = Named<QLabel>(window, QStringLiteral("Pattern file"));
+        auto* file = FindNamed<QLabel>(window, QStringLiteral("Pattern file"));
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(file->text().endsWith(QStringLiteral("; ") + note))
             << file->text().toStdString();
@@ -558,8 +540,8 @@ TEST_F(PatternWindowTest, AnInstrumentFileCorrectsTheShownHandedAndExportedBread
     WithDialog([&](TAnalysisDialog& dialog) {
         TPatternWindow* window = DropSample(dialog);
         ASSERT_NE(window, nullptr);
-        QComboBox* choice = Named<QComboBox>(window, QStringLiteral("Instrument correction"));
-        QLabel* note = Named<QLabel>(window, QStringLiteral("Instrument correction in use"));
+        QComboBox* choice = FindNamed<QComboBox>(window, QStringLiteral("Instrument correction"));
+        QLabel* note = FindNamed<QLabel>(window, QStringLiteral("Instrument correction in use"));
         ASSERT_NE(choice, nullptr);
         ASSERT_NE(note, nullptr);
         // By default nothing is corrected and the new columns are not shown.
@@ -684,9 +666,9 @@ TEST_F(PatternWindowTest, AConstantInstrumentBreadthIsTypedAndABadFileChangesNot
         TPatternWindow* window = DropSample(dialog);
         ASSERT_NE(window, nullptr);
         QLineEdit* breadth =
-            Named<QLineEdit>(window, QStringLiteral("Constant instrument FWHM in °2θ"));
-        QLabel* note = Named<QLabel>(window, QStringLiteral("Instrument correction in use"));
-        QComboBox* choice = Named<QComboBox>(window, QStringLiteral("Instrument correction"));
+            FindNamed<QLineEdit>(window, QStringLiteral("Constant instrument FWHM in °2θ"));
+        QLabel* note = FindNamed<QLabel>(window, QStringLiteral("Instrument correction in use"));
+        QComboBox* choice = FindNamed<QComboBox>(window, QStringLiteral("Instrument correction"));
         ASSERT_NE(breadth, nullptr);
         const FittedPeak& first = window->Peaks()[Order(1)];
         struct Typed {

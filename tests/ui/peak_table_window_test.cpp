@@ -34,6 +34,7 @@
 #include "platform/message_box.h"
 #include "resources/analysis_dialog_ids.h"
 #include "tests/model/worked_example.h"
+#include "tests/support/analysis_dialog_script.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
@@ -62,16 +63,7 @@ class PeakTableWindowTest : public testing::WindowTest {
     }
 
     void InAnalysis(const std::function<void(TAnalysisDialog&)>& script) {
-        bool ran = false;
-        PushModalScript([&](TDialog& dialog) {
-            ran = true;
-            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
-            ASSERT_NE(analysis, nullptr);
-            script(*analysis);
-            ClickButton(dialog, ids::kCloseButton);
-        });
-        RunAnalysisDialog(nullptr);
-        EXPECT_TRUE(ran);
+        testing::InAnalysisDialog(script);
     }
 
     static std::string Field(TDialog& dialog, int id) { return dialog.GetDlgItemText(id, 100); }

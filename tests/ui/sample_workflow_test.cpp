@@ -33,6 +33,7 @@
 #include "model/peak_set.h"
 #include "platform/clipboard.h"
 #include "resources/analysis_dialog_ids.h"
+#include "tests/support/analysis_dialog_script.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "tests/ui/pattern_window_wait.h"
@@ -50,16 +51,6 @@ namespace ids = analysis_dialog_ids;
 using testing::Settled;
 
 const std::string kSample = std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy";
-
-template <typename Widget>
-Widget* Named(QWidget* window, const QString& name) {
-    for (Widget* widget : window->findChildren<Widget*>()) {
-        if (widget->accessibleName() == name) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 // Picks a menu entry of the window's menu bar (or of one of its submenus),
 // as a click on it does.
@@ -155,7 +146,7 @@ Shown Look(TPatternWindow* window, TAnalysisDialog& dialog) {
                              Qt::Checked);
     }
     shown.treatment =
-        Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text().toStdString();
+        FindNamed<QLineEdit>(window, QStringLiteral("Treatment label"))->text().toStdString();
     for (int id = 101; id <= 116; ++id) {
         shown.fields.push_back(dialog.GetDlgItemText(id, 100));
     }
@@ -194,16 +185,7 @@ class SampleWorkflowTest : public ::testing::Test {
     void WithDialog(float d1, float d2, const std::function<void(TAnalysisDialog&)>& script) {
         gDSpacingPair.D1 = d1;
         gDSpacingPair.D2 = d2;
-        bool ran = false;
-        PushModalScript([&](TDialog& dialog) {
-            ran = true;
-            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
-            ASSERT_NE(analysis, nullptr);
-            script(*analysis);
-            ClickButton(dialog, ids::kCloseButton);
-        });
-        RunAnalysisDialog(nullptr);
-        EXPECT_TRUE(ran);
+        testing::InAnalysisDialog(script);
     }
 
     std::string Path(const std::string& name) const {
@@ -247,15 +229,15 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(Settled(window));
-        EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
+        EXPECT_EQ(FindNamed<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
                   QStringLiteral("14.200"));
         // 14.2/10 puts the 26.35 °2θ reflection into order 4's interval.
         EXPECT_NEAR(window->Peaks()[Order(4)].position, 26.35, 0.02);
 
         // The pattern window's pair becomes the analysis dialog's, and the
         // orders are fitted anew at once.
-        ASSERT_TRUE(
-            TypeInto(Named<QLineEdit>(window, QStringLiteral("D1 in Å")), QStringLiteral("17")));
+        ASSERT_TRUE(TypeInto(FindNamed<QLineEdit>(window, QStringLiteral("D1 in Å")),
+                             QStringLiteral("17")));
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(dialog.GetDlgItemText(ids::kD1Edit, 20), "17");
         EXPECT_EQ(gDSpacingPair.D1, 17.0f);
@@ -273,7 +255,7 @@ TEST_F(SampleWorkflowTest, EitherWindowsPairIsTheOtherOnesAndRefitsTheOrders) {
         TypeText(dialog, ids::kD1Edit, "14.2");
         ClickButton(dialog, ids::kUpdateButton);
         ASSERT_TRUE(Settled(window));
-        EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
+        EXPECT_EQ(FindNamed<QLineEdit>(window, QStringLiteral("D1 in Å"))->text(),
                   QStringLiteral("14.200"));
         EXPECT_NEAR(window->Peaks()[Order(4)].position, 26.35, 0.02);
     });
@@ -284,7 +266,7 @@ TEST_F(SampleWorkflowTest, TheBetterPairIsOfferedNotTaken) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(Settled(window));
-        auto* note = Named<QLabel>(window, QStringLiteral("Better pair"));
+        auto* note = FindNamed<QLabel>(window, QStringLiteral("Better pair"));
         ASSERT_NE(note, nullptr);
         ASSERT_TRUE(window->SuggestedAssignment().found);
         EXPECT_FALSE(note->isHidden());
@@ -321,7 +303,7 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
         TPatternWindow* window = dialog.OpenPatternWindow(pattern);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(Settled(window));
-        EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
+        EXPECT_EQ(FindNamed<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
                   QStringLiteral("EG"));
         // The user's own choices: a start moved, an order left out, FWHM.
         window->MoveStart(3, 16.3);
@@ -518,7 +500,7 @@ TEST_F(SeriesTest, SeveralTreatmentsAreOverlaidAndTheGlycolatedOneIsAnalysed) {
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(window->Analysed(), 0);
         EXPECT_EQ(window->CurrentPattern().file, mounts[0]);
-        EXPECT_EQ(Named<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
+        EXPECT_EQ(FindNamed<QLineEdit>(window, QStringLiteral("Treatment label"))->text(),
                   QStringLiteral("AD"));
         EXPECT_EQ(window->Peaks()[Order(1)].status, PeakStatus::kFitted);
         boxes_.answers = {IDNO};
@@ -620,7 +602,7 @@ TEST_F(SampleWorkflowTest, KeyboardAndScreenReadersReachTheWindow) {
         // The file label says which file and which wavelength, not only what
         // it is.
         QAccessibleInterface* file = QAccessible::queryAccessibleInterface(
-            Named<QLabel>(window, QStringLiteral("Pattern file")));
+            FindNamed<QLabel>(window, QStringLiteral("Pattern file")));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->text(QAccessible::Name), QStringLiteral("Pattern file"));
         EXPECT_TRUE(
