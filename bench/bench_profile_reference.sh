@@ -2,11 +2,12 @@
 # Times `lemvo-cli peaks` (the orders of D1 = 17, D2 = 10 Å, and --all) against
 # a general-purpose fitter (Debian's fityk, used here as an independent
 # reference and nowhere else) on the sample's eight orders, 2 ... 60 °2θ, at
-# 5 k, 50 k, 500 k and 5 M points. The reference fits the same peaks in one
-# run: a pseudo-Voigt per reflection with its Kα2 copy tied by Bragg's law
-# (half the height, the same width and shape) on a quadratic background,
-# started at the peaks the search finds. Each command is timed as a whole
-# process, reading included, with its peak resident memory.
+# 5 k, 50 k, 500 k and 5 M points. The reference fits the same peaks in the
+# same windows in one run: a pseudo-Voigt per reflection with its Kα2 copy
+# tied by Bragg's law (half the height, the same width and shape) on a
+# quadratic background per window, started at the peaks the search finds.
+# Each command is timed as a whole process, reading included, with its peak
+# resident memory; the load of the machine is printed beside each size.
 #
 #   bench/bench_profile_reference.sh [BUILD_DIR] [OTHER_LEMVO_CLI]
 #
@@ -54,6 +55,12 @@ measure() {
     fi
 }
 
+# The reference's peaks in windows whose fit converged: each window's
+# "Fitting P (of P) parameters" line, P = 3 + 4 per peak, then "converged".
+reference_fitted() {
+    awk '/^Fitting / { p = $2 } /converged/ { n += (p - 3) / 4; p = 0 } END { print n + 0 }' "$1"
+}
+
 fitted() {
     grep -cE ' fitted(, [a-z]+)?$' "$1" || true
 }
@@ -63,34 +70,53 @@ declare -A seconds
 for n in $sizes; do
     pattern="$work/sample_$n.xy"
     "$writer" "$n" "$pattern" > "$work/found"
-    # The background's start: the quadratic through the mean counts near both
-    # ends and in the middle, where the sample has no reflection.
-    read -r a0 a1 a2 < <(awk '!/^#/ {
-            if ($1 < 3) { s1 += $2; n1++ } else if ($1 > 29 && $1 < 31) { s2 += $2; n2++ }
-            else if ($1 > 58) { s3 += $2; n3++ } }
-        END { y1 = s1 / n1; y2 = s2 / n2; y3 = s3 / n3; x1 = 2.5; x2 = 30; x3 = 59;
-              a2 = ((y3 - y2) / (x3 - x2) - (y2 - y1) / (x2 - x1)) / (x3 - x1);
-              a1 = (y2 - y1) / (x2 - x1) - a2 * (x1 + x2);
-              print y1 - a1 * x1 - a2 * x1 * x1, a1, a2 }' "$pattern")
-    # The reference's script: the found peaks as Kα1 starts (the maximum seen
-    # is Kα1 and two thirds of its Kα2's height where they overlap).
-    {
-        echo "set verbosity=-1"
-        echo "@0 < '$pattern'"
-        echo "\$r = 1.544426/1.540598"
-        echo "F += Quadratic(a0=~$a0, a1=~$a1, a2=~$a2)"
-        awk '{ k = NR;
-               printf "$c%d = ~%s\n", k, $1;
-               printf "%%a%d = PseudoVoigt(height=~%g, center=$c%d, hwhm=~%g, shape=~0.5)\n", k, $2 / 1.5, k, $3 / 2;
-               printf "%%b%d = PseudoVoigt(height=%%a%d.height*0.5, center=2*asin($r*sin($c%d*pi/360))*180/pi, hwhm=%%a%d.hwhm, shape=%%a%d.shape)\n", k, k, k, k, k;
-               printf "F += %%a%d\nF += %%b%d\n", k, k }' "$work/found"
-        echo "fit"
-        echo "set verbosity=0"
-        echo "info F"
-    } > "$work/reference.fit"
+    # The reference's script, set up as lemvo fits: each found peak reaches
+    # 5 FWHM beyond its Kα1 and Kα2 lines, peaks whose reaches overlap are
+    # fitted together (at most 4), and each such window is one fit of its
+    # points alone, with its own quadratic background started as the
+    # straight line through the window's first and last fifth. Each peak is
+    # a pseudo-Voigt started at the found maximum (Kα1 taken as two thirds
+    # of the top where the lines overlap) with its Kα2 copy tied by Bragg's
+    # law. The data are read once; fitting every point with every function
+    # and one quadratic under the whole pattern (as this script once did)
+    # costs the reference some 40 times as much and fits the low-angle rise
+    # badly.
+    awk -v r="$(awk 'BEGIN { printf "%.9g", 1.544426 / 1.540598 }')" -v pattern="$pattern" '
+        function kalpha2(x,   s) { s = r * sin(x * 3.14159265358979 / 360);
+                                   return atan2(s, sqrt(1 - s * s)) * 360 / 3.14159265358979 }
+        FNR == NR { n++; pos[n] = $1; top[n] = $2; fwhm[n] = $3;
+                    low = $1 - 5 * $3; high = kalpha2($1) + 5 * $3;
+                    if (g == 0 || low > hi[g] || size[g] == 4) { g++; lo[g] = low; hi[g] = high; size[g] = 0 }
+                    if (high > hi[g]) hi[g] = high;
+                    member[g, ++size[g]] = n; next }
+        /^#/ { next }
+        { for (k = 1; k <= g; k++) {
+              if ($1 <= lo[k] || $1 >= hi[k]) continue;
+              fifth = (hi[k] - lo[k]) / 5;
+              if ($1 < lo[k] + fifth || $1 > hi[k] - fifth) {
+                  c[k]++; sx[k] += $1; sy[k] += $2; sxx[k] += $1 * $1; sxy[k] += $1 * $2 } } }
+        END {
+            print "set verbosity=0"
+            print "@0 < '\''" pattern "'\''"
+            for (k = 1; k <= g; k++) {
+                d = c[k] * sxx[k] - sx[k] * sx[k];
+                b1 = d > 0 ? (c[k] * sxy[k] - sx[k] * sy[k]) / d : 0;
+                b0 = (sy[k] - b1 * sx[k]) / c[k];
+                printf "@0: A = (x > %.9g and x < %.9g)\n", lo[k], hi[k];
+                print "F = 0";
+                printf "F += Quadratic(a0=~%.9g, a1=~%.9g, a2=~0)\n", b0, b1;
+                for (m = 1; m <= size[k]; m++) {
+                    j = member[k, m];
+                    printf "$c%d = ~%s\n", j, pos[j];
+                    printf "%%a%d = PseudoVoigt(height=~%g, center=$c%d, hwhm=~%g, shape=~0.5)\n", j, top[j] / 1.5, j, fwhm[j] / 2;
+                    printf "%%b%d = PseudoVoigt(height=%%a%d.height*0.5, center=2*asin(%s*sin($c%d*pi/360))*180/pi, hwhm=%%a%d.hwhm, shape=%%a%d.shape)\n", j, j, r, j, j, j;
+                    printf "F += %%a%d\nF += %%b%d\n", j, j }
+                print "fit" } }' "$work/found" "$pattern" > "$work/reference.fit"
+    echo "# load before $n points: $(cut -d ' ' -f 1-3 /proc/loadavg)"
     read -r ref_s ref_kb < <(measure "$work/ref.out" cfityk -n -I -q "$work/reference.fit")
+    seconds[reference.$n]="$ref_s"
     printf '%-8s %-16s %10s %10.0f %7s %8s\n' "$n" reference "$ref_s" "$((ref_kb / 1024))" \
-        "$(wc -l < "$work/found")" 1.00
+        "$(reference_fitted "$work/ref.out")" 1.00
     for who in new ${other:+other}; do
         program="$cli"
         [[ $who == other ]] && program="$other"
@@ -112,7 +138,7 @@ done
 
 # The growth exponent d ln t / d ln n from 50 k to 5 M points, where both were
 # measured: 1 is linear in the points.
-for key in new.orders new.all other.orders other.all; do
+for key in reference new.orders new.all other.orders other.all; do
     low="${seconds[$key.50000]:-}"
     high="${seconds[$key.5000000]:-}"
     if [[ -n $low && -n $high ]]; then
@@ -120,3 +146,4 @@ for key in new.orders new.all other.orders other.all; do
             'BEGIN { printf "growth exponent %s, 50 k to 5 M points: %.2f\n", k, log(b / a) / log(100) }'
     fi
 done
+echo "# load at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
