@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lemvo {
 
@@ -72,6 +73,7 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
     LeastSquaresResult result;
     result.p = start;
     NormalEquations sums(all);
+    NormalEquations trialSums(all);
     result.evaluations = 1;
     if (!model.Sum(result.p, sums)) {
         return result;
@@ -142,11 +144,15 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
         for (Eigen::Index a = 0; a < count; ++a) {
             trial[free[a]] += step[a];
         }
-        double trialChiSquare = 0.0;
+        // The sums at the trial, which the next step needs if it is taken:
+        // near a minimum nearly every step is, so χ² alone would mostly be
+        // computed twice.
         ++result.evaluations;
+        trialSums.Reset(all);
         // A trial the model cannot evaluate is a step too far, like one that
         // raises χ².
-        const bool finite = model.ChiSquare(trial, trialChiSquare) && std::isfinite(trialChiSquare);
+        const bool finite = model.Sum(trial, trialSums) && std::isfinite(trialSums.ChiSquare());
+        const double trialChiSquare = trialSums.ChiSquare();
         // |r + J·h|² = χ² + 2·hᵀJᵀr + hᵀJᵀJ·h.
         curvature.noalias() = normal * step;
         const double predicted = -(2.0 * step.dot(gradient) + step.dot(curvature));
@@ -155,11 +161,7 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
             const double previous = result.chiSquare;
             const double ratio = actual / predicted;
             result.p = trial;
-            sums.Reset(all);
-            if (!model.Sum(result.p, sums)) {
-                result.stop = LeastSquaresStop::kNotFinite;
-                return result;
-            }
+            std::swap(sums, trialSums);
             result.chiSquare = sums.ChiSquare();
             takeSums();
             const double cube = (2.0 * ratio - 1.0) * (2.0 * ratio - 1.0) * (2.0 * ratio - 1.0);

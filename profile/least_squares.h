@@ -49,21 +49,20 @@ class NormalEquations {
     Eigen::VectorXd gradient_;
 };
 
-// A least-squares problem as the minimiser sees it: χ² alone at a trial
-// point, or the normal equations summed over every point.
+// A least-squares problem as the minimiser sees it: the normal equations
+// summed over every point. Every trial point gets them: nearly every step is
+// taken, and the next step needs them there.
 class NormalEquationsModel {
   public:
     virtual ~NormalEquationsModel() = default;
     virtual int Parameters() const = 0;
-    // χ² at p; false where a residual is not a finite number.
-    virtual bool ChiSquare(const Eigen::VectorXd& p, double& chiSquare) const = 0;
     // Fills `sums` (already Reset to Parameters()) at p; false where a
     // residual or a derivative is not a finite number.
     virtual bool Sum(const Eigen::VectorXd& p, NormalEquations& sums) const = 0;
 };
 
 struct LeastSquaresSettings {
-    int maxEvaluations = 400;  // of χ², the start included
+    int maxEvaluations = 400;  // of the model, the start included
     // Converged when one step lowers χ² by less than this share of it (and
     // the linear model promises no more), or when the step is this small
     // against the scaled parameters: the square root of the double's epsilon.
@@ -88,8 +87,9 @@ struct LeastSquaresResult {
 // (JᵀJ + μ·D)·h = −Jᵀr for the free parameters, D the largest diagonal of JᵀJ
 // met so far (so that the damping follows each parameter's scale), and μ
 // adapts to how well the linear model predicted the reduction. Parameters
-// marked in `fixed` (empty: none) stay at their start. The work arrays are
-// made once per call and reused by every iteration.
+// marked in `fixed` (empty: none) stay at their start. A trial the model
+// cannot evaluate counts as a step too far. The work arrays are made once per
+// call and reused by every iteration.
 LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
                                         const Eigen::VectorXd& start,
                                         const std::vector<bool>& fixed,

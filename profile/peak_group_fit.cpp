@@ -63,17 +63,6 @@ class GroupModel : public NormalEquationsModel {
 
     int Parameters() const override { return inputs(); }
 
-    bool ChiSquare(const Eigen::VectorXd& p, double& chiSquare) const override {
-        Prepare(p);
-        double sum = 0.0;
-        for (int i = 0; i < n_; ++i) {
-            const double r = Residual(p, i, nullptr);
-            sum += r * r;
-        }
-        chiSquare = sum;
-        return std::isfinite(sum);
-    }
-
     // The normal equations summed point by point: the window's Jacobian is
     // never held, whatever its number of points.
     bool Sum(const Eigen::VectorXd& p, NormalEquations& sums) const override {
@@ -130,28 +119,17 @@ class GroupModel : public NormalEquationsModel {
         }
     }
 
-    // The weighted residual of point i at the prepared parameters p and, when
-    // `row` is given, its derivatives by every parameter. The weight is worked
+    // The weighted residual of point i at the prepared parameters p and its
+    // derivatives by every parameter, into `row`. The weight is worked
     // out here rather than stored, so that a model of a window holds no array
     // of its points.
     double Residual(const Eigen::VectorXd& p, int i, double* row) const {
         const int bg = BackgroundOffset();
         const double x = x_[i];
         const double w = 1.0 / std::sqrt(std::max(y_[i], 1.0));
-        double model =
-            background_.Evaluate(p.data() + bg, x, row != nullptr ? row + bg : nullptr, w);
+        double model = background_.Evaluate(p.data() + bg, x, row + bg, w);
         for (int j = 0; j < peaks_; ++j) {
             const PeakShape& shape = shapes_[j];
-            if (row == nullptr) {
-                double value = ProfileValue(x, shape.position, shape.height, shape.fwhm, shape.eta,
-                                            shape.asymmetry);
-                if (shape.height2 > 0.0) {
-                    value += ProfileValue(x, shape.position2, shape.height2, shape.fwhm, shape.eta,
-                                          shape.asymmetry);
-                }
-                model += value;
-                continue;
-            }
             const int o = j * PerPeak();
             const ProfileTerm one = EvaluateProfileTerm(x, shape.position, shape.height, shape.fwhm,
                                                         shape.eta, shape.asymmetry);

@@ -60,13 +60,11 @@ double ProfileValue(double x, double centre, double height, double fwhm, double 
 }
 
 double EvaluatePeakShape(const PeakShape& shape, double twoTheta) {
-    double value = EvaluateProfileTerm(twoTheta, shape.position, shape.height, shape.fwhm,
-                                       shape.eta, shape.asymmetry)
-                       .value;
+    double value = ProfileValue(twoTheta, shape.position, shape.height, shape.fwhm, shape.eta,
+                                shape.asymmetry);
     if (shape.height2 > 0.0 && std::isfinite(shape.position2)) {
-        value += EvaluateProfileTerm(twoTheta, shape.position2, shape.height2, shape.fwhm,
-                                     shape.eta, shape.asymmetry)
-                     .value;
+        value += ProfileValue(twoTheta, shape.position2, shape.height2, shape.fwhm, shape.eta,
+                              shape.asymmetry);
     }
     return value;
 }

@@ -34,8 +34,9 @@ struct ProfileTerm {
 ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm, double eta,
                                 double asymmetry);
 
-// The value of that term alone, for the fit's many evaluations without the
-// Jacobian: the same number as EvaluateProfileTerm(…).value.
+// The value of that term alone, where no derivative is needed (a fitted
+// shape evaluated across its window): the same number as
+// EvaluateProfileTerm(…).value, without the derivatives' cost.
 double ProfileValue(double x, double centre, double height, double fwhm, double eta,
                     double asymmetry);
 

@@ -17,15 +17,6 @@ class DecayModel : public NormalEquationsModel {
         : x_(std::move(x)), y_(std::move(y)), sigma_(sigma) {}
 
     int Parameters() const override { return 3; }
-    bool ChiSquare(const Eigen::VectorXd& p, double& chiSquare) const override {
-        chiSquare = 0.0;
-        for (std::size_t i = 0; i < x_.size(); ++i) {
-            double row[3];
-            const double r = Residual(p, i, row);
-            chiSquare += r * r;
-        }
-        return std::isfinite(chiSquare);
-    }
     bool Sum(const Eigen::VectorXd& p, NormalEquations& sums) const override {
         for (std::size_t i = 0; i < x_.size(); ++i) {
             sums.Add(Residual(p, i, sums.NextRow()));
