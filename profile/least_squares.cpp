@@ -40,6 +40,11 @@ const Eigen::MatrixXd& NormalEquations::Normal() {
     return normal_;
 }
 
+bool NormalEquations::Finite() {
+    Flush();
+    return std::isfinite(chiSquare_) && normal_.diagonal().allFinite();
+}
+
 const Eigen::VectorXd& NormalEquations::Gradient() {
     Flush();
     return gradient_;

@@ -34,6 +34,9 @@ class NormalEquations {
     const Eigen::MatrixXd& Normal();
     const Eigen::VectorXd& Gradient();
     double ChiSquare() const { return chiSquare_; }
+    // Whether every residual and derivative added was a finite number: one
+    // that is not makes χ² or a diagonal element of JᵀJ not finite.
+    bool Finite();
 
   private:
     static constexpr int kBlock = 64;

@@ -67,18 +67,11 @@ class GroupModel : public NormalEquationsModel {
     // never held, whatever its number of points.
     bool Sum(const Eigen::VectorXd& p, NormalEquations& sums) const override {
         Prepare(p);
-        const int parameters = inputs();
-        bool finite = true;
         for (int i = 0; i < n_; ++i) {
             double* row = sums.NextRow();
-            const double r = Residual(p, i, row);
-            for (int k = 0; k < parameters; ++k) {
-                finite = finite && std::isfinite(row[k]);
-            }
-            finite = finite && std::isfinite(r);
-            sums.Add(r);
+            sums.Add(Residual(p, i, row));
         }
-        return finite;
+        return sums.Finite();
     }
 
     PeakShape Shape(const Eigen::VectorXd& p, int peak) const {

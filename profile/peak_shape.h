@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <numbers>
+
 #include "model/diffraction.h"
 
 namespace lemvo {
@@ -19,7 +22,15 @@ struct PeakShape {
 // Kα1 and Kα2 counts of `shape` at `twoTheta`, background not included.
 double EvaluatePeakShape(const PeakShape& shape, double twoTheta);
 
-// One pseudo-Voigt term with its derivatives, for the fit's Jacobian: the value
+// Beyond 4 ln 2 · t² = 37 the Gaussian part is below e^-37 ≈ 1e-16 of the
+// height: far under one count's noise and under the rounding of the sum it
+// joins. It is taken as 0 there, so exp() is never asked for a result that
+// underflows (a slow path) and the far points of a fit window cost no exp().
+inline constexpr double kProfileGaussCut = 37.0;
+inline constexpr double kProfileFourLn2 = 4.0 * std::numbers::ln2;
+
+// One pseudo-Voigt term with its derivatives, for the fit's Jacobian (here, so
+// that the fit's loop over the points inlines it): the value
 // at `x` of a profile of maximum `height` at `centre`, FWHM `fwhm`, mixing
 // `eta` and low-angle share `asymmetry`. The Gaussian part is 0 where it falls
 // below 1e-16 of the height, far under the counting noise.
@@ -31,13 +42,47 @@ struct ProfileTerm {
     double dEta = 0.0;
     double dAsymmetry = 0.0;
 };
-ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm, double eta,
-                                double asymmetry);
+inline ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm,
+                                       double eta, double asymmetry) {
+    // Each side is a symmetric profile whose full width is twice that side's
+    // half width, so the two halves meet with the same maximum and slope 0.
+    const bool low = x < centre;
+    const double side = low ? 2.0 * fwhm * asymmetry : 2.0 * fwhm * (1.0 - asymmetry);
+    const double t = (x - centre) / side;
+    const double t2 = t * t;
+    const double lorentz = 1.0 / (1.0 + 4.0 * t2);
+    const double exponent = kProfileFourLn2 * t2;
+    const double gauss = exponent < kProfileGaussCut ? std::exp(-exponent) : 0.0;
+    const double shape = eta * lorentz + (1.0 - eta) * gauss;
+    const double dShapeDt =
+        eta * (-8.0 * t) * lorentz * lorentz + (1.0 - eta) * (-2.0 * kProfileFourLn2 * t) * gauss;
+    const double dValueDt = height * dShapeDt;
+    const double dValueDSide = dValueDt * (-t / side);
+
+    ProfileTerm term;
+    term.value = height * shape;
+    term.dHeight = shape;
+    term.dEta = height * (lorentz - gauss);
+    term.dCentre = dValueDt * (-1.0 / side);
+    term.dFwhm = dValueDSide * (side / fwhm);
+    term.dAsymmetry = dValueDSide * (low ? 2.0 * fwhm : -2.0 * fwhm);
+    return term;
+}
 
 // The value of that term alone, where no derivative is needed (a fitted
 // shape evaluated across its window): the same number as
 // EvaluateProfileTerm(…).value, without the derivatives' cost.
-double ProfileValue(double x, double centre, double height, double fwhm, double eta,
-                    double asymmetry);
+inline double ProfileValue(double x, double centre, double height, double fwhm, double eta,
+                           double asymmetry) {
+    const bool low = x < centre;
+    const double side = low ? 2.0 * fwhm * asymmetry : 2.0 * fwhm * (1.0 - asymmetry);
+    const double t = (x - centre) / side;
+    const double t2 = t * t;
+    const double lorentz = 1.0 / (1.0 + 4.0 * t2);
+    const double exponent = kProfileFourLn2 * t2;
+    const double gauss = exponent < kProfileGaussCut ? std::exp(-exponent) : 0.0;
+    const double shape = eta * lorentz + (1.0 - eta) * gauss;
+    return height * shape;
+}
 
 }  // namespace lemvo
