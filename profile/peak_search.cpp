@@ -44,6 +44,11 @@ bool AreaAboveNoise(const PatternInput& pattern, const std::vector<double>& s,
     return area > std::sqrt(variance);
 }
 
+// The points at each end of the pattern that the smoothing leaves as counted
+// (SmoothCounts): a maximum among them is noise as often as a peak, and a
+// walk to a peak's base ends where they begin, as at the pattern's end.
+constexpr std::size_t kRawEnd = 3;
+
 struct Side {
     double lowest = 0.0;
     std::size_t end = 0;  // last point looked at
@@ -67,7 +72,7 @@ void WalkToBase(const PatternInput& pattern, const std::vector<double>& s, std::
     const double limit = kBaseSpan;
     std::size_t j = side.end;
     for (std::size_t walked = 0; walked < budget; ++walked) {
-        if ((step < 0 && j == 0) || (step > 0 && j + 1 >= s.size())) {
+        if ((step < 0 && j <= kRawEnd) || (step > 0 && j + kRawEnd + 1 >= s.size())) {
             side.done = true;
             side.atEnd = true;
             return;
@@ -133,14 +138,14 @@ double HalfLevelCrossing(const PatternInput& pattern, const std::vector<double>&
 // maximum lies this far from the end, in half widths of the side that
 // exists, shows enough of its cut side to be told from a wiggle of the counts
 // at the end.
-constexpr double kCutSideReach = 0.25;
+constexpr double kCutSideReach = 0.1;
 
 // The base of the maximum at `peak`: the higher of the two sides' lowest
 // points; where the pattern's end cuts one side, the lowest point of the side
-// that exists, if the counts fall towards the end at least half as far as
-// they fall on the other side at the same distance (a peak's shape; a slope
-// rising into the end is none) and the maximum lies far enough from the end
-// (kCutSideReach). NaN where the cut side shows no peak.
+// that exists, if the maximum lies far enough from the end (kCutSideReach).
+// A slope rising into the end is no cut side (CutByTheEnd), and a bump of
+// noise measured against the other side stays below the threshold. NaN where
+// the cut side shows too little of a peak.
 double EdgeBase(const PatternInput& pattern, const std::vector<double>& s, const NoiseModel& noise,
                 std::size_t peak, const Side& left, const Side& right) {
     const bool leftCut = CutByTheEnd(s, noise, left);
@@ -156,13 +161,6 @@ double EdgeBase(const PatternInput& pattern, const std::vector<double>& s, const
         std::abs(HalfLevelCrossing(pattern, s, peak, other.end, toOther, level) - x[peak]);
     const double distance = std::abs(x[cut.end] - x[peak]);
     if (!(distance >= kCutSideReach * halfWidth)) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    std::size_t j = peak;
-    while (j != other.end && std::abs(x[j] - x[peak]) < distance) {
-        j = toOther > 0 ? j + 1 : j - 1;
-    }
-    if (!(s[peak] - s[cut.end] >= 0.5 * (s[peak] - s[j]))) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     return other.lowest;
@@ -181,7 +179,7 @@ PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
     const double floor = kRelativeFloor * (*highest - *lowest);
 
     std::vector<PeakCandidate> found;
-    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+    for (std::size_t i = kRawEnd; i + kRawEnd < s.size(); ++i) {
         if (!(s[i] > s[i - 1] && s[i] >= s[i + 1])) {
             continue;
         }
