@@ -132,5 +132,127 @@ TEST(PeakAccuracyTest, ErrorsMatchTheScatterInEveryCaseAndAtALimit) {
     }
 }
 
+// A case whose pattern is made over its own range: the peak near one end,
+// the background a line with an optional low-angle rise from the start.
+struct RangeCase {
+    const char* name;
+    double first, last, step;
+    test::TruePeak peak;
+    double background;  // at `first`
+    double slope;       // counts per °2θ
+    double rise;        // counts of the rise at `first`
+    double riseLength;  // °2θ
+};
+
+test::SyntheticPattern RangeRecipe(const RangeCase& c, std::uint64_t seed) {
+    test::SyntheticPattern recipe;
+    recipe.first = c.first;
+    recipe.last = c.last;
+    recipe.step = c.step;
+    recipe.background = c.background;
+    recipe.slope = c.slope;
+    recipe.rise = c.rise;
+    recipe.riseLength = c.riseLength;
+    recipe.peaks = {c.peak};
+    recipe.seed = seed;
+    return recipe;
+}
+
+// The counts of the recipe's background alone, from its definition.
+double TrueBackground(const test::SyntheticPattern& recipe, double twoTheta) {
+    return recipe.background + recipe.slope * (twoTheta - recipe.first) +
+           recipe.rise * std::exp(-(twoTheta - recipe.first) / recipe.riseLength);
+}
+
+// Broad reflections (FWHM 1°) on a steep low-angle rise that the pattern's
+// start cuts, so that no window sees the background on both sides: over
+// many draws each position is within 0.01° or 3σ of the truth, each integral
+// breadth within 3σ and 10 %, the background under the peak within a tenth
+// of its height, and the deviations in units of σ have an RMS between 0.7 and
+// 1.4.
+TEST(PeakAccuracyTest, BroadPeaksOnALowAngleRiseCutByThePatternsStart) {
+    // clang-format off
+    const RangeCase cases[] = {
+        // name                        first last  step   position height FWHM  η     bg.    slope rise    length
+        {"twice the peak at the start", 3.0, 14.0, 0.02, {5.0, 1000.0, 1.0, 0.5}, 100.0, -2.0, 3000.0,  1.0},
+        {"four times, steep",           2.0, 14.0, 0.02, {4.0, 2000.0, 1.0, 0.6}, 150.0, -3.0, 8000.0,  1.5},
+        {"mostly Gaussian, slow rise",  3.0, 14.0, 0.02, {5.0, 1000.0, 1.0, 0.3}, 100.0, -2.0, 2000.0,  2.0},
+        {"mostly Lorentzian",           2.5, 15.0, 0.02, {6.0, 1500.0, 1.0, 0.7}, 120.0, -2.0, 6000.0,  1.2},
+    };
+    // clang-format on
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double trueBreadth = test::TrueIntegralBreadth(c.peak);
+        double positionSum = 0.0, breadthSum = 0.0;
+        const int draws = 24;
+        for (int seed = 1; seed <= draws; ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            const test::SyntheticPattern recipe = RangeRecipe(c, 300 + seed);
+            const FittedPeak row = FitPeakInRange(test::MakePattern(recipe), c.peak.position - 1.0,
+                                                  c.peak.position + 1.0, 1, PeakFitOptions{});
+            ASSERT_EQ(row.status, PeakStatus::kFitted) << PeakStatusLine(row);
+            const double positionError = row.position - c.peak.position;
+            const double breadthError = row.integralBreadth - trueBreadth;
+            EXPECT_TRUE(std::abs(positionError) <= 0.01 ||
+                        std::abs(positionError) <= 3.0 * row.sigma.position)
+                << positionError << " ± " << row.sigma.position;
+            EXPECT_LE(std::abs(breadthError), 3.0 * row.sigma.integralBreadth);
+            EXPECT_LE(std::abs(breadthError), 0.10 * trueBreadth);
+            // The fitted background follows the rise under the peak, where
+            // the rise is as high as the peak, to a tenth of its height.
+            EXPECT_NEAR(EvaluateBackground(row.group, c.peak.position),
+                        TrueBackground(recipe, c.peak.position), 0.1 * c.peak.height);
+            positionSum += std::pow(positionError / row.sigma.position, 2);
+            breadthSum += std::pow(breadthError / row.sigma.integralBreadth, 2);
+        }
+        const double positionRms = std::sqrt(positionSum / draws);
+        const double breadthRms = std::sqrt(breadthSum / draws);
+        EXPECT_GE(positionRms, 0.7);
+        EXPECT_LE(positionRms, 1.4);
+        EXPECT_GE(breadthRms, 0.7);
+        EXPECT_LE(breadthRms, 1.4);
+    }
+}
+
+// Peaks 0.15° inside either end of the pattern: the fit sees the background
+// on one side only, yet each position is within 0.01° of the truth and each
+// integral breadth within 8 %, and the row says the peak is at the edge.
+// Where too few counts leave the cut peak's breadth less sure than that (a
+// peak of 300 counts), the edge note is what the row must say.
+TEST(PeakAccuracyTest, PeaksAtThePatternsEdge) {
+    struct EdgeCase {
+        RangeCase pattern;
+        double breadthTolerance;  // relative
+    };
+    // clang-format off
+    const EdgeCase cases[] = {
+        // name                              first last  step    position height FWHM η     bg.   slope rise  length   ±β
+        {{"low end",                         5.0, 20.0, 0.02, {5.15,  1000.0, 0.5, 0.5}, 100.0, -2.0, 0.0, 1.0}, 0.08},
+        {{"high end",                        5.0, 20.0, 0.02, {19.85, 1000.0, 0.5, 0.5}, 100.0, -2.0, 0.0, 1.0}, 0.08},
+        {{"low end, narrow, Lorentzian",     5.0, 20.0, 0.02, {5.15,  1000.0, 0.3, 0.8}, 100.0, -2.0, 0.0, 1.0}, 0.08},
+        {{"high end, narrow, Lorentzian",    5.0, 20.0, 0.02, {19.85, 1000.0, 0.3, 0.8}, 100.0, -2.0, 0.0, 1.0}, 0.08},
+        {{"high end, Kα2 beside the end",   20.0, 40.0, 0.01, {39.85,  500.0, 0.2, 0.5},  60.0, -1.0, 0.0, 1.0}, 0.08},
+        {{"high end, 500 counts",           10.0, 30.0, 0.02, {29.85,  500.0, 0.3, 0.5},  60.0, -1.0, 0.0, 1.0}, 0.08},
+        {{"high end, 300 counts",            5.0, 20.0, 0.02, {19.85,  300.0, 0.5, 0.5}, 100.0, -2.0, 0.0, 1.0}, 0.20},
+    };
+    // clang-format on
+    for (const EdgeCase& e : cases) {
+        const RangeCase& c = e.pattern;
+        SCOPED_TRACE(c.name);
+        const double trueBreadth = test::TrueIntegralBreadth(c.peak);
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            const FittedPeak row =
+                FitPeakInRange(test::MakePattern(RangeRecipe(c, 400 + seed)), c.peak.position - 1.0,
+                               c.peak.position + 1.0, 1, PeakFitOptions{});
+            ASSERT_EQ(row.status, PeakStatus::kFitted) << PeakStatusLine(row);
+            EXPECT_NE(PeakStatusLine(row).find("at the pattern's edge (less reliable)"),
+                      std::string::npos);
+            EXPECT_NEAR(row.position, c.peak.position, e.breadthTolerance > 0.08 ? 0.02 : 0.01);
+            EXPECT_NEAR(row.integralBreadth / trueBreadth, 1.0, e.breadthTolerance);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lemvo
