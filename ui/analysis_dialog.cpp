@@ -213,6 +213,12 @@ void TAnalysisDialog::SetPatternWavelength(const std::optional<Wavelength>& wave
     }
 }
 
+void TAnalysisDialog::SetPeakOrigin(const std::optional<PeakOrigin>& origin) {
+    if (PlotWindow != nullptr) {
+        PlotWindow->SetPeakOrigin(origin);
+    }
+}
+
 // The whole text of a field, not only what the model reads of it.
 constexpr int kWholeFieldText = 4096;
 
@@ -431,6 +437,7 @@ void TAnalysisDialog::SavePeakFile() {
     if (written.ok) {
         CurrentPeakFileName = fileName;
         SetPatternWavelength(std::nullopt);  // these peaks are not the pattern's
+        SetPeakOrigin(std::nullopt);
         SetDlgItemText(ids::kFileLabel, CurrentPeakFileName);
     } else {
         ShowWriteFailure(HWindow, fileName, kProgramCaption, written.error);
@@ -446,6 +453,7 @@ void TAnalysisDialog::PickPeakFile() {
         return;
     }
     CurrentPeakFileName = fileName;
+    SetPeakOrigin(std::nullopt);  // the file's peaks are not the pattern's
     const PeakFileLines lines = ReadPeakFileLines(CurrentPeakFileName);
     for (int l = 1; l <= kOrderCount; ++l) {
         SetDlgItemText(ids::PositionEdit(l), lines[PositionLine(l)]);

@@ -49,6 +49,7 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     void SetDSpacingFields(const std::string& d1, const std::string& d2) override;
     void SetBreadthStandardErrors(const PerOrder<double>& errors) override;
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength) override;
+    void SetPeakOrigin(const std::optional<PeakOrigin>& origin) override;
     SessionAnalysis AnalysisState() const override;
     void RestoreAnalysisState(const SessionAnalysis& state) override;
     void ShowFitDetails() override;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/peak_origin.h"
 #include "files/session_file.h"
 #include "model/anode.h"
 #include "model/order_tables.h"
@@ -47,6 +48,11 @@ class AnalysisLink {
     // none, or the peaks came from elsewhere). The details view offers it as
     // one more choice; the wavelength in use stays the one the user chose.
     virtual void SetPatternWavelength(const std::optional<Wavelength>& wavelength) = 0;
+
+    // Where the peaks just handed over came from (nullopt: not from a
+    // pattern), for the warnings and the composition of the details view and
+    // the report; it holds for the orders that stay as handed over.
+    virtual void SetPeakOrigin(const std::optional<PeakOrigin>& origin) = 0;
 
     // The analysis window's state for a session: every field's text as it
     // stands, the order buttons, the file label, and the values the model

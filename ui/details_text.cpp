@@ -90,6 +90,37 @@ std::vector<StatisticLine> StatisticLines(const FitDetails& details) {
     return lines;
 }
 
+std::vector<StatisticLine> CompositionLines(const Composition& c) {
+    if (c.orders.empty() || !std::isfinite(c.fraction)) {
+        return {};
+    }
+    std::string fraction = Fixed(c.fraction, 4);
+    fraction += std::isfinite(c.sigma) ? " ± " + Significant(c.sigma, 2)
+                                       : std::string(" (no σ: an order has no σ of its d)");
+    std::string orders;
+    for (const OrderComposition& row : c.orders) {
+        orders += (orders.empty() ? "" : ", ") + FormatOrderLabel(row.order);
+    }
+    return {
+        {"Fraction of D2's layers", fraction},
+        {"Spread across orders",
+         std::isfinite(c.spread) ? Fixed(c.spread, 4) : std::string("n/a (one order)")},
+        {"From orders", orders},
+        {"Check", c.disagree ? std::string(kOrdersDisagreeText)
+                             : std::string(c.orders.size() > 1 ? "the orders agree"
+                                                               : "one order: nothing to check")}};
+}
+
+const std::vector<std::string>& CompositionTableHeads() {
+    static const std::vector<std::string> heads{"Order", "D2 order", "Fraction (–)", "σ (–)"};
+    return heads;
+}
+
+std::vector<std::string> CompositionRowTexts(const OrderComposition& row) {
+    return {FormatOrderLabel(row.order), std::to_string(row.partner), Fixed(row.fraction, 4),
+            Significant(row.sigma, 2)};
+}
+
 std::string DetailsAsText(const FitDetails& details) {
     std::string text;
     const auto addRow = [&text](const std::vector<std::string>& cells) {

@@ -8,6 +8,7 @@
 #include "model/breadth_q_fit.h"
 #include "model/order_q.h"
 #include "model/peak_set.h"
+#include "statistics/composition.h"
 #include "statistics/line_statistics.h"
 #include "statistics/order_table.h"
 
@@ -40,6 +41,14 @@ struct StatisticLine {
     std::string value;
 };
 std::vector<StatisticLine> StatisticLines(const FitDetails& details);
+
+// The composition's lines as the view shows them: the fraction of D2's layers
+// with its σ, the spread across the orders, the orders it comes from and
+// whether they agree; none without an order to give it.
+std::vector<StatisticLine> CompositionLines(const Composition& composition);
+// The heads and the cells of the composition's per-order table.
+const std::vector<std::string>& CompositionTableHeads();
+std::vector<std::string> CompositionRowTexts(const OrderComposition& row);
 
 // The table and the statistics as tab-separated text (pastes as cells into a
 // spreadsheet, reads as columns in a text editor).

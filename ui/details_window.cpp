@@ -103,10 +103,38 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* statisticsBox = new QGroupBox(QStringLiteral("Statistics"));
     statistics_ = new QFormLayout(statisticsBox);
+    auto* compositionBox = new QGroupBox(QStringLiteral("Composition"));
+    compositionBox->setObjectName("composition");
+    auto* compositionLayout = new QVBoxLayout(compositionBox);
+    compositionNote_ = new QLabel;
+    compositionNote_->setObjectName("compositionNote");
+    compositionNote_->setWordWrap(true);
+    compositionNote_->setText(QStringLiteral(
+        "From the used orders between the two components' orders (random interstratification)."));
+    compositionLines_ = new QFormLayout;
+    const std::vector<std::string>& compositionHeads = CompositionTableHeads();
+    compositionTable_ = new QTableWidget(0, static_cast<int>(compositionHeads.size()));
+    compositionTable_->setObjectName("compositionTable");
+    compositionTable_->setAccessibleName(QStringLiteral("Composition per order"));
+    QStringList compositionHeadLabels;
+    for (const std::string& head : compositionHeads) {
+        compositionHeadLabels << Text(head);
+    }
+    compositionTable_->setHorizontalHeaderLabels(compositionHeadLabels);
+    compositionTable_->verticalHeader()->setVisible(false);
+    compositionTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    compositionTable_->setTabKeyNavigation(false);
+    compositionTable_->setMaximumHeight(150);
+    compositionLayout->addWidget(compositionNote_);
+    compositionLayout->addLayout(compositionLines_);
+    compositionLayout->addWidget(compositionTable_);
+    auto* numbers = new QVBoxLayout;
+    numbers->addWidget(statisticsBox);
+    numbers->addWidget(compositionBox);
     view_ = new FitViewWidget;
     view_->setObjectName("fitView");
     auto* middle = new QHBoxLayout;
-    middle->addWidget(statisticsBox);
+    middle->addLayout(numbers);
     middle->addWidget(view_, 1);
 
     const std::vector<std::string>& heads = OrderTableHeads();
@@ -335,12 +363,16 @@ void TDetailsWindow::Refresh() {
         }
     }
 
-    ResultWarningInput warningInput;
-    warningInput.statistics = details_.statistics;
+    composition_ =
+        AnalysisComposition(details_.rows, records_.Peaks(), origin_ ? &*origin_ : nullptr,
+                            records_.Pair().D1, records_.Pair().D2);
+    ShowComposition();
     // The log holds the lines of a Fine-tune run on these orders' fit.
-    warningInput.fineTuned = records_.Refinement().count > 0 && !records_.Refinement().refused;
+    const bool fineTuned = records_.Refinement().count > 0 && !records_.Refinement().refused;
+    warningLines_ = AnalysisWarnings(details_.statistics, fineTuned, origin_ ? &*origin_ : nullptr,
+                                     records_.Peaks(), composition_);
     std::string warningText;
-    for (const std::string& warning : ResultWarnings(warningInput)) {
+    for (const std::string& warning : warningLines_) {
         warningText += (warningText.empty() ? "" : "\n") + warning;
     }
     const QString shownWarnings = Text(warningText);
@@ -374,6 +406,67 @@ void TDetailsWindow::Refresh() {
                      " (not the default Cu Kα; the plot's legend keeps Cu Kα).")
               : QString());
     wavelengthNote_->setVisible(other);
+}
+
+void TDetailsWindow::SetPeakOrigin(const std::optional<PeakOrigin>& origin) {
+    origin_ = origin;
+    Refresh();
+}
+
+// The lines' labels are made once, as the statistics' are; a line not given
+// this time is emptied and hidden.
+void TDetailsWindow::ShowComposition() {
+    const std::vector<StatisticLine> lines = CompositionLines(composition_);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const StatisticLine& line = lines[k];
+        if (static_cast<int>(k) >= compositionLines_->rowCount()) {
+            auto* label = new QLabel(Text(line.label + ":"));
+            auto* value = new QLabel;
+            value->setObjectName(Text("composition " + line.label));
+            value->setAccessibleName(Text(line.label));
+            value->setWordWrap(true);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+            label->setBuddy(value);
+            compositionLines_->addRow(label, value);
+        }
+        compositionLines_->setRowVisible(static_cast<int>(k), true);
+        auto* value = static_cast<QLabel*>(
+            compositionLines_->itemAt(static_cast<int>(k), QFormLayout::FieldRole)->widget());
+        const QString text = Text(line.value);
+        if (value->text() != text) {
+            value->setText(text);
+            value->setAccessibleDescription(text);
+        }
+    }
+    for (int k = static_cast<int>(lines.size()); k < compositionLines_->rowCount(); ++k) {
+        compositionLines_->setRowVisible(k, false);
+    }
+    compositionNote_->setText(
+        lines.empty()
+            ? QStringLiteral("No composition: it needs used orders between an order of D1 and one "
+                             "of D2.")
+            : QStringLiteral("From the used orders between the two components' orders (random "
+                             "interstratification)."));
+    compositionTable_->setRowCount(static_cast<int>(composition_.orders.size()));
+    for (int r = 0; r < compositionTable_->rowCount(); ++r) {
+        const std::vector<std::string> cells =
+            CompositionRowTexts(composition_.orders[static_cast<std::size_t>(r)]);
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+            QTableWidgetItem* item = compositionTable_->item(r, c);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
+                compositionTable_->setItem(r, c, item);
+            }
+            const QString text = Text(cells[static_cast<std::size_t>(c)]);
+            if (item->text() != text) {
+                item->setText(text);
+            }
+        }
+    }
+    compositionTable_->setVisible(!composition_.orders.empty());
 }
 
 void TDetailsWindow::CopyAsText() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "analysis/peak_origin.h"
 #include "model/order_tables.h"
 #include "ui/analysis_records.h"
 #include "ui/details_text.h"
@@ -47,6 +48,17 @@ class TDetailsWindow : public QWidget {
     // wavelength in use; the user picks it.
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength);
 
+    // Where the peaks came from when a pattern's fit handed them over
+    // (nullopt: typed or loaded): the orders fitted at an interval's edge, a
+    // missing instrument correction and the d-spacings with their σ for the
+    // composition, while the orders stay as handed over.
+    void SetPeakOrigin(const std::optional<PeakOrigin>& origin);
+
+    // The composition shown, from the orders used.
+    const Composition& CurrentComposition() const { return composition_; }
+    // The warnings shown under the statistics, one a line.
+    const std::vector<std::string>& Warnings() const { return warningLines_; }
+
     const FitDetails& Details() const { return details_; }
 
     // Shows the button "Refinement surface…", which calls `open`.
@@ -62,6 +74,7 @@ class TDetailsWindow : public QWidget {
 
   private:
     void WavelengthChosen();
+    void ShowComposition();
     void CopySelectionOrText();
     bool WeightsAvailable() const;
     bool ProposalOffered() const { return proposal_.has_value(); }
@@ -72,6 +85,9 @@ class TDetailsWindow : public QWidget {
     FitDetails details_;
     Wavelength wavelength_;
     std::optional<Wavelength> proposal_;  // the pattern's, offered after the anodes
+    std::optional<PeakOrigin> origin_;
+    Composition composition_;
+    std::vector<std::string> warningLines_;
     PerOrder<double> breadthErrors_{};
     OrderFloats errorBreadths_{};
     QComboBox* wavelengthChoice_ = nullptr;
@@ -80,6 +96,9 @@ class TDetailsWindow : public QWidget {
     QLabel* warnings_ = nullptr;  // what a reader must know beside the numbers
     QCheckBox* weighted_ = nullptr;
     QFormLayout* statistics_ = nullptr;
+    QFormLayout* compositionLines_ = nullptr;
+    QLabel* compositionNote_ = nullptr;
+    QTableWidget* compositionTable_ = nullptr;
     QTableWidget* table_ = nullptr;
     FitViewWidget* view_ = nullptr;
     QPushButton* surface_ = nullptr;

@@ -1061,7 +1061,31 @@ void TPatternWindow::UseInAnalysis() {
         link_->SetPeakFields(PositionTexts(), BreadthTexts());
         link_->SetBreadthStandardErrors(BreadthErrors());
         link_->SetPatternWavelength(PatternWavelength(pattern_.radiation));
+        link_->SetPeakOrigin(HandedOrigin());
     }
+}
+
+PeakOrigin TPatternWindow::HandedOrigin() const {
+    PeakOrigin origin;
+    origin.patternFile = pattern_.file;
+    origin.sha256 = patternSha256_;
+    origin.treatment = treatment_->text().toStdString();
+    origin.breadth = breadth_ == BreadthChoice::kFwhm ? "fwhm" : "integral";
+    origin.instrument = applied_ == InstrumentChoice::kFile       ? "file"
+                        : applied_ == InstrumentChoice::kConstant ? "constant"
+                                                                  : "none";
+    origin.instrumentFile = applied_ == InstrumentChoice::kFile ? fileName_ : std::string();
+    origin.instrumentFileKnown = fileProfile_.has_value();
+    const PerOrder<std::string> positions = PositionTexts();
+    for (const Order l : kOrders) {
+        if (positions[l].empty()) {
+            continue;  // not handed over
+        }
+        const FittedPeak& p = peaks_[l];
+        origin.reflections.push_back({l.Number(), ReadFieldNumber(positions[l]), p.position,
+                                      p.expectedLow, p.expectedHigh, p.d, p.sigma.d});
+    }
+    return origin;
 }
 
 std::string TPatternWindow::TableCsv() const {
@@ -1949,6 +1973,11 @@ void TPatternWindow::ApplySession(const Session& session,
         }
         FillSeriesTable();
         UpdateOverlay();
+        if (link_ != nullptr && !pattern_.x.empty()) {
+            // The analysis' orders that the restored fits handed over are
+            // known as the pattern's again.
+            link_->SetPeakOrigin(HandedOrigin());
+        }
         restoring_ = false;
         if (then) {
             then();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/peak_origin.h"
 #include "files/session_file.h"
 #include "model/order_tables.h"
 #include "pattern/pattern.h"
@@ -175,6 +176,9 @@ class TPatternWindow : public QWidget {
     // order, NaN for the orders it leaves empty and for every order while an
     // instrument correction is in use.
     PerOrder<double> BreadthErrors() const;
+    // Where the handed-over peaks come from: the pattern, its choices and each
+    // handed order's fit, for the details view's warnings and composition.
+    PeakOrigin HandedOrigin() const;
     // The table as CSV with units in the header.
     std::string TableCsv() const;
     bool ExportTable(const std::string& path);

@@ -50,6 +50,7 @@ bool FillFromPeakTable(AnalysisLink& link, HWND owner, const std::string& path) 
     link.SetPeakFields(positions, breadths);
     link.SetBreadthStandardErrors(assignment.breadthError);
     link.SetPatternWavelength(std::nullopt);
+    link.SetPeakOrigin(std::nullopt);
     if (!assignment.notes.empty()) {
         std::string detail;
         for (const std::string& note : assignment.notes) {

@@ -193,6 +193,7 @@ TDetailsWindow* TPlotWindow::ShowDetails() {
         details_->setAttribute(Qt::WA_DeleteOnClose);
         details_->SetBreadthStandardErrors(breadthErrors_, errorBreadths_);
         details_->SetPatternWavelength(patternWavelength_);
+        details_->SetPeakOrigin(origin_);
         const std::weak_ptr<void> guard = LifeGuard();
         details_->SetSurfaceOpener([this, guard] {
             if (!guard.expired()) {
@@ -223,6 +224,13 @@ void TPlotWindow::SetPatternWavelength(const std::optional<Wavelength>& waveleng
     patternWavelength_ = wavelength;
     if (details_ != nullptr) {
         details_->SetPatternWavelength(wavelength);
+    }
+}
+
+void TPlotWindow::SetPeakOrigin(const std::optional<PeakOrigin>& origin) {
+    origin_ = origin;
+    if (details_ != nullptr) {
+        details_->SetPeakOrigin(origin);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include "analysis/peak_origin.h"
 #include "model/anode.h"
 #include "model/order_tables.h"
 
@@ -53,6 +54,10 @@ class TPlotWindow : public TWindow {
     // The wavelength the details view proposes from a pattern's file (see
     // TDetailsWindow::SetPatternWavelength), kept for a view opened later.
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength);
+    // Where the peaks came from (see TDetailsWindow::SetPeakOrigin), kept for
+    // a view opened later and for the report.
+    void SetPeakOrigin(const std::optional<PeakOrigin>& origin);
+    const std::optional<PeakOrigin>& Origin() const { return origin_; }
 
     // Asks for a file and writes the report of the current analysis there.
     void ExportReport();
@@ -73,6 +78,7 @@ class TPlotWindow : public TWindow {
     PerOrder<double> breadthErrors_{};
     OrderFloats errorBreadths_{};
     std::optional<Wavelength> patternWavelength_;
+    std::optional<PeakOrigin> origin_;
     QPointer<TSurfaceWindow> surface_;
     QPointer<QWidget> focusBefore_;  // where the focus goes back to
 };

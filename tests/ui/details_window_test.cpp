@@ -219,6 +219,33 @@ TEST_F(DetailsWindowTest, TableShowsEachOrderWithUnitsInTheHeads) {
     EXPECT_NE(Cell(3, 8), "n/a");
 }
 
+// Typed peaks give a composition too, from the table's d at the chosen
+// wavelength and without σ: each order's fraction is the interpolation
+// 1/d = (1 − p)·l/D1 + p·m/D2 between its two components' orders, the
+// fraction their plain mean; every number with its decimal point.
+TEST_F(DetailsWindowTest, TheCompositionOfTypedPeaksFollowsTheInterpolation) {
+    auto* table = Find<QTableWidget>("compositionTable");
+    ASSERT_GT(table->rowCount(), 1);
+    const double d1 = gDSpacingPair.D1;
+    const double d2 = gDSpacingPair.D2;
+    double sum = 0.0;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const int l = std::stoi(ToSystemText(table->item(r, 0)->text()));
+        const int m = std::stoi(ToSystemText(table->item(r, 1)->text()));
+        const double d = Numbers(Cell(l - 1, 3)).at(0);
+        const double p = (l / d1 - 1 / d) / (l / d1 - m / d2);
+        // The table's d has four decimals; the view computes from the full d.
+        EXPECT_NEAR(Numbers(ToSystemText(table->item(r, 2)->text())).at(0), p, 2e-3) << l;
+        EXPECT_EQ(ToSystemText(table->item(r, 3)->text()), "n/a");
+        sum += window_->CurrentComposition().orders[static_cast<std::size_t>(r)].fraction;
+    }
+    auto* fraction = Find<QLabel>("composition Fraction of D2's layers");
+    const std::string text = ToSystemText(fraction->text());
+    EXPECT_NEAR(Numbers(text).at(0), sum / table->rowCount(), 5e-5) << text;
+    EXPECT_NE(text.find(" (no σ: an order has no σ of its d)"), std::string::npos) << text;
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+}
+
 // Another anode changes d and the mean size by the ratio of the wavelengths,
 // and the view says which wavelength it used; a typed value that is not wholly
 // a number is refused with the reason, keeping the one in use.

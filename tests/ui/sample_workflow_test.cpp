@@ -6,12 +6,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,7 @@
 #include "tests/support/user_actions.h"
 #include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
+#include "ui/details_window.h"
 #include "ui/pattern_plot.h"
 #include "ui/pattern_window.h"
 #include "ui/plot_window.h"
@@ -658,6 +661,107 @@ TEST_F(SampleWorkflowTest, TheDetailsViewWarnsOfAFitOnTwoOrders) {
         EXPECT_TRUE(warnings->text().startsWith(
             QStringLiteral("Fewer than 3 orders used (2): R of two points is always ±1.")))
             << warnings->text().toStdString();
+        boxes_.answers = {IDNO};
+    });
+}
+
+// What the details view says of peaks from a pattern: an order fitted beyond
+// its interval, an instrument file read but not applied, and the composition
+// with its σ from the pattern fit's d-spacings, read aloud.
+TEST_F(SampleWorkflowTest, TheDetailsViewNamesEdgeOrdersTheMissingCorrectionAndTheComposition) {
+    {
+        std::ofstream(Path("lab.instrument"))
+            << "lemvo-instrument 1\nform polynomial\ncoefficients 0.05 0 0\neta 0.5\n"
+               "range 2 60\npoints 2\n";
+    }
+    const std::string edge =
+        "Order 003 was fitted beyond the edge of the expected interval: check the d-spacings.";
+    const std::string instrument =
+        "The breadths are not corrected for the instrument, though an instrument file is known "
+        "for this session.";
+    auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    // 16/10 looks for order 3 where the sample's reflection is not: it is
+    // fitted at 16.25 °2θ, beyond 16.61 ... 17.73.
+    WithDialog(16.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(window->SetInstrumentFile(Path("lab.instrument")));
+        auto* choice = Named<QComboBox>(window, QStringLiteral("Instrument correction"));
+        choice->setCurrentIndex(0);
+        emit choice->activated(0);  // back to None
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(
+            PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Use in analysis")));
+        ASSERT_TRUE(PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Details…")));
+        TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(has(details->Warnings(), edge));
+        EXPECT_TRUE(has(details->Warnings(), instrument));
+        auto* warnings = details->findChild<QLabel*>(QStringLiteral("warnings"));
+        EXPECT_TRUE(warnings->text().contains(QString::fromStdString(edge)));
+
+        // Order 3 switched off in the analysis: it no longer stands as
+        // handed over, and its warning goes.
+        ClickButton(dialog, ids::OrderButton(3));
+        EXPECT_FALSE(has(details->Warnings(), edge));
+        EXPECT_TRUE(has(details->Warnings(), instrument));
+        boxes_.answers = {IDNO};
+    });
+    // The sample's own pair: every order where it belongs, the composition the
+    // pattern window gives from the same fits, bit for bit, with its σ.
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(
+            PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Use in analysis")));
+        TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(details->Warnings().empty()) << details->Warnings().front();
+        const Composition& shown = details->CurrentComposition();
+        const Composition& fitted = window->CurrentComposition();
+        ASSERT_EQ(shown.orders.size(), 8u);
+        EXPECT_EQ(Bits(shown.fraction), Bits(fitted.fraction));
+        EXPECT_EQ(Bits(shown.sigma), Bits(fitted.sigma));
+        EXPECT_NEAR(shown.fraction, 0.30, 5 * shown.sigma);  // the sample's truth
+        auto* fraction =
+            details->findChild<QLabel*>(QStringLiteral("composition Fraction of D2's layers"));
+        ASSERT_NE(fraction, nullptr);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(fraction);
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Fraction of D2's layers"));
+        EXPECT_EQ(read->text(QAccessible::Description), fraction->text());
+        // Four decimals with a point, then the σ.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^0\\.\\d{4} ± 0\\.\\d+$"))
+                        .match(fraction->text())
+                        .hasMatch())
+            << fraction->text().toStdString();
+        EXPECT_NEAR(fraction->text().left(6).toDouble(), 0.30, 5 * shown.sigma + 1e-4);
+        auto* perOrder = details->findChild<QTableWidget*>(QStringLiteral("compositionTable"));
+        ASSERT_NE(perOrder, nullptr);
+        ASSERT_EQ(perOrder->rowCount(), 8);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(perOrder);
+        EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Composition per order"));
+        EXPECT_EQ(perOrder->item(4, 0)->text(), QStringLiteral("005"));
+        EXPECT_NEAR(perOrder->item(4, 2)->text().toDouble(), 0.30, 0.01);  // the truth
+        boxes_.answers = {IDNO};
+    });
+    // 14.2/10 puts the orders one off: the view warns that they disagree.
+    WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        window->UseInAnalysis();
+        TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        EXPECT_TRUE(has(details->Warnings(),
+                        "The orders disagree: the stack may be ordered or "
+                        "hold a third component."));
+        auto* check = details->findChild<QLabel*>(QStringLiteral("composition Check"));
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->text(), QStringLiteral("orders disagree: the stack may be ordered or "
+                                                "hold a third component"));
         boxes_.answers = {IDNO};
     });
 }
