@@ -689,7 +689,7 @@ TEST_F(SampleWorkflowTest, TheDetailsViewNamesEdgeOrdersTheMissingCorrectionAndT
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(Settled(window));
         ASSERT_TRUE(window->SetInstrumentFile(Path("lab.instrument")));
-        auto* choice = Named<QComboBox>(window, QStringLiteral("Instrument correction"));
+        auto* choice = FindNamed<QComboBox>(window, QStringLiteral("Instrument correction"));
         choice->setCurrentIndex(0);
         emit choice->activated(0);  // back to None
         ASSERT_TRUE(Settled(window));
