@@ -190,11 +190,26 @@ void BM_Read10000Csv(benchmark::State& state) {
 }
 BENCHMARK(BM_Read10000Csv)->Unit(benchmark::kMillisecond);
 
-// A BRML of a million rows of four columns (some 9 MB packed): the time to open it.
+// A BRML of a million rows of four columns (some 9 MB packed): the time to open
+// it, and the heap its reading takes at its peak beside the file's bytes (the
+// kept points alone are 16 MB).
 void BM_ReadLargeBrml(benchmark::State& state) {
     const std::string bytes = lemvo::testing::BrmlFile({{Scan{2.0, 0.0001, 1000000}}});
-    ReadFrom(state, bytes, "large.brml");
+    double peak = 0;
+    for (auto _ : state) {
+        const std::size_t before = gHeldBytes.load();
+        gPeakBytes = before;
+        lemvo::Pattern pattern;
+        std::string error;
+        if (!lemvo::ReadPatternData(bytes, "large.brml", {}, pattern, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        peak = static_cast<double>(gPeakBytes.load() - before);
+        benchmark::DoNotOptimize(pattern.y.data());
+    }
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["peak_heap_MB_beside_file"] = peak / 1e6;
 }
 BENCHMARK(BM_ReadLargeBrml)->Unit(benchmark::kMillisecond)->Iterations(3);
 

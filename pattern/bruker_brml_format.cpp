@@ -306,14 +306,24 @@ bool ReadBrukerBrml(const std::string& bytes, int block, ScanRead& scan, std::st
         return true;
     }
     const std::string& member = raws[static_cast<std::size_t>(block - 1)].second;
-    std::string xml;
-    if (!archive.Read(member, xml, error)) {
+    scan.yUnit = "counts";
+    RawDataReader reader(scan);
+    // The document is parsed as it is unpacked, never held: a million rows
+    // would otherwise take some 50 MB beside the points.
+    XmlStream xml(reader, std::size_t{1} << 20);
+    bool parsing = true;
+    if (!archive.Stream(
+            member,
+            [&](std::string_view piece) {
+                if (parsing) {
+                    parsing = xml.Feed(piece);
+                }
+            },
+            error)) {
         reason = CannotReadAs(kDescription, error);
         return false;
     }
-    scan.yUnit = "counts";
-    RawDataReader reader(scan);
-    if (!ParseXml(xml, reader, std::size_t{1} << 20, error)) {
+    if (!xml.Finish(error)) {
         reason = error.starts_with("cannot read it as")
                      ? error
                      : CannotReadAs(kDescription, member + ": " + error);

@@ -58,7 +58,9 @@ bool ZipArchive::Has(std::string_view name) const {
     return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
-bool ZipArchive::Read(std::string_view name, std::string& out, std::string& error) const {
+bool ZipArchive::Stream(std::string_view name,
+                        const std::function<void(std::string_view piece)>& take,
+                        std::string& error) const {
     const auto found = std::find(names_.begin(), names_.end(), name);
     if (!handle_ || found == names_.end()) {
         error = "the archive has no " + std::string(name);
@@ -88,10 +90,7 @@ bool ZipArchive::Read(std::string_view name, std::string& out, std::string& erro
                 " cannot be unpacked: " + zip_error_strerror(zip_get_error(handle_->archive));
         return false;
     }
-    out.clear();
-    if (sized) {
-        out.reserve(static_cast<std::size_t>(stat.size));
-    }
+    std::size_t unpacked = 0;
     char buffer[1 << 16];
     bool good = true;
     for (;;) {
@@ -106,23 +105,30 @@ bool ZipArchive::Read(std::string_view name, std::string& out, std::string& erro
             break;
         }
         // The header's size may lie: the limit holds for what is unpacked.
-        if (out.size() + static_cast<std::size_t>(got) > kMaxMemberBytes) {
+        if (unpacked + static_cast<std::size_t>(got) > kMaxMemberBytes) {
             error = std::string(name) + " unpacks to more than " +
                     std::to_string(kMaxMemberBytes >> 20) + " MiB";
             good = false;
             break;
         }
-        out.append(buffer, static_cast<std::size_t>(got));
-        if ((stat.valid & ZIP_STAT_COMP_SIZE) != 0 && out.size() > (std::size_t{1} << 20) &&
-            static_cast<double>(out.size()) >
+        unpacked += static_cast<std::size_t>(got);
+        if ((stat.valid & ZIP_STAT_COMP_SIZE) != 0 && unpacked > (std::size_t{1} << 20) &&
+            static_cast<double>(unpacked) >
                 kMaxPackingRatio * static_cast<double>(stat.comp_size)) {
             error = std::string(name) + " is packed more than a thousandfold (a zip bomb)";
             good = false;
             break;
         }
+        take(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
     zip_fclose(file);
     return good;
+}
+
+bool ZipArchive::Read(std::string_view name, std::string& out, std::string& error) const {
+    out.clear();
+    return Stream(
+        name, [&out](std::string_view piece) { out.append(piece); }, error);
 }
 
 }  // namespace lemvo

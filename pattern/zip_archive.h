@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ class ZipArchive {
 
     // The unpacked bytes of member `name`, within the limits above.
     bool Read(std::string_view name, std::string& out, std::string& error) const;
+    // The same handed to `take` a piece at a time as they are unpacked, so
+    // that a large member need not be held: false with the reason once the
+    // member turns out damaged or beyond the limits (after the pieces before).
+    bool Stream(std::string_view name, const std::function<void(std::string_view piece)>& take,
+                std::string& error) const;
 
   private:
     struct Handle;

@@ -167,6 +167,10 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
     rasWord.replace(rasWord.find(" 1.0000\r\n") + 1, 6, "x");
     std::string brmlCut = testing::BrmlFile({{a}});
     brmlCut.resize(brmlCut.size() / 2);
+    // A byte changed deep inside the packed rows: found as the member streams by,
+    // after the rows before it were read.
+    std::string brmlDamaged = testing::BrmlFile({{Scan{2.0, 0.02, 2000}}});
+    brmlDamaged[brmlDamaged.find("Experiment0/RawData0.xml") + 2000] ^= 0x55;
     std::string rasxCut = testing::RasxFile({{a}});
     rasxCut.resize(rasxCut.size() - 30);
     struct Case {
@@ -181,6 +185,9 @@ TEST(InstrumentFormats, RefuseScansNotAlong2ThetaAndDamagedFiles) {
          "nocounts.brml: cannot read it as Bruker BRML: no data view names a column of counts"},
         {"cut.brml", brmlCut,
          "cut.brml: cannot read it as Bruker BRML: a damaged zip archive: Not a zip archive"},
+        {"crc.brml", brmlDamaged,
+         "crc.brml: cannot read it as Bruker BRML: Experiment0/RawData0.xml is damaged: CRC "
+         "error"},
         {"cut.rasx", rasxCut,
          "cut.rasx: cannot read it as Rigaku RASX: a damaged zip archive: Not a zip archive"},
         {"rock.rasx", testing::RasxFile({{a, "Omega"}}),
