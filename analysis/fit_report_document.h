@@ -69,6 +69,9 @@ struct FitReportContent {
     PerOrder<std::string> statuses{};
     // Orders fitted beyond their expected interval, ascending.
     std::vector<int> edgeOrders;
+    // The breadths were corrected for `options->instrument` before they came
+    // to the fit (by the pattern window), not by the fit's own correction.
+    bool breadthsCorrected = false;
     // An instrument file is known for the sample but was not applied.
     bool instrumentUncorrected = false;
 };

@@ -24,6 +24,7 @@
 #include "resources/analysis_dialog_ids.h"
 #include "resources/main_dialog_ids.h"
 #include "resources/results_dialog_ids.h"
+#include "ui/analysis_records.h"
 #include "ui/copy_plot_to_clipboard.h"
 #include "ui/file_drop.h"
 #include "ui/fit_notice.h"
@@ -479,6 +480,7 @@ void TAnalysisDialog::PickPeakFile() {
 // fields and the plot are brought in line with the inputs just read either way.
 void TAnalysisDialog::FineTune() {
     ReadInputs();
+    const DSpacingPair start = gDSpacingPair;
     ShowWaitCursor();
     const RefineStatus status = RefineDSpacings();
     // The results dialog is worked with the normal cursor.
@@ -490,6 +492,7 @@ void TAnalysisDialog::FineTune() {
     }
     ShowDSpacings();
     ReadInputs();
+    NoteRefinement({start, gDSpacingPair, status == RefineStatus::kRefused});
     RecomputeFit();
     NotifyFitRecomputed();
     RedrawPlot();

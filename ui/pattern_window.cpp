@@ -52,6 +52,7 @@
 #include "ui/analysis_link.h"
 #include "ui/file_drop.h"
 #include "ui/fit_notice.h"
+#include "ui/pattern_peak_source.h"
 #include "ui/pattern_plot.h"
 #include "ui/plot_window.h"
 #include "ui/program_start.h"
@@ -1062,6 +1063,8 @@ void TPatternWindow::UseInAnalysis() {
         link_->SetBreadthStandardErrors(BreadthErrors());
         link_->SetPatternWavelength(PatternWavelength(pattern_.radiation));
         link_->SetPeakOrigin(HandedOrigin());
+        // The report names where these peaks came from.
+        KeepPatternPeakSource(PeakSourceOf(CaptureSession(), pattern_, peaks_, instrument_));
     }
 }
 

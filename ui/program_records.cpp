@@ -2,7 +2,9 @@
 
 #include "files/file_records.h"
 #include "model/model_records.h"
+#include "ui/analysis_records.h"
 #include "ui/main_dialog.h"
+#include "ui/pattern_peak_source.h"
 
 namespace lemvo {
 
@@ -11,6 +13,8 @@ void ResetProgramRecords() {
     ResetFileRecords();
     Ready = 0;
     MainDialogHandle = 0;
+    ResetPatternPeakSource();
+    ResetRefinementNote();
 }
 
 }  // namespace lemvo

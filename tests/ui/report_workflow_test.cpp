@@ -1,0 +1,163 @@
+// The window's "Export report…" after a pattern's orders went into the
+// analysis: the report names the sample's series of patterns with their
+// checksums and treatments, the breadth kind, the pattern window's pair and
+// the Fine-tune's, and no longer the analysis window's peak set file; once
+// other peaks are loaded it names those again.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/file_checksum.h"
+#include "files/peak_file.h"
+#include "model/dspacing_pair.h"
+#include "model/number_text.h"
+#include "platform/message_box.h"
+#include "resources/analysis_dialog_ids.h"
+#include "tests/support/scripted_environment.h"
+#include "tests/support/user_actions.h"
+#include "tests/ui/pattern_window_wait.h"
+#include "ui/analysis_dialog.h"
+#include "ui/pattern_window.h"
+#include "ui/program_records.h"
+
+namespace lemvo {
+namespace {
+
+namespace ids = analysis_dialog_ids;
+using testing::Settled;
+
+const std::string kSample = std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Picks a menu entry of the window's menu bar, as a click on it does.
+bool Pick(QMenuBar* bar, const QString& entry) {
+    for (QAction* menu : bar->actions()) {
+        if (menu->menu() == nullptr) {
+            continue;
+        }
+        emit menu->menu()->aboutToShow();
+        for (QAction* action : menu->menu()->actions()) {
+            if (action->text().remove(QLatin1Char('&')) == entry) {
+                action->trigger();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class ReportWorkflowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        ResetProgramRecords();
+        ClearModalScripts();
+        SetMessageBoxScript(&boxes_);
+        TPatternWindow::SetAutosaveFolder(Path("data"));
+    }
+    void TearDown() override {
+        SetSaveReportScript({});
+        TPatternWindow::SetAutosaveFolder("");
+        SetMessageBoxScript(nullptr);
+        ClearModalScripts();
+        QDir::setCurrent(previous_);
+    }
+
+    std::string Path(const std::string& name) const {
+        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // Runs the analysis dialog on the pair, lets `script` work and closes it.
+    void WithDialog(float d1, float d2, const std::function<void(TAnalysisDialog&)>& script) {
+        gDSpacingPair.D1 = d1;
+        gDSpacingPair.D2 = d2;
+        PushModalScript([&](TDialog& dialog) {
+            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
+            ASSERT_NE(analysis, nullptr);
+            script(*analysis);
+            ClickButton(dialog, ids::kCloseButton);
+        });
+        RunAnalysisDialog(nullptr);
+    }
+
+    // "Export report…" of the pattern window's Analysis menu, saving to `name`.
+    std::string ExportReport(TPatternWindow* window, const std::string& name) {
+        const std::string path = Path(name);
+        SetSaveReportScript(
+            [path](const std::string&) -> std::optional<std::string> { return path; });
+        EXPECT_TRUE(Pick(window->MenuBar(), QStringLiteral("Export report…")));
+        return ReadText(path);
+    }
+
+    QTemporaryDir dir_;
+    QString previous_;
+    MessageBoxScript boxes_;
+};
+
+TEST_F(ReportWorkflowTest, ReportNamesTheSeriesWhoseOrdersWereUsed) {
+    std::filesystem::copy_file(kSample, Path("S12_AD.xy"));
+    std::filesystem::copy_file(kSample, Path("S12_EG.xy"));
+    std::string error;
+    const std::string checksum = FileSha256(Path("S12_EG.xy"), error).value_or("");
+    ASSERT_EQ(checksum.size(), 64u) << error;
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles({Path("S12_AD.xy"), Path("S12_EG.xy")});
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        QTest::mouseClick(FindButton(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
+        ASSERT_TRUE(Settled(window));
+
+        const std::string html = ExportReport(window, "series.html");
+        ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+        for (const std::string& part :
+             {std::string("fitted in the pattern S12_EG.xy"),
+              std::string("S12_EG.xy — EG — analysed"), std::string("S12_AD.xy — AD"),
+              "SHA-256 " + checksum, std::string("integral breadth"),
+              std::string("17.000 Å / 10.000 Å (the orders looked for with it)"),
+              std::string("not refined"), std::string(">001<"), std::string("Lemvo 1.")}) {
+            EXPECT_NE(html.find(part), std::string::npos) << part;
+        }
+        EXPECT_EQ(html.find("standard.pks"), std::string::npos);
+
+        // Fine-tune from the pair: the report names where it started and the
+        // pair it left.
+        PushModalScript([](TDialog& results) { CloseFromFrame(results); });
+        ClickButton(dialog, ids::kFineTuneButton);
+        const std::string refined = ExportReport(window, "refined.html");
+        const std::string result = FormatFixed3(gDSpacingPair.D1) + " Å / " +
+                                   FormatFixed3(gDSpacingPair.D2) +
+                                   " Å (Fine-tune from 17.000 Å / "
+                                   "10.000 Å";
+        EXPECT_NE(refined.find(result), std::string::npos) << result;
+
+        // Peaks typed over the pattern's are no longer the pattern's.
+        dialog.SetDlgItemText(ids::PositionEdit(1), "6.3");
+        ClickButton(dialog, ids::kUpdateButton);
+        const std::string typed = ExportReport(window, "typed.html");
+        EXPECT_EQ(typed.find("fitted in the pattern"), std::string::npos);
+        EXPECT_NE(typed.find("as the peak set file gives them"), std::string::npos);
+        boxes_.answers = {IDNO, IDNO};
+    });
+}
+
+}  // namespace
+}  // namespace lemvo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/fit_report_document.h"
+#include "drawing/metafile.h"
+#include "files/session_file.h"
+#include "model/dspacing_pair.h"
+#include "model/peak_set.h"
+#include "model/per_order.h"
+#include "pattern/pattern.h"
+#include "profile/basal_peaks.h"
+#include "statistics/instrument_profile.h"
+
+namespace lemvo {
+
+// Where the analysis' peaks came from when the pattern window handed them
+// over: the sample's series of patterns, the fit's choices and the
+// diffractogram with its fitted orders, for the report to name.
+struct PatternPeakSource {
+    std::string sample;                   // the file's sample name, the session's, or ""
+    std::vector<ReportPattern> patterns;  // the series, the analysed one marked
+    std::string breadth;                  // "integral breadth" or "FWHM"
+    std::optional<ReportRadiation> radiation;
+    std::optional<Wavelength> patternWavelength;  // the one the file's radiation gives
+    DSpacingPair searchPair{};                    // the pattern window's pair
+    PerOrder<std::string> statuses{};
+    std::vector<int> edgeOrders;
+    // The correction the pattern window applied to the breadths it handed over.
+    std::optional<InstrumentProfile> instrument;
+    std::string instrumentSource;  // the file, or "constant"
+    bool instrumentKnown = false;  // an instrument file was read, applied or not
+    Metafile diffractogram;
+    // The peaks as handed over and the file label then: once either changes
+    // (typed, loaded, dropped, saved), the peaks are no longer the pattern's.
+    PeakSet peaks{};
+    std::string peakFileName;
+};
+
+// What the pattern window hands over with its peaks: its session (the series
+// with checksums and treatments, the fit's choices, the pair), the analysed
+// pattern, its fitted orders and the instrument correction in use.
+PatternPeakSource PeakSourceOf(const Session& session, const Pattern& pattern,
+                               const PerOrder<FittedPeak>& peaks,
+                               const std::optional<InstrumentProfile>& instrument);
+
+// Keeps `source` as the program's, stamped with the peaks and the file label
+// the analysis holds now; the report asks for it through AnalysisRecords.
+void KeepPatternPeakSource(PatternPeakSource source);
+
+// The kept source while the analysis still holds the peaks it was kept with;
+// nullptr otherwise. ResetPatternPeakSource forgets it (a program start).
+const PatternPeakSource* CurrentPatternPeakSource();
+void ResetPatternPeakSource();
+
+}  // namespace lemvo
