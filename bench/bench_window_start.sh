@@ -8,7 +8,9 @@
 # no first-start message. Prints each one's median and fastest wall and
 # processor times and the ratios of the medians (goal: at most 1.15), with the
 # load beside them: on a loaded machine the wall times carry the others'
-# work, the processor times less so.
+# work, the processor times less so. A third program, the same dialog linked
+# with every library lemvo loads, tells the dynamic loader's share of the
+# difference from the rest of lemvo's start (its windows built and painted).
 #
 #   bench/bench_window_start.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -19,8 +21,9 @@ source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 lemvo="$build/bin/lemvo"
 dialog="$build/bench/bench_window_start_dialog"
 [[ -x "$dialog" ]] || dialog="$build/bin/bench_window_start_dialog"
+linked="$build/bin/bench_window_start_linked"
 plugins="$build/bench-plugins"
-for tool in "$lemvo" "$dialog" "$plugins/generic/libbench_window_start_probe.so"; do
+for tool in "$lemvo" "$dialog" "$linked" "$plugins/generic/libbench_window_start_probe.so"; do
     [[ -e "$tool" ]] || { echo "bench_window_start: $tool is not built" >&2; exit 1; }
 done
 
@@ -54,23 +57,29 @@ summary() {
 
 # A first start of each fills the file cache; it is not counted. The two
 # programs alternate, so a change of the machine's load falls on both.
-run_once "$dialog" > /dev/null
-run_once "$lemvo" > /dev/null
-: > "$scratch/dialog.times"
-: > "$scratch/lemvo.times"
+programs=(dialog linked lemvo)
+declare -A path=([dialog]="$dialog" [linked]="$linked" [lemvo]="$lemvo")
+for program in "${programs[@]}"; do
+    run_once "${path[$program]}" > /dev/null
+    : > "$scratch/$program.times"
+done
 for ((k = 0; k < runs; ++k)); do
-    run_once "$dialog" >> "$scratch/dialog.times"
-    run_once "$lemvo" >> "$scratch/lemvo.times"
+    for program in "${programs[@]}"; do
+        run_once "${path[$program]}" >> "$scratch/$program.times"
+    done
 done
 echo "load: $(uptime)"
 printf "%-15s %12s %10s %12s %10s  (%d runs each)\n" "start to window" "wall median" "wall best" \
     "cpu median" "cpu best" "$runs"
-for program in dialog lemvo; do
+for program in "${programs[@]}"; do
     read -r wall_median wall_best < <(summary 1 < "$scratch/$program.times")
     read -r cpu_median cpu_best < <(summary 2 < "$scratch/$program.times")
     printf "%-15s %12s %10s %12s %10s\n" "$program" "$wall_median" "$wall_best" "$cpu_median" \
         "$cpu_best"
     eval "${program}_wall=$wall_median ${program}_cpu=$cpu_median"
 done
-awk -v lw="$lemvo_wall" -v dw="$dialog_wall" -v lc="$lemvo_cpu" -v dc="$dialog_cpu" \
-    'BEGIN { printf "ratio lemvo / dialog: %.3f (wall medians), %.3f (cpu medians)\n", lw / dw, lc / dc }'
+for program in linked lemvo; do
+    eval "wall=\$${program}_wall cpu=\$${program}_cpu"
+    awk -v p="$program" -v w="$wall" -v dw="$dialog_wall" -v c="$cpu" -v dc="$dialog_cpu" \
+        'BEGIN { printf "ratio %s / dialog: %.3f (wall medians), %.3f (cpu medians)\n", p, w / dw, c / dc }'
+done
