@@ -26,9 +26,10 @@ inline constexpr std::string_view kReadCancelled = "the read was cancelled";
 // reading stays bounded in time and memory whatever a file claims.
 inline constexpr std::size_t kMaxPatternBytes = std::size_t{256} * 1024 * 1024;
 
-// Reads scan `options.block` of a pattern file: Bruker RAW (v1-v3) and UXD,
-// PANalytical XRDML, Philips RD and UDF, Rigaku DAT, Sietronics CPI, CSV/TSV and
-// plain text columns of 2θ and counts, each also gzip- or bzip2-compressed (told
+// Reads scan `options.block` of a pattern file in any format of the table in
+// pattern_formats (Bruker RAW v1-v4, BRML and UXD, PANalytical XRDML, Rigaku
+// RASX, RAS and DAT, Philips RD and UDF, Sietronics CPI, CSV/TSV and plain text
+// columns of 2θ and counts), each also gzip- or bzip2-compressed (told
 // by the first bytes, not the name). Descending scans are put in increasing 2θ.
 // Numbers are read with a decimal point under every locale.
 //
