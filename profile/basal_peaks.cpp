@@ -494,16 +494,28 @@ bool ClearlyInside(const PeakCandidate& c, const ExpectedRange& range) {
     return c.position - range.low > reach && range.high - c.position > reach;
 }
 
+// How far from a line a peak may lie and still be that line's reflection:
+// the spread of a phase's own d-spacing from one sample to the next (0.3 %,
+// kaolinite's 3.57-3.58 Å), and at least 0.05 °2θ for the search's and the
+// mount's own error. A broad order a little beside a line (a glycolated
+// 001 at 14.05 Å beside chlorite's 14.2 Å) is not at it.
+double PhaseLineReach(double d, double wavelength) {
+    const double spread = BraggAngle(d * (1.0 - 0.003), wavelength) - BraggAngle(d, wavelength);
+    return std::isfinite(spread) ? std::max(0.05, spread) : 0.05;
+}
+
 // The other phase's line (a component's orders aside) nearest `position`
-// within `reach`, or none.
+// within its reach, or none.
 const PhaseReflection* PhaseLineAt(const std::vector<PhaseReflection>& lines, double position,
-                                   double reach, double wavelength) {
+                                   double wavelength) {
     const PhaseReflection* nearest = nullptr;
-    double gap = reach;
+    double gap = std::numeric_limits<double>::infinity();
     for (const PhaseReflection& line : lines) {
         const double angle = BraggAngle(line.d, wavelength);
-        if (!line.component && std::isfinite(angle) && std::abs(angle - position) <= gap) {
-            gap = std::abs(angle - position);
+        const double off = std::abs(angle - position);
+        if (!line.component && std::isfinite(angle) && off <= PhaseLineReach(line.d, wavelength) &&
+            off < gap) {
+            gap = off;
             nearest = &line;
         }
     }
@@ -540,8 +552,7 @@ void MarkReferenceLine(FittedPeak& row, const std::vector<PhaseReflection>& line
     if (row.status != PeakStatus::kFitted) {
         return;
     }
-    if (const PhaseReflection* line =
-            PhaseLineAt(lines, row.position, LineReach(row.fwhm), wavelength)) {
+    if (const PhaseReflection* line = PhaseLineAt(lines, row.position, wavelength)) {
         row.notes.push_back("at another phase's line: " + ReflectionLabel(*line));
     }
 }
@@ -709,8 +720,7 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
                                : LinesApartFromPair(options.referenceLines, d1, d2);
     {
         for (std::size_t c = 0; c < candidates.size(); ++c) {
-            phaseAt[c] = PhaseLineAt(guarding, candidates[c].position,
-                                     LineReach(candidates[c].fwhm), pattern.wavelength1);
+            phaseAt[c] = PhaseLineAt(guarding, candidates[c].position, pattern.wavelength1);
             blocked[c] = phaseAt[c] != nullptr;
         }
     }

@@ -35,8 +35,8 @@ struct PeakFitOptions {
     // the all-peaks search keeps the peaks fitted so far.
     std::function<bool(std::size_t done, std::size_t total)> progress;
     // Reference lines (reference_lines.dat with the pair's components). A
-    // peak at another phase's line (within half its FWHM, and at least
-    // 0.15 °2θ) is never taken for an order, unless `takePhasePeaks` is set
+    // peak at another phase's line (within 0.3 % of its d-spacing, and at
+    // least 0.05 °2θ) is never taken for an order, unless `takePhasePeaks` is set
     // or it lies clearly inside the order's interval (away from its ends)
     // with no other peak there; the row names the line it passed over. A
     // fitted peak at a line says so in its notes. The components' own lines,

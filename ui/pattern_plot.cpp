@@ -59,6 +59,13 @@ void PatternPlot::BuildScene() {
         scene_.series.front().legend = overlayLegend_;
         scene_.series.insert(scene_.series.end(), overlay_.begin(), overlay_.end());
     }
+    scene_.lines = referenceLines_;
+}
+
+void PatternPlot::SetReferenceLines(std::vector<DiffractogramLine> lines) {
+    referenceLines_ = std::move(lines);
+    BuildScene();
+    update();
 }
 
 void PatternPlot::SetOverlay(std::vector<DiffractogramSeries> series, std::string legend) {

@@ -46,6 +46,8 @@ class PatternPlot : public QWidget {
     // their markers are labelled #1, #2, ... and cannot be dragged.
     void SetAllPeaks(const std::vector<FittedPeak>* peaks);
     void SetComponents(double d1, double d2);
+    // Reference lines marked on the pattern (none: an empty list).
+    void SetReferenceLines(std::vector<DiffractogramLine> lines);
     // Further patterns drawn over the analysed one (the other treatments of a
     // series), each with its colour and legend entry; `legend` names the
     // analysed pattern in the legend while there are any. Their counts count
@@ -102,6 +104,7 @@ class PatternPlot : public QWidget {
     const std::vector<FittedPeak>* all_ = nullptr;
     std::vector<DiffractogramSeries> overlay_;
     std::string overlayLegend_;
+    std::vector<DiffractogramLine> referenceLines_;
     // The fitted peaks drawn: an order's (order 1 ... 8) or one of all (order 0).
     struct Shown {
         const FittedPeak* peak = nullptr;

@@ -32,6 +32,7 @@
 
 #include "analysis/fitted_breadth.h"
 #include "analysis/pattern_for_fit.h"
+#include "analysis/reference_lines.h"
 #include "files/atomic_write.h"
 #include "files/file_checksum.h"
 #include "files/instrument_file.h"
@@ -242,6 +243,10 @@ void TPatternWindow::CreateControls() {
     scale_->setAccessibleName(QStringLiteral("Intensity scale"));
     scaleLabel_->setBuddy(scale_);
     dAxis_ = new QCheckBox(QStringLiteral("&d-spacing scale"), this);
+    referenceBox_ = new QCheckBox(QStringLiteral("Reference &lines"), this);
+    referenceBox_->setAccessibleName(QStringLiteral("Show reference lines"));
+    referenceBox_->setToolTip(QStringLiteral(
+        "Marks the other phases' reflections of reference_lines.dat and the components' orders"));
     reset_ = new QPushButton(QStringLiteral("&Reset view"), this);
 
     splitter_ = new QSplitter(Qt::Vertical, this);
@@ -332,6 +337,8 @@ void TPatternWindow::CreateActions() {
     connect(scale_, &QComboBox::currentIndexChanged, this,
             [this](int index) { plot_->SetScale(static_cast<IntensityScale>(index)); });
     connect(dAxis_, &QCheckBox::toggled, this, [this](bool on) { plot_->SetDSpacingAxis(on); });
+    connect(referenceBox_, &QCheckBox::toggled, this,
+            [this] { UpdateReferenceLines(FieldNumber(d1_), FieldNumber(d2_)); });
     connect(reset_, &QPushButton::clicked, this, [this] { plot_->ResetView(); });
 
     connect(plot_, &PatternPlot::menuRequested, this,
@@ -436,8 +443,9 @@ void TPatternWindow::CreateLayout() {
     layout->addLayout(series);
 
     auto* options = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{d1Label_, d1_, d2Label_, d2_, find_, allBox_,
-                                                      scaleLabel_, scale_, dAxis_, reset_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{d1Label_, d1_, d2Label_, d2_, find_, allBox_, scaleLabel_,
+                                         scale_, dAxis_, referenceBox_, reset_}) {
         options->addWidget(w);
     }
     options->addStretch(1);
@@ -818,8 +826,9 @@ void TPatternWindow::RunQueuedEdits() {
 namespace {
 
 // Options of the fit's own, with the progress that also carries Cancel.
-PeakFitOptions FitOptions(WorkProgress& progress) {
+PeakFitOptions FitOptions(WorkProgress& progress, const std::vector<PhaseReflection>& lines) {
     PeakFitOptions options;
+    options.referenceLines = lines;
     options.progress = [&progress](std::size_t done, std::size_t total) {
         progress.Report(done, total);
         return !progress.Cancelled();
@@ -828,6 +837,17 @@ PeakFitOptions FitOptions(WorkProgress& progress) {
 }
 
 }  // namespace
+
+// The table is read again each time, so an edited reference_lines.dat counts
+// at the next fit; the components follow D1 and D2.
+void TPatternWindow::UpdateReferenceLines(double d1, double d2) {
+    const ReferenceLineTable table = LoadProgramReferenceLines();
+    referenceLines_ =
+        d1 > 0 && d2 > 0 ? ReferenceLinesForPair(table.lines, d1, d2, gMineralTable) : table.lines;
+    plot_->SetReferenceLines(referenceBox_->isChecked() && !pattern_.x.empty()
+                                 ? ReferenceLineMarks(referenceLines_, pattern_.radiation.alpha1)
+                                 : std::vector<DiffractogramLine>());
+}
 
 void TPatternWindow::FindPeaksNow(bool quiet) {
     const double d1 = FieldNumber(d1_);
@@ -838,12 +858,14 @@ void TPatternWindow::FindPeaksNow(bool quiet) {
     }
     // The fit works on its own copy: the window's pattern may change meanwhile.
     auto input = std::make_shared<const PatternInput>(Input());
+    UpdateReferenceLines(d1, d2);
+    auto lines = std::make_shared<const std::vector<PhaseReflection>>(referenceLines_);
     auto result = std::make_shared<PeakFitResult>();
     if (all_) {
         RunInBackground(
             QStringLiteral("Fitting every peak…"),
-            [input, result](WorkProgress& progress) {
-                *result = FitAllPeaks(*input, FitOptions(progress));
+            [input, result, lines](WorkProgress& progress) {
+                *result = FitAllPeaks(*input, FitOptions(progress, *lines));
             },
             [this, result] {
                 if (!result->error.empty()) {
@@ -862,8 +884,9 @@ void TPatternWindow::FindPeaksNow(bool quiet) {
     }
     RunInBackground(
         QStringLiteral("Fitting the orders…"),
-        [input, result, d1, d2](WorkProgress& progress) {
-            *result = FitBasalPeaks(*input, d1, d2, {1, 2, 3, 4, 5, 6, 7, 8}, FitOptions(progress));
+        [input, result, lines, d1, d2](WorkProgress& progress) {
+            *result = FitBasalPeaks(*input, d1, d2, {1, 2, 3, 4, 5, 6, 7, 8},
+                                    FitOptions(progress, *lines));
         },
         [this, result, d1, d2] { ShowFittedOrders(*result, d1, d2); });
 }
@@ -900,11 +923,14 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
     }
     auto input = std::make_shared<const PatternInput>(Input());
     auto peak = std::make_shared<FittedPeak>();
+    // The user's own pick is taken whatever line it is at; the row says which.
+    PeakFitOptions options;
+    options.referenceLines = referenceLines_;
     RunInBackground(
         QStringLiteral("Fitting the order…"),
-        [input, peak, order, twoTheta](WorkProgress&) {
+        [input, peak, order, twoTheta, options](WorkProgress&) {
             *peak = FitPeakInRange(*input, twoTheta - kStartReach, twoTheta + kStartReach, order,
-                                   PeakFitOptions{});
+                                   options);
         },
         [this, peak, order, twoTheta] {
             const Order i(order);
@@ -986,6 +1012,12 @@ void TPatternWindow::FillTable() {
         }
         for (const std::string& note : peak.notes) {
             status += ", " + note;
+        }
+        // Every peak the order passed over, and why, where a reader of the row looks.
+        for (const PassedCandidate& candidate : peak.passedOver) {
+            if (!candidate.inNotes) {
+                status += ", " + PassedCandidateText(candidate);
+            }
         }
         cell(kStatusColumn, status);
     }

@@ -242,6 +242,7 @@ class TPatternWindow : public QWidget {
     void ShowError(const std::string& text);
     PatternInput Input() const;
     void FindPeaksNow(bool quiet);
+    void UpdateReferenceLines(double d1, double d2);
     void ShowFittedOrders(const PeakFitResult& result, double d1, double d2);
     // Starts `work` off the GUI thread and returns; `apply` runs on the GUI
     // thread once it has ended, unless it was cancelled. Edits asked for
@@ -326,6 +327,10 @@ class TPatternWindow : public QWidget {
     QLineEdit* d2_ = nullptr;
     QComboBox* scale_ = nullptr;
     QCheckBox* dAxis_ = nullptr;
+    QCheckBox* referenceBox_ = nullptr;
+    // The reference lines the orders are searched with (reference_lines.dat
+    // and the pair's components), drawn while referenceBox_ is checked.
+    std::vector<PhaseReflection> referenceLines_;
     QCheckBox* allBox_ = nullptr;
     QComboBox* breadthBox_ = nullptr;
     QComboBox* instrumentBox_ = nullptr;
