@@ -669,11 +669,7 @@ TEST(BasalPeaksTest, ClippedTopsAndSparseSamplingAreNoted) {
 namespace lemvo {
 namespace {
 
-// One fit of a peak whatever asked for it: the orders, the all-peaks search
-// and a refit from the window's start position give the same numbers.
-TEST(BasalPeaksTest, APeakHasOneFitWhateverTheMode) {
-    const test::SyntheticPattern recipe = test::MixedLayerRecipe(78.0, 3);
-    const PatternInput pattern = test::MakePattern(recipe);
+void CheckOneFitWhateverTheMode(const PatternInput& pattern, int fitted) {
     const PeakFitResult orders =
         FitBasalPeaks(pattern, 10.0, 17.0, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
     const PeakFitResult all = FitAllPeaks(pattern, PeakFitOptions{});
@@ -695,9 +691,33 @@ TEST(BasalPeaksTest, APeakHasOneFitWhateverTheMode) {
         EXPECT_EQ(again.integralBreadth, row.integralBreadth);
         ++compared;
     }
-    EXPECT_EQ(compared, 8);
+    EXPECT_EQ(compared, fitted);
 }
 
+// One fit of a peak whatever asked for it: the orders, the all-peaks search
+// and a refit from the window's start position give the same numbers, also
+// where the background has a low-angle rise and a peak lies at the pattern's
+// end.
+TEST(BasalPeaksTest, APeakHasOneFitWhateverTheMode) {
+    struct Case {
+        const char* name;
+        test::SyntheticPattern recipe;
+        int fitted;  // orders
+    };
+    test::SyntheticPattern rise = test::MixedLayerRecipe(46.0, 4);
+    rise.first = 4.5;
+    rise.rise = 4000.0;
+    rise.riseLength = 1.2;
+    rise.last = rise.peaks[5].position + 0.15;  // order 6 at the end
+    const Case cases[] = {
+        {"eight orders", test::MixedLayerRecipe(78.0, 3), 8},
+        {"a low-angle rise, order 6 at the end", rise, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckOneFitWhateverTheMode(test::MakePattern(c.recipe), c.fitted);
+    }
+}
 }  // namespace
 }  // namespace lemvo
 
