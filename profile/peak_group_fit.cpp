@@ -178,11 +178,17 @@ struct RunResult {
 
 // A minimum of `model` from `start`; parameters marked in `fixed` (empty:
 // none) are held at their values in `start`.
-RunResult Minimise(const GroupModel& model, const Eigen::VectorXd& start, int maxEvaluations,
-                   const std::vector<bool>& fixed = {}) {
-    LeastSquaresSettings settings;
-    settings.maxEvaluations = maxEvaluations;
-    const LeastSquaresResult minimum = MinimiseLeastSquares(model, start, fixed, settings);
+RunResult Minimise(const GroupModel& model, const Eigen::VectorXd& start,
+                   const GroupFitSettings& settings, const std::vector<bool>& fixed = {}) {
+    const int maxEvaluations = settings.maxEvaluations;
+    LeastSquaresSettings least;
+    least.maxEvaluations = maxEvaluations;
+    // A hundredth of what one point's noise adds to χ²: far below any change
+    // the choices between models look at. Counts without noise get none.
+    if (settings.noiseScale >= kNoiseFreeScale) {
+        least.chiSquareResolution = 0.01 * settings.noiseScale * settings.noiseScale;
+    }
+    const LeastSquaresResult minimum = MinimiseLeastSquares(model, start, fixed, least);
     RunResult run;
     run.p = minimum.p;
     switch (minimum.stop) {
@@ -286,8 +292,8 @@ struct ModelChoice {
 // A minimum of the choice's model from `start`, with its held parameters at
 // their values in `start`.
 RunResult MinimiseChoice(const ModelChoice& choice, const Eigen::VectorXd& start,
-                         int maxEvaluations) {
-    return Minimise(choice.model, start, maxEvaluations, choice.fixed);
+                         const GroupFitSettings& settings) {
+    return Minimise(choice.model, start, settings, choice.fixed);
 }
 
 // η this near a limit after a fit that ran out of evaluations, or after the
@@ -309,7 +315,7 @@ void FitRiseAgain(const GroupModel& model, Eigen::VectorXd start, const Eigen::V
         }
     };
     start.head(offset) = lower.head(offset);
-    keepBetter(Minimise(model, start, settings.maxEvaluations));
+    keepBetter(Minimise(model, start, settings));
     if (!run.converged) {
         return;
     }
@@ -323,7 +329,7 @@ void FitRiseAgain(const GroupModel& model, Eigen::VectorXd start, const Eigen::V
         }
     }
     if (reset) {
-        keepBetter(Minimise(model, again, settings.maxEvaluations));
+        keepBetter(Minimise(model, again, settings));
     }
 }
 
@@ -346,7 +352,7 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
         for (std::size_t k = 0; k < background.size(); ++k) {
             richerStart[offset + static_cast<Eigen::Index>(k)] = background[k];
         }
-        trial = Minimise(tried, richerStart, settings.maxEvaluations);
+        trial = Minimise(tried, richerStart, settings);
         if (richer.HasRise()) {
             FitRiseAgain(tried, richerStart, choice.run.p, settings, trial);
         }
@@ -393,9 +399,15 @@ bool BackgroundExplainsSplit(const PatternInput& pattern, const GroupFit& fit,
     const int peaks = choice.model.Peaks();
     const GroupModel richer(pattern, fit.first, fit.last, peaks, false,
                             choice.model.Background().Raised());
+    // From the choice's minimum, the added coefficient 0: the polynomial's
+    // coefficients come first, then those of a rise, after the added one.
     Eigen::VectorXd start = Eigen::VectorXd::Zero(richer.inputs());
-    start.head(choice.run.p.size()) = choice.run.p;
-    const RunResult symmetric = Minimise(richer, start, settings.maxEvaluations);
+    const int offset = choice.model.BackgroundOffset();
+    const int polynomial = choice.model.Background().Degree() + 1;
+    const int rise = choice.model.Background().Parameters() - polynomial;
+    start.head(offset + polynomial) = choice.run.p.head(offset + polynomial);
+    start.tail(rise) = choice.run.p.tail(rise);
+    const RunResult symmetric = Minimise(richer, start, settings);
     if (!symmetric.converged) {
         return false;
     }
@@ -425,7 +437,7 @@ void TrySplitProfiles(const PatternInput& pattern, GroupFit& fit, const GroupFit
         splitStart[split.BackgroundOffset() + k] =
             choice.run.p[choice.model.BackgroundOffset() + k];
     }
-    const RunResult trial = Minimise(split, splitStart, settings.maxEvaluations);
+    const RunResult trial = Minimise(split, splitStart, settings);
     if (trial.converged && trial.chiSquare < choice.run.chiSquare) {
         const double f = (choice.run.chiSquare - trial.chiSquare) / peaks /
                          ResidualVariance(trial.chiSquare, residualFreedom);
@@ -490,7 +502,7 @@ std::vector<bool> MayHoldTwo(const PatternInput& pattern, const GroupFit& fit,
         for (int k = 0; k < two.Background().Parameters(); ++k) {
             start[two.BackgroundOffset() + k] = choice.run.p[choice.model.BackgroundOffset() + k];
         }
-        const RunResult trial = Minimise(two, start, settings.maxEvaluations);
+        const RunResult trial = Minimise(two, start, settings);
         if (!trial.converged) {
             continue;
         }
@@ -544,7 +556,7 @@ void HoldEtaAtLimits(const GroupFitSettings& settings, ModelChoice& choice) {
         if (!held) {
             break;
         }
-        choice.run = MinimiseChoice(choice, start, settings.maxEvaluations);
+        choice.run = MinimiseChoice(choice, start, settings);
     }
 }
 
@@ -718,7 +730,7 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
         return fit;
     }
     const Eigen::VectorXd start = StartParameters(pattern, fit, symmetric, seeds);
-    ModelChoice choice{Minimise(symmetric, start, settings.maxEvaluations), symmetric,
+    ModelChoice choice{Minimise(symmetric, start, settings), symmetric,
                        std::vector<bool>(symmetric.inputs(), false)};
     if (choice.run.exhausted) {
         HoldEtaAtLimits(settings, choice);
