@@ -172,8 +172,9 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
             const double cube = (2.0 * ratio - 1.0) * (2.0 * ratio - 1.0) * (2.0 * ratio - 1.0);
             damping *= std::max(1.0 / 3.0, 1.0 - cube);
             growth = 2.0;
-            if (actual <= settings.reductionTolerance * previous &&
-                predicted <= settings.reductionTolerance * previous && ratio <= 2.0) {
+            const double enough =
+                std::max(settings.reductionTolerance * previous, settings.chiSquareResolution);
+            if (actual <= enough && predicted <= enough && ratio <= 2.0) {
                 result.stop = LeastSquaresStop::kConverged;
                 return result;
             }

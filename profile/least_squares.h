@@ -71,6 +71,13 @@ struct LeastSquaresSettings {
     // against the scaled parameters: the square root of the double's epsilon.
     double reductionTolerance = 1.4901161193847656e-08;
     double stepTolerance = 1.4901161193847656e-08;
+    // Converged, too, when a step lowers χ² by less than this and the linear
+    // model promises no more: a change the data cannot tell from none. With
+    // residuals weighted by their noise a χ² change of 1 moves a parameter by
+    // its σ, so a small share of 1 (0, the default, leaves only the relative
+    // test). In a curved valley the steps otherwise creep on for dozens of
+    // iterations, each gaining a few hundredths.
+    double chiSquareResolution = 0.0;
 };
 
 enum class LeastSquaresStop {
