@@ -100,13 +100,14 @@ std::string DescribeReportWavelength(const FitReportContent& c) {
     return text;
 }
 
+Composition ReportComposition(const FitReportContent& c) {
+    return AnalysisComposition(c.analysis.rows, c.peaks, c.origin ? &*c.origin : nullptr, c.pair.D1,
+                               c.pair.D2);
+}
+
 std::vector<std::string> ReportWarnings(const FitReportContent& c) {
-    ResultWarningInput input;
-    input.statistics = c.analysis.statistics;
-    input.fineTuned = c.refinement && !c.refinement->refused;
-    input.edgeOrders = c.edgeOrders;
-    input.instrumentUncorrected = c.instrumentUncorrected && !c.correction.applied;
-    return ResultWarnings(input);
+    return AnalysisWarnings(c.analysis.statistics, c.refinement && !c.refinement->refused,
+                            c.origin ? &*c.origin : nullptr, c.peaks, ReportComposition(c));
 }
 
 std::string ComposeFitReportHtml(const FitReportContent& c, const std::string& plotImage) {
@@ -161,7 +162,12 @@ std::string InstrumentText(const FitReportContent& c) {
     if (c.correction.applied) {
         return Escaped(options.instrumentSource) + " (" + Escaped(options.instrument->note) + ")";
     }
-    return c.instrumentUncorrected ? "none (an instrument file is known, but not applied)" : "none";
+    if (c.breadthsCorrected && options.instrument) {
+        return Escaped(options.instrumentSource) + " (" + Escaped(options.instrument->note) +
+               "), applied to the breadths in the pattern window";
+    }
+    const bool known = c.origin && c.origin->instrumentFileKnown && c.origin->instrument == "none";
+    return known ? "none (an instrument file is known, but not applied)" : "none";
 }
 
 std::string RefinementText(const FitReportContent& c) {
@@ -213,8 +219,28 @@ void AddSources(std::string& html, const FitReportContent& c) {
     row("Date", Escaped(c.created));
 }
 
-void AddFitTables(std::string& html, const FitReportContent& c) {
-    const LineStatistics& s = c.analysis.statistics;
+// The fraction of the second component's layers by the interpolation between
+// the two components' orders, with its σ and the orders' check.
+std::string CompositionRow(const FitReportContent& c) {
+    const Composition composition = ReportComposition(c);
+    if (composition.orders.empty() || !std::isfinite(composition.fraction)) {
+        return std::string();
+    }
+    std::string text = ColumnNumber(composition.fraction, 4);
+    if (std::isfinite(composition.sigma)) {
+        text += " ± " + SignificantText(composition.sigma, 2);
+    }
+    if (std::isfinite(composition.spread)) {
+        text += ", spread " + ColumnNumber(composition.spread, 4);
+    }
+    std::string row =
+        "<tr><th class=\"n\">Fraction of D2's layers</th><td>" + Escaped(text) + "</td></tr>\n";
+    // Orders that disagree are among the warnings.
+    return row;
+}
+
+// The fit as the analysis window shows it, in 32-bit numbers.
+void AddWindowFit(std::string& html, const FitReportContent& c) {
     const AnalysisSettings& options = *c.options;
     html +=
         "<table>\n<caption>As the analysis window shows it</caption>\n"
@@ -227,6 +253,10 @@ void AddFitTables(std::string& html, const FitReportContent& c) {
         WithoutNegativeZero(
             FormatFixed0(MeanSizeWith(c.fit.slope, c.fit.intercept, options.wavelength.value))) +
         "</td></tr>\n</table>\n";
+}
+
+void AddStatistics(std::string& html, const FitReportContent& c) {
+    const LineStatistics& s = c.analysis.statistics;
     std::string p = "no test possible";
     if (s.rPValue) {
         p = SignificantText(*s.rPValue, 3);
@@ -239,17 +269,16 @@ void AddFitTables(std::string& html, const FitReportContent& c) {
         (s.meanSizeHigh ? WithoutNegativeZero(FormatFixed0(*s.meanSizeHigh)) : "unbounded") + "] Å";
     html += "<table>\n<caption>Statistics (double precision" +
             std::string(s.weighted ? ", weighted by 1/σ²" : "") +
-            ")</caption>\n<tr><th>Slope</th><td class=\"n\">" + SignificantText(s.slope, 6) +
+            ")</caption>\n<tr><th class=\"n\">Slope</th><td>" + SignificantText(s.slope, 6) +
             " ± " + SignificantText(s.slopeSE, 3) +
-            "</td></tr>\n<tr><th>Intercept</th><td class=\"n\">" + SignificantText(s.intercept, 6) +
+            "</td></tr>\n<tr><th class=\"n\">Intercept</th><td>" + SignificantText(s.intercept, 6) +
             " ± " + SignificantText(s.interceptSE, 3) +
-            "</td></tr>\n<tr><th>R</th><td class=\"n\">" + SignificantText(s.R, 6) +
-            "</td></tr>\n<tr><th>p of R (two-sided t, n − 2 d.f.)</th><td "
-            "class=\"n\">" +
-            p + "</td></tr>\n<tr><th>Mean size</th><td class=\"n\">" +
+            "</td></tr>\n<tr><th class=\"n\">R</th><td>" + SignificantText(s.R, 6) +
+            "</td></tr>\n<tr><th class=\"n\">p of R (two-sided t)</th><td>" + p +
+            "</td></tr>\n<tr><th class=\"n\">Mean size</th><td>" +
             WithoutNegativeZero(FormatFixed0(s.meanSize)) +
-            " Å</td></tr>\n<tr><th>95 % interval (Fieller)</th><td class=\"n\">" + ci +
-            "</td></tr>\n</table>\n";
+            " Å</td></tr>\n<tr><th class=\"n\">95 % interval (Fieller)</th><td>" + ci +
+            "</td></tr>\n" + CompositionRow(c) + "</table>\n";
 }
 
 void AddWarnings(std::string& html, const FitReportContent& c) {
@@ -260,7 +289,7 @@ void AddWarnings(std::string& html, const FitReportContent& c) {
     }
     html += "<p class=\"warn\" align=\"left\"><b>Warnings</b></p>\n<ul class=\"warn\">\n";
     for (const std::string& warning : warnings) {
-        html += "<li>" + Escaped(warning) + "</li>\n";
+        html += "<li align=\"left\">" + Escaped(warning) + "</li>\n";
     }
     html += "</ul>\n";
 }
@@ -381,8 +410,9 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const ReportPictures
     html += pictures.plot.empty()
                 ? ComposeFitSvg(c, kReportPlotWidth, kReportPlotHeight)
                 : Image(pictures.plot, kReportPlotWidth, kReportPlotHeight, "Q against β cos θ");
+    AddWindowFit(html, c);
     html += "</td><td class=\"pic\">\n";
-    AddFitTables(html, c);
+    AddStatistics(html, c);
     AddWarnings(html, c);
     html += "</td></tr>\n</table>\n";
     AddOrderTable(html, c);

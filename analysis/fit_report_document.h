@@ -7,6 +7,7 @@
 
 #include "analysis/fit_analysis.h"
 #include "analysis/fit_report_plot.h"
+#include "analysis/peak_origin.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
 #include "model/per_order.h"
@@ -67,13 +68,14 @@ struct FitReportContent {
     // Per order, the peak fit's status ("fitted", "not
     // found", ...); empty texts for peaks of a file.
     PerOrder<std::string> statuses{};
-    // Orders fitted beyond their expected interval, ascending.
-    std::vector<int> edgeOrders;
+    // The analysis' peaks, and where they came from when a pattern's fit
+    // handed them over (nullopt: typed or from a file): the warnings and the
+    // composition count the handed orders that stand as handed over.
+    PeakSet peaks{};
+    std::optional<PeakOrigin> origin;
     // The breadths were corrected for `options->instrument` before they came
     // to the fit (by the pattern window), not by the fit's own correction.
     bool breadthsCorrected = false;
-    // An instrument file is known for the sample but was not applied.
-    bool instrumentUncorrected = false;
 };
 
 // The time now as "YYYY-MM-DD HH:MM UTC".
@@ -97,7 +99,7 @@ struct ReportPictures {
 inline constexpr int kReportPlotWidth = 340;
 inline constexpr int kReportPlotHeight = 190;
 inline constexpr int kReportPatternWidth = 700;
-inline constexpr int kReportPatternHeight = 200;
+inline constexpr int kReportPatternHeight = 185;
 
 // The report as one HTML page.
 std::string ComposeFitReportHtml(const FitReportContent& content,
@@ -109,7 +111,11 @@ std::string ComposeFitReportHtml(const FitReportContent& content, const ReportPi
 // every number with at most six decimals.
 std::string DescribeReportWavelength(const FitReportContent& content);
 
-// The warnings the report lists under the statistics.
+// The warnings the report lists under the statistics, as the details view
+// lists them (AnalysisWarnings).
 std::vector<std::string> ReportWarnings(const FitReportContent& content);
+
+// The composition of the orders used (AnalysisComposition).
+Composition ReportComposition(const FitReportContent& content);
 
 }  // namespace lemvo

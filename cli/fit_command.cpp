@@ -82,6 +82,7 @@ int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostr
         content.pair = pair;
         content.fit = fit;
         content.analysis = analysis;
+        content.peaks = input.peaks;
         content.correction = correction;
         content.options = &options;
         WriteResult written;

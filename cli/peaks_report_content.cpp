@@ -10,7 +10,6 @@
 #include "model/breadth_q_fit.h"
 #include "model/refinement.h"
 #include "pattern/radiation.h"
-#include "statistics/result_warnings.h"
 
 namespace lemvo {
 
@@ -94,6 +93,16 @@ void AnalysePatternForReport(const PeaksRequest& request, const PeaksOutcome& ou
             }
         }
     }
+    PeakOrigin origin;
+    origin.patternFile = request.path;
+    origin.sha256 = c.patterns.front().sha256;
+    origin.treatment = c.patterns.front().treatment;
+    origin.breadth = report.breadth == BreadthChoice::kFwhm ? "fwhm" : "integral";
+    if (report.instrument) {
+        origin.instrument = report.instrumentSource == "constant" ? "constant" : "file";
+        origin.instrumentFile = origin.instrument == "file" ? report.instrumentSource : "";
+        origin.instrumentFileKnown = origin.instrument == "file";
+    }
     for (const FittedPeak& row : report.fit.peaks) {
         if (row.order < 1 || row.order > kOrderCount) {
             continue;
@@ -103,11 +112,15 @@ void AnalysePatternForReport(const PeaksRequest& request, const PeaksOutcome& ou
             status += ": " + ToDisplayText(row.reason);
         }
         c.statuses[Order(row.order)] = status;
-        if (row.status == PeakStatus::kFitted &&
-            AtIntervalEdge(row.position, row.expectedLow, row.expectedHigh)) {
-            c.edgeOrders.push_back(row.order);
+        // The orders the peak set holds, as the pattern window hands them over.
+        const Order l(row.order);
+        if (row.status == PeakStatus::kFitted && input.peaks.position[l] > 0.0f) {
+            origin.reflections.push_back({row.order, input.peaks.position[l], row.position,
+                                          row.expectedLow, row.expectedHigh, row.d, row.sigma.d});
         }
     }
+    c.peaks = input.peaks;
+    c.origin = origin;
     for (std::string& status : c.statuses) {
         if (status.empty()) {
             status = "not asked for";

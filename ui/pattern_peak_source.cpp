@@ -7,7 +7,6 @@
 #include "files/peak_file.h"
 #include "pattern/radiation.h"
 #include "plot/report_picture.h"
-#include "statistics/result_warnings.h"
 
 namespace lemvo {
 
@@ -49,17 +48,12 @@ PatternPeakSource PeakSourceOf(const Session& session, const Pattern& pattern,
         if (const std::optional<Order> l = Order::Of(peak.order)) {
             source.statuses[*l] = std::string(PeakStatusText(peak.status)) +
                                   (peak.reason.empty() ? std::string() : ": " + peak.reason);
-            if (peak.status == PeakStatus::kFitted &&
-                AtIntervalEdge(peak.position, peak.expectedLow, peak.expectedHigh)) {
-                source.edgeOrders.push_back(peak.order);
-            }
         }
     }
     source.instrument = instrument;
     if (analysed != nullptr) {
         source.instrumentSource =
             analysed->instrument.kind == "file" ? analysed->instrument.file : "constant";
-        source.instrumentKnown = !analysed->instrument.file.empty();
     }
     PeakFitResult fit;
     fit.peaks.assign(peaks.begin(), peaks.end());

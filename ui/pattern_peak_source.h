@@ -27,11 +27,9 @@ struct PatternPeakSource {
     std::optional<Wavelength> patternWavelength;  // the one the file's radiation gives
     DSpacingPair searchPair{};                    // the pattern window's pair
     PerOrder<std::string> statuses{};
-    std::vector<int> edgeOrders;
     // The correction the pattern window applied to the breadths it handed over.
     std::optional<InstrumentProfile> instrument;
     std::string instrumentSource;  // the file, or "constant"
-    bool instrumentKnown = false;  // an instrument file was read, applied or not
     Metafile diffractogram;
     // The peaks as handed over and the file label then: once either changes
     // (typed, loaded, dropped, saved), the peaks are no longer the pattern's.

@@ -267,7 +267,8 @@ void TPlotWindow::ExportReport() {
     }
     const Wavelength wavelength =
         details_ != nullptr ? details_->Details().wavelength : Wavelength{};
-    const WriteResult result = ExportAnalysisReport(*path, wavelength);
+    const WriteResult result = ExportAnalysisReport(*path, wavelength, ProgramAnalysisRecords(),
+                                                    origin_ ? &*origin_ : nullptr);
     if (!result.ok) {
         ShowWriteFailure(HWindow, *path, kProgramCaption, result.error);
     }

@@ -33,19 +33,17 @@ void TakePatternSource(const PatternPeakSource& source, const Wavelength& wavele
     }
     content.searchPair = source.searchPair;
     content.statuses = source.statuses;
-    content.edgeOrders = source.edgeOrders;
     if (source.instrument) {
         options.instrument = source.instrument;
         options.instrumentSource = source.instrumentSource;
         content.breadthsCorrected = true;
     }
-    content.instrumentUncorrected = source.instrumentKnown && !source.instrument;
 }
 
 }  // namespace
 
 WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wavelength,
-                                 const AnalysisRecords& records) {
+                                 const AnalysisRecords& records, const PeakOrigin* origin) {
     const bool pdf = EndsWithNoCase(path, ".pdf");
     const bool html = EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm");
     if (!pdf && !html) {
@@ -65,6 +63,10 @@ WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wave
     content.analysis.rows =
         BuildOrderTable(records.Peaks(), records.OrderQ(), content.analysis.statistics);
     content.options = &options;
+    content.peaks = records.Peaks();
+    if (origin != nullptr) {
+        content.origin = *origin;
+    }
     const PatternPeakSource* source = records.PatternSource();
     if (source != nullptr) {
         TakePatternSource(*source, wavelength, options, content);

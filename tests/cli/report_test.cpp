@@ -83,7 +83,7 @@ TEST_F(ReportTest, OrderColumnsShareTheirDecimalsAndSourcesAreNamed) {
          {"<th scope=\"row\">Sample</th><td style=\"text-align:left\">standard</td>",
           "as the peak set file gives them", "<th scope=\"row\">Starting D1 / D2</th>",
           "not refined", "<th scope=\"row\">Program</th><td style=\"text-align:left\">Lemvo ",
-          "<li>The mean size is unbounded: its 95 % interval has no upper end.</li>"}) {
+          ">The mean size is unbounded: its 95 % interval has no upper end.</li>"}) {
         EXPECT_NE(html.find(part), std::string::npos) << part;
     }
 }

@@ -134,6 +134,9 @@ TEST_F(ReportRenderTest, ReportPageHasNoOverlappingOrClippedText) {
                    "--instrument-breadth", "0.05", "--report", "i.pdf"},
                   "i.pdf"},
              Case{{"fit", "standard.pks", "--report", "f.pdf"}, "f.pdf"},
+             // The wrong pair of the sample: orders shifted, every warning.
+             Case{{"peaks", "S1_EG.xy", "--d1", "14.2", "--d2", "10", "--report", "w.pdf"},
+                  "w.pdf"},
          }) {
         const CliRun run = RunCli(c.words);
         ASSERT_EQ(run.status, kExitOk) << run.err;
