@@ -593,13 +593,16 @@ struct TPatternWindow::PatternRead {
 };
 
 bool TPatternWindow::OpenPattern(const std::string& path, int block) {
-    ReadPattern(path, block, true);
+    ReadPattern(path, block, true, nullptr);
     return true;
 }
 
-void TPatternWindow::ReadPattern(const std::string& path, int block, bool guessLabel) {
+void TPatternWindow::ReadPattern(const std::string& path, int block, bool guessLabel,
+                                 std::function<void()> taken) {
     if (busy_) {
-        WhenIdle([this, path, block, guessLabel] { ReadPattern(path, block, guessLabel); });
+        WhenIdle([this, path, block, guessLabel, taken] {
+            ReadPattern(path, block, guessLabel, taken);
+        });
         return;
     }
     auto read = std::make_shared<PatternRead>();
@@ -617,7 +620,12 @@ void TPatternWindow::ReadPattern(const std::string& path, int block, bool guessL
                 read->size = std::filesystem::file_size(read->pattern.file, sizeError);
             }
         },
-        [this, read, guessLabel] { ShowReadPattern(*read, guessLabel); });
+        [this, read, guessLabel, taken] {
+            if (read->ok && taken) {
+                taken();
+            }
+            ShowReadPattern(*read, guessLabel);
+        });
 }
 
 void TPatternWindow::ShowReadPattern(PatternRead& read, bool guessLabel) {
@@ -1411,11 +1419,15 @@ void TPatternWindow::SetAnalysed(int index) {
     if (index == analysed_ && !pattern_.file.empty()) {
         return;
     }
-    analysed_ = index;
-    const SeriesEntry entry = series_[static_cast<std::size_t>(index)];
-    treatment_->setText(Text(entry.label));
-    ReadPattern(entry.pattern.file, entry.pattern.block, false);  // the label stays the series'
-    MarkChanged();
+    // The entry becomes the analysed one once its file is read again, with
+    // its label; a read that fails or is cancelled leaves the analysed one.
+    const SeriesEntry& entry = series_[static_cast<std::size_t>(index)];
+    const std::string label = entry.label;
+    ReadPattern(entry.pattern.file, entry.pattern.block, false, [this, index, label] {
+        analysed_ = index;
+        treatment_->setText(Text(label));
+        MarkChanged();
+    });
 }
 
 void TPatternWindow::RemoveFromSeries(int index) {
@@ -2045,7 +2057,7 @@ void TPatternWindow::ApplySession(const Session& session,
         finish();
         return;
     }
-    ReadPattern(p.path, p.block, false);
+    ReadPattern(p.path, p.block, false, nullptr);
     // Once it is read and fitted: the user's starts, then the choices.
     WhenIdle([this, p, finish] {
         if (pattern_.file == p.path) {

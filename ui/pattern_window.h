@@ -253,7 +253,10 @@ class TPatternWindow : public QWidget {
     void WhenIdle(std::function<void()> step);
     void RunQueuedEdits();
     struct PatternRead;
-    void ReadPattern(const std::string& path, int block, bool guessLabel);
+    // Reads a pattern and shows it; `taken`, where given, runs first once
+    // the read has succeeded.
+    void ReadPattern(const std::string& path, int block, bool guessLabel,
+                     std::function<void()> taken);
     void ShowReadPattern(PatternRead& read, bool guessLabel);
     struct SeriesRead;
     void AddReadPatterns(SeriesRead& read);

@@ -269,6 +269,20 @@ TEST_F(PatternFitWorkerTest, SeriesAndSessionReadsReturnAtOnce) {
         *std::max_element(window_.CurrentPattern().y.begin(), window_.CurrentPattern().y.end());
     EXPECT_DOUBLE_EQ(ad.drawn[10], ad.pattern.y[10] + 0.5 * tallest);
 
+    // Another mount to analyse, changed the user's mind while it is read:
+    // the analysed one and the series stay as they were.
+    ASSERT_TRUE(ActivateWidget(&window_));
+    window_.SeriesTable()->setCurrentCell(0, 1);
+    QTest::mouseClick(FindButton(&window_, QStringLiteral("Analyse this one")), Qt::LeftButton);
+    EXPECT_TRUE(window_.Busy());
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    ASSERT_TRUE(testing::Settled(&window_));
+    EXPECT_EQ(window_.Analysed(), 1);
+    EXPECT_EQ(window_.CurrentPattern().file, mounts[1]);
+    EXPECT_EQ(window_.Series()[0].pattern.file, mounts[0]);
+    EXPECT_EQ(window_.Series()[0].label, "AD");
+    EXPECT_EQ(FindField(&window_, QStringLiteral("Treatment label"))->text(), QStringLiteral("EG"));
+
     const std::string session = Path("S1.lemvo");
     ASSERT_TRUE(window_.SaveSession(session));
     TPatternWindow reopened(nullptr);
