@@ -1,6 +1,7 @@
 #include "pattern/radiation.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -151,7 +152,29 @@ bool IsPlausibleWavelength(double wavelength) {
     return std::isfinite(wavelength) && wavelength >= 0.1 && wavelength <= 10;
 }
 
+bool SaysKalpha2Stripped(std::string_view line) {
+    std::string lower;
+    for (const char c : line) {
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    // Greek alpha, small and capital, in UTF-8.
+    for (const std::string_view alpha : {"\xce\xb1", "\xce\x91"}) {
+        for (std::size_t at = lower.find(alpha); at != std::string::npos; at = lower.find(alpha)) {
+            lower.replace(at, alpha.size(), "a");
+        }
+    }
+    std::erase_if(lower, [](char c) { return c == ' ' || c == '-' || c == '_'; });
+    const bool line2 = lower.find("ka2") != std::string::npos ||
+                       lower.find("kalpha2") != std::string::npos ||
+                       lower.find("alpha2") != std::string::npos;
+    const bool removed =
+        lower.find("strip") != std::string::npos || lower.find("remov") != std::string::npos ||
+        lower.find("subtract") != std::string::npos || lower.find("eliminat") != std::string::npos;
+    return line2 && removed;
+}
+
 Radiation RadiationFromMetadata(const MetaEntries& entries) {
+    const bool saysStripped = LookupText(entries, kKalpha2StrippedKey).has_value();
     for (const RadiationKeys& keys : kKeys) {
         const std::optional<double> alpha1 = Lookup(entries, keys.alpha1);
         if (!alpha1 || !IsPlausibleWavelength(*alpha1)) {
@@ -159,6 +182,12 @@ Radiation RadiationFromMetadata(const MetaEntries& entries) {
         }
         Radiation radiation{*alpha1, 0, 0, WavelengthSource::kFile};
         const std::optional<double> alpha2 = Lookup(entries, keys.alpha2);
+        const std::optional<double> writtenRatio = Lookup(entries, keys.ratio);
+        // A Kα1 beside a Kα2 written as none, or a pair whose ratio is 0: the
+        // file names Kα1 alone.
+        radiation.kalpha2Stripped =
+            saysStripped || (alpha2 && (*alpha2 == 0 || *alpha2 == *alpha1)) ||
+            (alpha2 && IsPlausibleWavelength(*alpha2) && writtenRatio && *writtenRatio == 0);
         // Files of monochromatic radiation write Kα2 as 0 or equal to Kα1.
         if (alpha2 && IsPlausibleWavelength(*alpha2) && *alpha2 != *alpha1) {
             const std::optional<double> ratio = Lookup(entries, keys.ratio);
@@ -173,9 +202,19 @@ Radiation RadiationFromMetadata(const MetaEntries& entries) {
                 radiation.ratio = kDefaultAnode.ratio;
             }
         }
+        if (radiation.kalpha2Stripped) {
+            radiation.alpha2 = 0;
+            radiation.ratio = 0;
+        }
         return radiation;
     }
-    return CopperRadiation();
+    Radiation copper = CopperRadiation();
+    if (saysStripped) {
+        copper.kalpha2Stripped = true;
+        copper.alpha2 = 0;
+        copper.ratio = 0;
+    }
+    return copper;
 }
 
 std::optional<Wavelength> PatternWavelength(const Radiation& radiation) {

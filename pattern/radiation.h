@@ -24,9 +24,21 @@ struct Radiation {
     double alpha2 = 0;  // Å, 0 for a single line
     double ratio = 0;   // I(Kα2) / I(Kα1)
     WavelengthSource source = WavelengthSource::kDefault;
+    // The file says its counts hold Kα1 only: its Kα2 was stripped (a ratio
+    // of 0 beside a Kα2 line, a Kα2 of 0 or equal to Kα1 beside a Kα1, or a
+    // header that says so). The radiation is then one line.
+    bool kalpha2Stripped = false;
 
     bool IsDoublet() const { return alpha2 > 0 && ratio > 0; }
 };
+
+// The metadata key a reader sets (to "1") where the file's text says its Kα2
+// was stripped, for formats with no radiation fields of their own.
+inline constexpr const char* kKalpha2StrippedKey = "KALPHA2_STRIPPED";
+
+// Whether a line of a file's header says the Kα2 line was taken out of the
+// counts ("Kα2 stripped", "K-alpha2 removed", "Ka2 subtracted", ...).
+bool SaysKalpha2Stripped(std::string_view line);
 
 // Copper Kα1 and Kα2 with their intensity ratio 1:2, for files that name no
 // radiation.

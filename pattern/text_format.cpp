@@ -190,6 +190,27 @@ std::string CheckTextPattern(std::string_view bytes, std::string& text, bool& co
     return "";
 }
 
+// Whether a line of the header (the lines before the first that opens with a
+// number, at most the first 100) says the Kα2 line was stripped.
+bool HeaderSaysKalpha2Stripped(std::string_view bytes) {
+    std::size_t start = 0;
+    for (int line = 0; line < 100 && start < bytes.size(); ++line) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        const std::string_view text = bytes.substr(start, end - start);
+        const std::size_t first = text.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos &&
+            (std::isdigit(static_cast<unsigned char>(text[first])) != 0 || text[first] == '-' ||
+             text[first] == '+' || text[first] == '.')) {
+            return false;
+        }
+        if (SaysKalpha2Stripped(text)) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 bool ReadTextAs(bool delimited, const std::string& bytes, int block, ScanRead& scan,
                 std::string& reason) {
     if (RefuseAsText(bytes, reason)) {
@@ -202,7 +223,13 @@ bool ReadTextAs(bool delimited, const std::string& bytes, int block, ScanRead& s
         if (!reason.empty()) {
             return false;
         }
-        return ReadTextColumns(converted ? pointText : bytes, delimited, block, scan, reason);
+        if (!ReadTextColumns(converted ? pointText : bytes, delimited, block, scan, reason)) {
+            return false;
+        }
+        if (HeaderSaysKalpha2Stripped(bytes)) {
+            scan.meta.emplace_back(kKalpha2StrippedKey, "1");
+        }
+        return true;
     } catch (const std::bad_alloc&) {
         reason = "not enough memory to read it";
         return false;
