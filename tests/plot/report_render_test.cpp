@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "plot/report_picture.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/files/comma_locale.h"
+#include "tests/files/ordinary_user.h"
 #include "tests/plot/page_words.h"
 
 namespace lemvo::test {
@@ -302,6 +304,48 @@ TEST_F(ReportRenderTest, HtmlReportEscapesFileNames) {
     EXPECT_NE(page.find("a&lt;b&gt;&amp;&quot;c EG.xy"), std::string::npos);
     EXPECT_EQ(page.find("a<b>"), std::string::npos);
     EXPECT_EQ(page.find("&\"c"), std::string::npos);
+}
+
+// A report is written as every save of the tools: atomically, and refused
+// with the system's reason where the user may not write; a report already
+// there stays as it was, and no temporary file is left behind.
+TEST_F(ReportRenderTest, ReportsRespectTheUsersPermissions) {
+    const std::optional<testing::OrdinaryUser> user = testing::FindOrdinaryUser();
+    if (!user) {
+        GTEST_SKIP() << testing::NoOrdinaryUserMessage();
+    }
+    std::filesystem::create_directory(dir() / "ro");
+    WriteBytes(dir() / "ro" / "old.pdf", "kept");
+    testing::GiveTreeTo(dir(), *user);
+    std::filesystem::permissions(
+        dir() / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string seen = testing::RunAs(*user, [] {
+        std::string report;
+        for (const char* name : {"ro/r.pdf", "ro/r.html", "ro/old.pdf"}) {
+            const CliRun run =
+                RunCli({"peaks", "S1_EG.xy", "--d1", "17", "--d2", "10", "--report", name});
+            report += std::to_string(run.status) + " " + run.err;
+        }
+        const CliRun fine = RunCli(PeaksWords("mine.html"));
+        report += std::to_string(fine.status) + "\n";
+        return report;
+    });
+    std::filesystem::permissions(dir() / "ro", std::filesystem::perms::owner_all);
+    EXPECT_EQ(seen,
+              "1 lemvo-cli: cannot write 'ro/r.pdf': cannot create a file in 'ro': Permission "
+              "denied\n"
+              "1 lemvo-cli: cannot write 'ro/r.html': cannot create a file in 'ro': Permission "
+              "denied\n"
+              "1 lemvo-cli: cannot write 'ro/old.pdf': cannot create a file in 'ro': Permission "
+              "denied\n"
+              "0\n");
+    EXPECT_EQ(ReadBytes(dir() / "ro" / "old.pdf"), "kept");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir() / "ro")) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"old.pdf"});
+    EXPECT_NE(ReadBytes(dir() / "mine.html").find("S1_EG.xy"), std::string::npos);
 }
 
 // Wrong report names are refused before anything is read or written.
