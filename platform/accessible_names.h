@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "platform/dialog_builder.h"
+#include "platform/placed_control.h"
 
 namespace lemvo {
 

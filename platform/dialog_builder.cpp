@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "platform/accessible_names.h"
-#include "platform/dialog.h"
 #include "platform/dialog_controls.h"
+#include "platform/dialog_units.h"
 #include "platform/platform_types.h"
 #include "platform/shade_control.h"
 #include "platform/system_text.h"

@@ -8,23 +8,12 @@
 #include <QRect>
 #include <QWidget>
 
+#include "platform/placed_control.h"
 #include "platform/resource_script.h"
 
 class QObject;
 
 namespace lemvo {
-
-class DialogControl;
-
-// One control of a dialog as built from its template line.
-struct PlacedControl {
-    ControlTemplate::Kind kind = ControlTemplate::Kind::kStatic;
-    int id = -1;
-    std::uint32_t style = 0;
-    QRect units;  // the template's rectangle, in dialog units
-    QPointer<QWidget> widget;
-    DialogControl* access = nullptr;  // the same object as `widget`, while that lives
-};
 
 // Whether controls of `kind` take the keyboard focus / are buttons.
 bool IsFocusable(ControlTemplate::Kind kind);

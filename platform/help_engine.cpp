@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "platform/program_environment.h"
 #include "platform/program_resources.h"
 #include "platform/system_text.h"
 

@@ -18,10 +18,6 @@ namespace lemvo {
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
                std::string_view detail = {});
 
-// The message box itself, on screen.
-int ShowMessageBoxOnScreen(HWND owner, std::string_view text, std::string_view caption, UINT type,
-                           std::string_view detail = {});
-
 // Tells that a file could not be written: "Unable to write file "<fileName>"
 // to disk", with an exclamation icon and an OK button; `reason`, the system's
 // account of what went wrong, is the box's second text.

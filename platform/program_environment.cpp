@@ -18,4 +18,8 @@ void InstallEnvironment(ProgramEnvironment* environment) {
     gInstalled = environment;
 }
 
+const ResourceScript& ProgramResources() {
+    return CurrentEnvironment().Resources();
+}
+
 }  // namespace lemvo

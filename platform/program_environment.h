@@ -57,5 +57,8 @@ ProgramEnvironment& CurrentEnvironment();
 // Installs `environment` (nullptr: the Qt environment again). It must outlive
 // its use.
 void InstallEnvironment(ProgramEnvironment* environment);
+// The resource script the program runs on: the one of its environment,
+// normally the one embedded in the binary (platform/program_resources.h).
+const ResourceScript& ProgramResources();
 
 }  // namespace lemvo

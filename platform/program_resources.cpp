@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QString>
 
-#include "platform/program_environment.h"
-
 // Registers the files that platform/CMakeLists.txt embeds (Q_INIT_RESOURCE has
 // to be used outside any namespace).
 static void RegisterEmbeddedFiles() {
@@ -34,10 +32,6 @@ ResourceScript LoadProgramResources() {
 }
 
 }  // namespace
-
-const ResourceScript& ProgramResources() {
-    return CurrentEnvironment().Resources();
-}
 
 const ResourceScript& EmbeddedResources() {
     static const ResourceScript script = LoadProgramResources();

@@ -7,10 +7,6 @@
 
 namespace lemvo {
 
-// The resource script the program runs on: the one of its environment
-// (platform/program_environment.h), normally the embedded one.
-const ResourceScript& ProgramResources();
-
 // The program's own resource script, embedded in the binary and parsed once.
 // Throws ResourceScriptError if the embedded script is missing or broken.
 const ResourceScript& EmbeddedResources();

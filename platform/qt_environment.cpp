@@ -6,8 +6,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "platform/message_box.h"
 #include "platform/program_resources.h"
+#include "platform/screen_message_box.h"
 #include "platform/system_text.h"
 
 namespace lemvo {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/message_box.h"
+#include "platform/program_environment.h"
 #include "platform/program_resources.h"
 #include "resources/main_dialog_ids.h"
 #include "ui/analysis_dialog.h"

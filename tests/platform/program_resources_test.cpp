@@ -16,6 +16,7 @@
 
 #include "platform/dialog.h"
 #include "platform/platform_types.h"
+#include "platform/program_environment.h"
 #include "platform/shade_control.h"
 #include "resources/analysis_dialog_ids.h"
 #include "resources/file_window_menu_ids.h"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/program_environment.h"
 #include "platform/program_resources.h"
 #include "tests/support/scripted_environment.h"
 
