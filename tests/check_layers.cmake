@@ -2,9 +2,8 @@
 # folders below it (docs/ARCHITECTURE.md), and the Qt-free ones include no Qt
 # header. Within a folder no file pair depends on itself through others: a
 # pair (name.h, name.cpp) depends on every pair of its folder whose header it
-# includes, and that graph has no cycle (platform/ aside: our window layer's
-# windows, dialogs and controls know each other as the toolkit's do). A new
-# folder gets its row here.
+# includes, and that graph has no cycle but for the few links of platform/
+# named in cycle_exempt below. A new folder gets its row here.
 # Run as: cmake -DSOURCE_DIR=<root> -P <this>
 cmake_minimum_required(VERSION 3.25)
 set(project_folders model statistics files pattern profile drawing analysis platform ui cli plot
@@ -22,6 +21,34 @@ set(allowed_ui ui plot analysis platform drawing files statistics pattern profil
 set(allowed_cli cli analysis files statistics pattern profile model)
 set(allowed_plot plot cli analysis platform drawing files statistics pattern profile model)
 set(qt_free model statistics files pattern profile drawing analysis cli)
+
+# The links (pair>pair it includes) left out of the cycle search, each because
+# the two sides are one design that knows itself both ways. An exemption that
+# no include needs any more is a fault, so the list stays exact.
+set(cycle_exempt
+    # The application object makes and runs the program's windows and modal
+    # dialogs (MakeWindow, ExecDialog), and they tell it when they go: the
+    # object model of the program's shell.
+    platform/application>window
+    platform/application>dialog
+    # A window and its Qt widget are two halves of one window: the widget hands
+    # its paint, key and close events to the window that made it.
+    platform/window_widget>window
+    # The dialog's private parts (its state, its keyboard handling) act on the
+    # dialog they belong to.
+    platform/dialog_impl>dialog
+    platform/dialog_keyboard>dialog
+    platform/dialog_keyboard>dialog_impl
+    # Qt's accessibility factory describes our controls by their classes, and
+    # each control installs the factory when the first of it is made, so that
+    # every control anywhere is readable by screen readers.
+    platform/accessibility>dialog_controls
+    platform/accessibility>shade_control
+    platform/accessibility>window_widget
+    # The environment in use falls back to the one on screen, which implements
+    # the environment's interface.
+    platform/program_environment>qt_environment)
+set(exempt_seen "")
 
 set(faults "")
 foreach(folder model statistics files pattern profile drawing analysis platform ui cli plot)
@@ -44,16 +71,15 @@ foreach(folder model statistics files pattern profile drawing analysis platform 
       endif()
       if(header MATCHES "^${folder}/([A-Za-z0-9_]+)\\.h$")
         set(target ${CMAKE_MATCH_1})
-        if(NOT target STREQUAL pair)
+        if("${folder}/${pair}>${target}" IN_LIST cycle_exempt)
+          list(APPEND exempt_seen "${folder}/${pair}>${target}")
+        elseif(NOT target STREQUAL pair)
           list(APPEND deps_${folder}_${pair} ${target})
         endif()
       endif()
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES pairs)
-  if(folder STREQUAL "platform")
-    continue()
-  endif()
 
   # Takes away, again and again, the pairs that depend on no pair left or that
   # no pair left depends on; what stays lies on a cycle or between two.
@@ -95,6 +121,11 @@ foreach(folder model statistics files pattern profile drawing analysis platform 
     string(REPLACE ";" ", " into "${into}")
     string(APPEND faults "  ${folder}/${pair}: in an include cycle of file pairs (includes ${into})\n")
   endforeach()
+endforeach()
+foreach(link ${cycle_exempt})
+  if(NOT link IN_LIST exempt_seen)
+    string(APPEND faults "  ${link}: exempt from the cycle search, but no include makes it\n")
+  endif()
 endforeach()
 if(faults)
   message(FATAL_ERROR "includes across the layers:\n${faults}")
