@@ -62,7 +62,9 @@ reference_fitted() {
 }
 
 fitted() {
-    grep -cE ' fitted(, [a-z]+)?$' "$1" || true
+    # "fitted", alone or with its notes ("fitted, asymmetric", "fitted, at
+    # another phase's line: …").
+    grep -cE '  fitted(, .*)?$' "$1" || true
 }
 
 printf '%-8s %-16s %10s %10s %7s %8s\n' points command seconds max_MB fitted ratio
