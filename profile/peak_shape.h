@@ -46,9 +46,13 @@ inline ProfileTerm EvaluateProfileTerm(double x, double centre, double height, d
                                        double eta, double asymmetry) {
     // Each side is a symmetric profile whose full width is twice that side's
     // half width, so the two halves meet with the same maximum and slope 0.
+    // One division for the side's width, multiplications after it: the
+    // fit's evaluations run this for every point of every window.
     const bool low = x < centre;
-    const double side = low ? 2.0 * fwhm * asymmetry : 2.0 * fwhm * (1.0 - asymmetry);
-    const double t = (x - centre) / side;
+    const double share = low ? 2.0 * asymmetry : 2.0 * (1.0 - asymmetry);  // side / fwhm
+    const double side = fwhm * share;
+    const double inverse = 1.0 / side;
+    const double t = (x - centre) * inverse;
     const double t2 = t * t;
     const double lorentz = 1.0 / (1.0 + 4.0 * t2);
     const double exponent = kProfileFourLn2 * t2;
@@ -57,14 +61,14 @@ inline ProfileTerm EvaluateProfileTerm(double x, double centre, double height, d
     const double dShapeDt =
         eta * (-8.0 * t) * lorentz * lorentz + (1.0 - eta) * (-2.0 * kProfileFourLn2 * t) * gauss;
     const double dValueDt = height * dShapeDt;
-    const double dValueDSide = dValueDt * (-t / side);
+    const double dValueDSide = dValueDt * (-t * inverse);
 
     ProfileTerm term;
     term.value = height * shape;
     term.dHeight = shape;
     term.dEta = height * (lorentz - gauss);
-    term.dCentre = dValueDt * (-1.0 / side);
-    term.dFwhm = dValueDSide * (side / fwhm);
+    term.dCentre = -dValueDt * inverse;
+    term.dFwhm = dValueDSide * share;
     term.dAsymmetry = dValueDSide * (low ? 2.0 * fwhm : -2.0 * fwhm);
     return term;
 }
@@ -75,8 +79,8 @@ inline ProfileTerm EvaluateProfileTerm(double x, double centre, double height, d
 inline double ProfileValue(double x, double centre, double height, double fwhm, double eta,
                            double asymmetry) {
     const bool low = x < centre;
-    const double side = low ? 2.0 * fwhm * asymmetry : 2.0 * fwhm * (1.0 - asymmetry);
-    const double t = (x - centre) / side;
+    const double share = low ? 2.0 * asymmetry : 2.0 * (1.0 - asymmetry);
+    const double t = (x - centre) * (1.0 / (fwhm * share));
     const double t2 = t * t;
     const double lorentz = 1.0 / (1.0 + 4.0 * t2);
     const double exponent = kProfileFourLn2 * t2;
