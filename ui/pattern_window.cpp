@@ -1420,14 +1420,31 @@ void TPatternWindow::SetAnalysed(int index) {
         return;
     }
     // The entry becomes the analysed one once its file is read again, with
-    // its label; a read that fails or is cancelled leaves the analysed one.
+    // its label and the choices it was last analysed with; a read that fails
+    // or is cancelled leaves the analysed one as it was.
     const SeriesEntry& entry = series_[static_cast<std::size_t>(index)];
     const std::string label = entry.label;
-    ReadPattern(entry.pattern.file, entry.pattern.block, false, [this, index, label] {
+    const std::string file = entry.pattern.file;
+    const std::optional<SessionPattern> choices = entry.choices;
+    ReadPattern(file, entry.pattern.block, false, [this, index, label, choices] {
+        if (analysed_ >= 0 && analysed_ < static_cast<int>(series_.size()) &&
+            !pattern_.file.empty()) {
+            CaptureChoices(series_[static_cast<std::size_t>(analysed_)].choices.emplace());
+        }
         analysed_ = index;
         treatment_->setText(Text(label));
+        if (choices) {
+            ApplyPatternSettings(*choices);
+        }
         MarkChanged();
     });
+    if (choices) {
+        WhenIdle([this, choices, file] {
+            if (pattern_.file == file) {  // read, not cancelled
+                ApplyOrderChoices(*choices);
+            }
+        });
+    }
 }
 
 void TPatternWindow::RemoveFromSeries(int index) {
@@ -1809,30 +1826,21 @@ Session TPatternWindow::CaptureSession() const {
         p.block = entry.pattern.block;
         p.shown = entry.shown;
         if (static_cast<int>(k) != analysed_ || pattern_.file.empty()) {
+            // Another pattern keeps the choices it was last analysed with.
+            if (entry.choices) {
+                const SessionPattern& c = *entry.choices;
+                p.breadth = c.breadth;
+                p.allPeaks = c.allPeaks;
+                p.wavelength = c.wavelength;
+                p.instrument = c.instrument;
+                p.orders = c.orders;
+                p.fits = c.fits;
+            }
             s.patterns.push_back(p);
             continue;
         }
         // The analysed pattern carries the window's choices and fits.
-        p.breadth = BreadthName(breadth_);
-        p.allPeaks = all_;
-        p.instrument.kind = applied_ == InstrumentChoice::kFile       ? "file"
-                            : applied_ == InstrumentChoice::kConstant ? "constant"
-                                                                      : "none";
-        p.instrument.file = fileName_.empty() ? std::string() : AbsolutePath(fileName_);
-        p.instrument.fwhm = ReadInstrumentBreadth(instrumentBreadth_->text().toStdString())
-                                .value_or(std::numeric_limits<double>::quiet_NaN());
-        for (const Order l : kOrders) {
-            SessionOrder& order = p.orders[l];
-            order.used = used_[l];
-            if (moved_[l] && std::isfinite(start_[l])) {
-                order.start = start_[l];
-            }
-        }
-        for (const FittedPeak& peak : peaks_) {
-            if (peak.order >= 1) {
-                p.fits.push_back(ToSessionFit(peak));
-            }
-        }
+        CaptureChoices(p);
         s.analysed = static_cast<int>(s.patterns.size());
         s.patterns.push_back(p);
     }
@@ -1851,6 +1859,73 @@ Session TPatternWindow::CaptureSession() const {
         s.refinement = refinement;
     }
     return s;
+}
+
+void TPatternWindow::CaptureChoices(SessionPattern& p) const {
+    p.path = AbsolutePath(pattern_.file);
+    p.block = pattern_.block;
+    p.breadth = BreadthName(breadth_);
+    p.allPeaks = all_;
+    p.wavelength.reset();  // the file's radiation: the window has no other yet
+    p.instrument.kind = applied_ == InstrumentChoice::kFile       ? "file"
+                        : applied_ == InstrumentChoice::kConstant ? "constant"
+                                                                  : "none";
+    p.instrument.file = fileName_.empty() ? std::string() : AbsolutePath(fileName_);
+    p.instrument.fwhm = ReadInstrumentBreadth(instrumentBreadth_->text().toStdString())
+                            .value_or(std::numeric_limits<double>::quiet_NaN());
+    for (const Order l : kOrders) {
+        SessionOrder& order = p.orders[l];
+        order.used = used_[l];
+        order.start.reset();
+        if (moved_[l] && std::isfinite(start_[l])) {
+            order.start = start_[l];
+        }
+    }
+    p.fits.clear();
+    for (const FittedPeak& peak : peaks_) {
+        if (peak.order >= 1) {
+            p.fits.push_back(ToSessionFit(peak));
+        }
+    }
+}
+
+void TPatternWindow::ApplyPatternSettings(const SessionPattern& p) {
+    SetBreadthChoice(p.breadth == "fwhm" ? BreadthChoice::kFwhm : BreadthChoice::kIntegral);
+    allBox_->blockSignals(true);
+    allBox_->setChecked(p.allPeaks);
+    allBox_->blockSignals(false);
+    all_ = p.allPeaks;
+    if (p.instrument.kind == "file") {
+        if (p.instrument.file != AbsolutePath(fileName_) || !fileProfile_) {
+            SetInstrumentFile(p.instrument.file);
+        } else {
+            instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kFile));
+            ApplyInstrumentChoice(false);
+        }
+    } else if (p.instrument.kind == "constant") {
+        instrumentBreadth_->setText(Text(FormatDecimal(p.instrument.fwhm, 'g', 17)));
+        instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kConstant));
+        ApplyInstrumentChoice(false);
+    } else {
+        instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kNone));
+        ApplyInstrumentChoice(false);
+    }
+}
+
+void TPatternWindow::ApplyOrderChoices(const SessionPattern& p) {
+    for (const Order l : kOrders) {
+        if (const SessionOrder& order = p.orders[l]; order.start) {
+            MoveStart(l.Number(), *order.start);
+        }
+    }
+    WhenIdle([this, p] {
+        for (const Order l : kOrders) {
+            const SessionOrder& order = p.orders[l];
+            used_[l] = order.used;
+            moved_[l] = order.start.has_value();
+        }
+        Refresh();
+    });
 }
 
 bool TPatternWindow::SaveSession(const std::string& path) {
@@ -1930,10 +2005,18 @@ std::vector<TPatternWindow::SeriesEntry> ReadSeriesOf(const Session& session,
         const SessionPattern& p = session.patterns[k];
         const bool problem = std::any_of(problems.begin(), problems.end(),
                                          [&](const PatternProblem& q) { return q.index == k; });
-        if (static_cast<int>(k) == session.analysed || problem) {
+        if (problem) {
             continue;
         }
         TPatternWindow::SeriesEntry entry;
+        if (static_cast<int>(k) == session.analysed) {
+            // Its place in the series, kept for the read that follows.
+            entry.pattern.file = p.path;
+            entry.label = p.treatment;
+            entry.shown = p.shown;
+            series.push_back(std::move(entry));
+            continue;
+        }
         std::string readError;
         PatternOptions options;
         options.block = p.block;
@@ -1943,6 +2026,10 @@ std::vector<TPatternWindow::SeriesEntry> ReadSeriesOf(const Session& session,
             entry.shown = p.shown;
             entry.sha256 = p.sha256;
             entry.size = p.size;
+            // Fits are kept only for a pattern that was analysed before.
+            if (!p.fits.empty()) {
+                entry.choices = p;
+            }
             series.push_back(std::move(entry));
         }
     }
@@ -1982,6 +2069,14 @@ void TPatternWindow::ApplySession(const Session& session,
     plot_->SetOverlay({}, "");
     series_ = std::move(series);
     analysed_ = -1;
+    if (session.analysed >= 0) {
+        const std::string& path = session.patterns[static_cast<std::size_t>(session.analysed)].path;
+        for (std::size_t k = 0; k < series_.size(); ++k) {
+            if (series_[k].pattern.x.empty() && series_[k].pattern.file == path) {
+                analysed_ = static_cast<int>(k);  // the analysed pattern's place
+            }
+        }
+    }
     pattern_ = Pattern{};
     auto problemOf = [&](std::size_t index) {
         return std::find_if(problems.begin(), problems.end(),
@@ -2036,21 +2131,7 @@ void TPatternWindow::ApplySession(const Session& session,
     }
     const SessionPattern& p = session.patterns[static_cast<std::size_t>(session.analysed)];
     treatment_->setText(Text(p.treatment));
-    SetBreadthChoice(p.breadth == "fwhm" ? BreadthChoice::kFwhm : BreadthChoice::kIntegral);
-    allBox_->blockSignals(true);
-    allBox_->setChecked(p.allPeaks);
-    allBox_->blockSignals(false);
-    all_ = p.allPeaks;
-    if (p.instrument.kind == "file") {
-        SetInstrumentFile(p.instrument.file);
-    } else if (p.instrument.kind == "constant") {
-        instrumentBreadth_->setText(Text(FormatDecimal(p.instrument.fwhm, 'g', 17)));
-        instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kConstant));
-        ApplyInstrumentChoice(false);
-    } else {
-        instrumentBox_->setCurrentIndex(static_cast<int>(InstrumentChoice::kNone));
-        ApplyInstrumentChoice(false);
-    }
+    ApplyPatternSettings(p);
     const auto problem = problemOf(static_cast<std::size_t>(session.analysed));
     if (problem != problems.end()) {
         ShowStoredFits(p, problem->text);
@@ -2061,17 +2142,7 @@ void TPatternWindow::ApplySession(const Session& session,
     // Once it is read and fitted: the user's starts, then the choices.
     WhenIdle([this, p, finish] {
         if (pattern_.file == p.path) {
-            for (const Order l : kOrders) {
-                if (const SessionOrder& order = p.orders[l]; order.start) {
-                    MoveStart(l.Number(), *order.start);
-                }
-            }
-            for (const Order l : kOrders) {
-                const SessionOrder& order = p.orders[l];
-                used_[l] = order.used;
-                moved_[l] = order.start.has_value();
-            }
-            Refresh();
+            ApplyOrderChoices(p);
         }
         WhenIdle(finish);
     });

@@ -73,6 +73,11 @@ class TPatternWindow : public QWidget {
         std::string sha256;
         std::uint64_t size = 0;
         std::vector<double> drawn;  // the counts as overlaid
+        // The choices made on it and its fits when it was last the analysed
+        // pattern; they come back when it is analysed again, and are kept in
+        // a session. None for a pattern never analysed, which then takes the
+        // window's breadth and instrument as they stand.
+        std::optional<SessionPattern> choices;
     };
     // Reads every file off the GUI thread; files that cannot be read are
     // named in one message. Without an analysed pattern yet, the glycolated
@@ -280,6 +285,12 @@ class TPatternWindow : public QWidget {
     void ShowPlotMenu(const QPoint& position);
     void AddToSeries(const std::vector<std::string>& paths, std::string failures);
     bool InSeries(const std::string& path) const;
+    // The analysed pattern's choices and fits, as a session keeps them.
+    void CaptureChoices(SessionPattern& p) const;
+    // A pattern's breadth, peak mode and instrument, before it is read and
+    // fitted; its used orders and moved starts, once it is.
+    void ApplyPatternSettings(const SessionPattern& p);
+    void ApplyOrderChoices(const SessionPattern& p);
     // Asks about unsaved work before it goes (`when` ends the question); true
     // when it may go.
     bool MayDiscardWork(const std::string& when, const std::string& answers);

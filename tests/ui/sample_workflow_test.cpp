@@ -545,6 +545,85 @@ TEST_F(SeriesTest, ASessionKeepsTheSeries) {
     });
 }
 
+// Every mount keeps what was chosen on it: analysed again, or after the
+// session is saved and reopened, its starts, left-out orders, breadth and
+// fits come back bit for bit, and the series keeps its order.
+TEST_F(SeriesTest, EveryPatternKeepsItsChoicesAndFitsInTheSession) {
+    const std::vector<std::string> mounts = WriteMounts();
+    const std::string session = Path("S12.lemvo");
+    std::vector<std::uint64_t> adFits;
+    double adStart = 0.0;
+    auto fitsOf = [](const TPatternWindow* window) {
+        std::vector<std::uint64_t> bits;
+        for (const FittedPeak& p : window->Peaks()) {
+            for (double v : {p.position, p.sigma.position, p.fwhm, p.integralBreadth, p.eta}) {
+                bits.push_back(Bits(v));
+            }
+        }
+        return bits;
+    };
+    auto textWithoutTime = [](const std::string& path) {
+        std::ifstream in(path);
+        std::string text, line;
+        while (std::getline(in, line)) {
+            if (line.find("\"saved\"") == std::string::npos) {
+                text += line + '\n';
+            }
+        }
+        return text;
+    };
+    auto use = [](const TPatternWindow* window, int order) {
+        return window->Table()->item(order - 1, TPatternWindow::kUseColumn)->checkState() ==
+               Qt::Checked;
+    };
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles(mounts);
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        window->SetAnalysed(0);  // the air-dried mount: FWHM, order 3 moved, order 5 left out
+        ASSERT_TRUE(Settled(window));
+        window->SetBreadthChoice(BreadthChoice::kFwhm);
+        adStart = window->Peaks()[Order(3)].position + 0.05;
+        window->MoveStart(3, adStart);
+        ASSERT_TRUE(Settled(window));
+        window->Table()->item(4, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
+        adFits = fitsOf(window);
+        window->SetAnalysed(1);  // back to the glycolated one: its own orders
+        ASSERT_TRUE(Settled(window));
+        EXPECT_TRUE(use(window, 5));
+        window->SetAnalysed(0);
+        ASSERT_TRUE(Settled(window));
+        EXPECT_EQ(fitsOf(window), adFits);
+        EXPECT_FALSE(use(window, 5));
+        window->SetAnalysed(1);
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(window->SaveSession(session));
+    });
+    const std::string saved = textWithoutTime(session);
+    ResetProgramRecords();
+    WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles({session});
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        EXPECT_EQ(Labels(window), (std::vector<std::string>{"AD", "EG", "550 °C"}));
+        EXPECT_EQ(window->Analysed(), 1);
+        ASSERT_TRUE(window->SaveSession(session));  // nothing changed: the same file
+        EXPECT_EQ(textWithoutTime(session), saved);
+        window->SetAnalysed(0);
+        ASSERT_TRUE(Settled(window));
+        EXPECT_EQ(fitsOf(window), adFits);
+        EXPECT_FALSE(use(window, 5));
+        EXPECT_TRUE(use(window, 3));
+        EXPECT_EQ(window->Table()->item(2, TPatternWindow::kStartColumn)->text().toDouble(),
+                  std::round(adStart * 1000) / 1000);
+        EXPECT_EQ(FindNamed<QComboBox>(window, QStringLiteral("Breadth to use"))->currentText(),
+                  QStringLiteral("FWHM"));
+        boxes_.answers = {IDNO};
+    });
+}
+
 // Files dragged together from a file manager: the patterns join the series,
 // what is not a pattern is named with its reason in one message, and a
 // session dropped alone opens.
