@@ -19,6 +19,7 @@ PatternInput ToPatternInput(Pattern pattern) {
     input.wavelength1 = pattern.radiation.alpha1;
     input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
     input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;
+    input.kalpha2Stripped = pattern.radiation.kalpha2Stripped;
     input.countsNote = CountsNote(pattern);
     return input;
 }

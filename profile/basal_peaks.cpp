@@ -375,6 +375,9 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
         return row;
     }
     row.status = PeakStatus::kFitted;
+    if (pattern.kalpha2Stripped) {
+        row.notes.emplace_back("Kα1 only (Kα2 stripped in the file)");
+    }
     AddSamplingNotes(pattern, shape, row.notes);
     // Within a few widths of the pattern's end the background is seen on one
     // side only.

@@ -12,9 +12,9 @@ constexpr std::size_t kMinimumPoints = 10;
 }  // namespace
 
 bool HasKalpha2(const PatternInput& pattern) {
-    return std::isfinite(pattern.wavelength2) && pattern.wavelength2 > 0.0 &&
-           pattern.wavelength2 != pattern.wavelength1 && std::isfinite(pattern.ratio2) &&
-           pattern.ratio2 > 0.0;
+    return !pattern.kalpha2Stripped && std::isfinite(pattern.wavelength2) &&
+           pattern.wavelength2 > 0.0 && pattern.wavelength2 != pattern.wavelength1 &&
+           std::isfinite(pattern.ratio2) && pattern.ratio2 > 0.0;
 }
 
 std::string CheckPattern(const PatternInput& pattern) {

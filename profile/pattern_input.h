@@ -20,9 +20,13 @@ struct PatternInput {
     // without a counting time), "" when they are; every fitted row says it,
     // as its σ rests on that weighting.
     std::string countsNote;
+    // The file says its Kα2 was stripped: the counts hold Kα1 alone, whatever
+    // radiation is named, so no Kα2 line is fitted and each fitted row says so.
+    bool kalpha2Stripped = false;
 };
 
-// Whether the radiation is a Kα pair, so each peak is fitted as a doublet.
+// Whether the radiation is a Kα pair, so each peak is fitted as a doublet:
+// never for counts whose Kα2 was stripped.
 bool HasKalpha2(const PatternInput& pattern);
 
 // Why the pattern cannot be searched or fitted (too few points, sizes that

@@ -615,3 +615,42 @@ TEST_F(PeaksCommandTest, TheHeatedMountsKaoliniteIsNoOrderUnlessLetIn) {
 
 }  // namespace
 }  // namespace lemvo::test
+
+namespace lemvo::test {
+namespace {
+
+// A text pattern whose header says Kα2 was stripped is fitted as one line,
+// and its fitted rows say so, in the table and the JSON.
+TEST_F(PeaksCommandTest, APatternWithKalpha2StrippedSaysSo) {
+    SyntheticPattern recipe;
+    recipe.first = 20.0;
+    recipe.last = 32.0;
+    recipe.doublet = false;
+    recipe.peaks = {{26.35, 3000.0, 0.30, 0.5, 0.5}};
+    const PatternInput pattern = MakePattern(recipe);
+    std::string text = "# Cu, K-alpha2 stripped\n";
+    for (std::size_t i = 0; i < pattern.twoTheta.size(); ++i) {
+        text += FormatDecimal(pattern.twoTheta[i], 'f', 3) + " " +
+                FormatDecimal(pattern.counts[i], 'f', 0) + "\n";
+    }
+    WriteBytes(dir() / "stripped.xy", text);
+    const CliRun run =
+        RunCli({"peaks", "stripped.xy", "--d1", "17", "--d2", "10", "--orders", "5", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+    ASSERT_TRUE(json) << run.out;
+    EXPECT_EQ((*json)["wavelength2"].kind, Kind::kNull);
+    const JsonValue& row = (*json)["peaks"][0];
+    EXPECT_EQ(row["status"].text, "fitted");
+    EXPECT_NEAR(JsonNumber(row["position"]), 26.35, 0.005);
+    EXPECT_TRUE(std::any_of(
+        row["notes"].items.begin(), row["notes"].items.end(),
+        [](const JsonValue& n) { return n.text == "Kα1 only (Kα2 stripped in the file)"; }))
+        << run.out;
+    const CliRun table = RunCli({"peaks", "stripped.xy", "--d1", "17", "--d2", "10"});
+    EXPECT_NE(table.out.find("fitted, Kα1 only (Kα2 stripped in the file)"), std::string::npos)
+        << table.out;
+}
+
+}  // namespace
+}  // namespace lemvo::test

@@ -841,3 +841,36 @@ TEST(BasalPeaksTest, OtherPhasesLinesAreNoOrdersUnlessPicked) {
 
 }  // namespace
 }  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// Counts whose file says Kα2 was stripped hold Kα1 alone: the fit places no
+// Kα2 line whatever radiation is named, so the breadths are the Kα1 line's,
+// and every fitted row says so.
+TEST(BasalPeaksTest, StrippedKalpha2IsFittedAsOneLineAndNoted) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        test::SyntheticPattern recipe;
+        recipe.first = 20.0;
+        recipe.last = 32.0;
+        recipe.doublet = false;
+        recipe.seed = seed;
+        recipe.peaks = {{26.35, 3000.0, 0.30, 0.5, 0.5}};
+        PatternInput pattern = test::MakePattern(recipe);
+        pattern.kalpha2Stripped = true;  // the Cu pair stays named
+        const PeakFitResult result = FitBasalPeaks(pattern, 17.0, 10.0, {5}, PeakFitOptions{});
+        ASSERT_EQ(result.peaks.size(), 1u);
+        const FittedPeak& row = result.peaks[0];
+        ASSERT_EQ(row.status, PeakStatus::kFitted) << PeakStatusLine(row);
+        EXPECT_NE(PeakStatusLine(row).find("Kα1 only (Kα2 stripped in the file)"),
+                  std::string::npos);
+        EXPECT_NEAR(row.position, 26.35, 0.005);
+        // A strong peak's integral breadth within 2 %, as for any clean fit.
+        const double truth = test::TrueIntegralBreadth(recipe.peaks[0]);
+        EXPECT_NEAR(row.integralBreadth, truth, 0.02 * truth);
+    }
+}
+
+}  // namespace
+}  // namespace lemvo
