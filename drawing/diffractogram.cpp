@@ -335,8 +335,9 @@ void DrawMarkers(const Canvas& c, const Diffractogram& picture) {
     for (const DiffractogramMarker& marker : picture.markers) {
         if (marker.position >= c.view.x0 && marker.position <= c.view.x1) {
             const double x = c.X(marker.position);
-            c.Line(x, main.top + kMarkerLabelDrop + 4, x, main.Bottom());
-            c.Text(x, main.top + kMarkerLabelDrop, TA_CENTER | TA_BASELINE, marker.label);
+            const int drop = kMarkerLabelDrop + marker.labelRow * kMarkerLabelRowStep;
+            c.Line(x, main.top + drop + 4, x, main.Bottom());
+            c.Text(x, main.top + drop, TA_CENTER | TA_BASELINE, marker.label);
         }
     }
 }

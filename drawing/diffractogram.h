@@ -38,6 +38,9 @@ struct DiffractogramCurve {
 struct DiffractogramMarker {
     double position = 0.0;  // °2θ
     std::string label;
+    // The label's row, counted down from the first (0), so that the labels of
+    // markers close together need not lie on each other.
+    int labelRow = 0;
 };
 
 // A reference line: a labelled vertical mark where another phase's reflection
@@ -108,8 +111,10 @@ struct DiffractogramFrame {
 };
 DiffractogramFrame DiffractogramLayout(int width, int height);
 
-// The marker labels' baseline below the top of the plot.
+// The marker labels' baseline below the top of the plot, and from one row of
+// them to the next.
 inline constexpr int kMarkerLabelDrop = 20;
+inline constexpr int kMarkerLabelRowStep = 14;
 
 // Draws the diffractogram over width x height device units: axes with ticks
 // (and the d-spacing scale on request), the order ticks, the counts (every
