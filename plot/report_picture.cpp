@@ -10,12 +10,52 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
+#include <array>
+
 #include "analysis/fit_report_document.h"
 #include "drawing/diffractogram.h"
 #include "drawing/metafile.h"
 #include "platform/picture_export.h"
 
 namespace lemvo {
+
+namespace {
+
+// The widest a label of `characters` characters is in the diffractogram's
+// 14-unit sans-serif font, with room to spare.
+double MarkerLabelWidth(std::size_t characters) {
+    return 0.68 * 14.0 * static_cast<double>(characters) + 4.0;
+}
+
+// Moves the label of a marker down a row where it would meet the label
+// before it on its row: three rows hold orders a few pixels apart.
+void StaggerMarkerLabels(Diffractogram& picture, const DiffractogramView& view, int width,
+                         int height) {
+    const DiffractogramBox main = DiffractogramLayout(width, height).main;
+    const double scale = main.width / (view.x1 - view.x0);
+    std::vector<DiffractogramMarker*> markers;
+    for (DiffractogramMarker& marker : picture.markers) {
+        markers.push_back(&marker);
+    }
+    std::sort(markers.begin(), markers.end(),
+              [](const auto* a, const auto* b) { return a->position < b->position; });
+    constexpr int kRows = 3;
+    std::array<double, kRows> rightEnd;
+    rightEnd.fill(-1e9);
+    for (DiffractogramMarker* marker : markers) {
+        const double x = main.left + (marker->position - view.x0) * scale;
+        const double half = MarkerLabelWidth(marker->label.size()) / 2;
+        int row = 0;
+        while (row + 1 < kRows && x - half < rightEnd[static_cast<std::size_t>(row)]) {
+            ++row;
+        }
+        marker->labelRow = row;
+        rightEnd[static_cast<std::size_t>(row)] = x + half;
+    }
+}
+
+}  // namespace
 
 void RecordReportDiffractogram(Metafile& picture, const PatternInput& pattern,
                                const PatternPictureContent& content) {
@@ -24,10 +64,12 @@ void RecordReportDiffractogram(Metafile& picture, const PatternInput& pattern,
     }
     const std::vector<PatternPicturePeak> peaks =
         content.fit != nullptr ? PicturePeaks(*content.fit) : std::vector<PatternPicturePeak>();
-    DrawDiffractogram(picture, kReportPatternWidth, kReportPatternHeight,
-                      PatternDiffractogram(pattern.twoTheta, pattern.counts, pattern.wavelength1,
-                                           content.title, content.d1, content.d2, peaks),
-                      WholePatternView(pattern.twoTheta, pattern.counts));
+    Diffractogram diffractogram =
+        PatternDiffractogram(pattern.twoTheta, pattern.counts, pattern.wavelength1, content.title,
+                             content.d1, content.d2, peaks);
+    const DiffractogramView view = WholePatternView(pattern.twoTheta, pattern.counts);
+    StaggerMarkerLabels(diffractogram, view, kReportPatternWidth, kReportPatternHeight);
+    DrawDiffractogram(picture, kReportPatternWidth, kReportPatternHeight, diffractogram, view);
     picture.SetFrame(kReportPatternWidth, kReportPatternHeight);
 }
 

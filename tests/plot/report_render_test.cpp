@@ -218,16 +218,24 @@ TEST_F(ReportRenderTest, PicturesKeepEveryLabelInsideAndApart) {
     content.fit = &outcome.report.fit;
 
     const Gui gui;
-    Metafile diffractogram;
-    RecordReportDiffractogram(diffractogram, outcome.pattern, content);
     QRectF frame;
-    ExpectLabelsInside(WordsOfPicture(
-                           [&](QPainter& painter, const QRectF& rect) {
-                               painter.translate(rect.topLeft());
-                               ReplayOnPainter(diffractogram, painter);
-                           },
-                           kReportPatternWidth, kReportPatternHeight, "pattern.pdf", frame),
-                       frame, "the sample's diffractogram");
+    // The sample's fits, and the same with two orders fitted a few tenths of
+    // a degree apart, whose labels would lie on each other.
+    PeakFitResult close = outcome.report.fit;
+    close.peaks[2].position = close.peaks[1].position + 0.3;
+    close.peaks[3].position = close.peaks[1].position + 0.6;
+    for (const PeakFitResult* fit : {&outcome.report.fit, &close}) {
+        content.fit = fit;
+        Metafile diffractogram;
+        RecordReportDiffractogram(diffractogram, outcome.pattern, content);
+        const std::vector<PageWord> words = WordsOfPicture(
+            [&](QPainter& painter, const QRectF& rect) {
+                painter.translate(rect.topLeft());
+                ReplayOnPainter(diffractogram, painter);
+            },
+            kReportPatternWidth, kReportPatternHeight, "pattern.pdf", frame);
+        ExpectLabelsInside(words, frame, fit == &close ? "close orders" : "the sample's pattern");
+    }
 
     LineStatistics crowdedLine;
     crowdedLine.slope = 40.0;
