@@ -12,17 +12,9 @@ namespace lemvo {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool AllBlank(std::string_view text) {
     for (char c : text) {
-        if (!IsBlank(c)) {
+        if (!IsNumberBlank(c)) {
             return false;
         }
     }
@@ -38,7 +30,7 @@ struct Prefix {
 
 Prefix NumberPrefix(std::string_view text) {
     std::size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos])) {
+    while (pos < text.size() && IsNumberBlank(text[pos])) {
         ++pos;
     }
     Prefix prefix{pos, pos};
@@ -46,12 +38,12 @@ Prefix NumberPrefix(std::string_view text) {
         ++pos;
     }
     std::size_t digits = 0;
-    while (pos < text.size() && IsDigit(text[pos])) {
+    while (pos < text.size() && IsNumberDigit(text[pos])) {
         ++pos, ++digits;
     }
     if (pos < text.size() && text[pos] == '.') {
         std::size_t fraction = pos + 1;
-        while (fraction < text.size() && IsDigit(text[fraction])) {
+        while (fraction < text.size() && IsNumberDigit(text[fraction])) {
             ++fraction, ++digits;
         }
         if (digits > 0) {
@@ -66,8 +58,8 @@ Prefix NumberPrefix(std::string_view text) {
         if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
             ++exponent;
         }
-        if (exponent < text.size() && IsDigit(text[exponent])) {
-            while (exponent < text.size() && IsDigit(text[exponent])) {
+        if (exponent < text.size() && IsNumberDigit(text[exponent])) {
+            while (exponent < text.size() && IsNumberDigit(text[exponent])) {
                 ++exponent;
             }
             pos = exponent;
@@ -130,7 +122,7 @@ FieldReading ExplainFieldText(std::string_view text) {
     std::string why;
     if (prefix.begin == prefix.end) {
         why = Quoted(field.substr(prefix.begin)) + " is not a number";
-    } else if (rest.size() >= 2 && rest[0] == ',' && IsDigit(rest[1])) {
+    } else if (rest.size() >= 2 && rest[0] == ',' && IsNumberDigit(rest[1])) {
         why = "the decimal separator is '.'";
     } else if (!AllBlank(rest)) {
         why = "the rest, " + Quoted(rest) + ", is ignored";

@@ -10,18 +10,10 @@
 namespace lemvo {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Length of the run of digits starting at `pos`.
 std::size_t DigitRun(std::string_view text, std::size_t pos) {
     std::size_t end = pos;
-    while (end < text.size() && IsDigit(text[end])) {
+    while (end < text.size() && IsNumberDigit(text[end])) {
         ++end;
     }
     return end - pos;
@@ -69,7 +61,7 @@ std::int64_t DecimalOrder(std::string_view intDigits, std::string_view fracDigit
 
 float ReadNumber(std::string_view text) {
     std::size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos])) {
+    while (pos < text.size() && IsNumberBlank(text[pos])) {
         ++pos;
     }
     bool negative = false;
@@ -137,6 +129,14 @@ float ReadNumber(std::string_view text) {
 
 float ReadFieldNumber(std::string_view text) {
     return ReadNumber(text.substr(0, kFieldTextLimit));
+}
+
+bool IsNumberBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsNumberDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 }  // namespace lemvo

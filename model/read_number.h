@@ -18,4 +18,10 @@ float ReadNumber(std::string_view text);
 // ReadNumber of the first kFieldTextLimit characters of an edit field's text.
 float ReadFieldNumber(std::string_view text);
 
+// The white space ReadNumber skips before a number (space, tab, line feed,
+// vertical tab, form feed, carriage return) and its digits 0 ... 9, the same
+// under every locale.
+bool IsNumberBlank(char c);
+bool IsNumberDigit(char c);
+
 }  // namespace lemvo
