@@ -25,6 +25,7 @@
 #include "model/number_text.h"
 #include "platform/message_box.h"
 #include "resources/analysis_dialog_ids.h"
+#include "tests/plot/page_words.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
 #include "tests/ui/pattern_window_wait.h"
@@ -137,6 +138,25 @@ TEST_F(ReportWorkflowTest, ReportNamesTheSeriesWhoseOrdersWereUsed) {
             EXPECT_NE(html.find(part), std::string::npos) << part;
         }
         EXPECT_EQ(html.find("standard.pks"), std::string::npos);
+
+        // The PDF of the window: one page, the pattern and its series on it,
+        // no word over another or in the margins (the page's 12 mm).
+        if (test::PdfWordsAvailable()) {
+            ExportReport(window, "series.pdf");
+            const std::vector<test::RenderedPage> pages = test::PdfWords(Path("series.pdf"));
+            ASSERT_EQ(pages.size(), 1u);
+            const std::string words = test::PageText(pages);
+            for (const std::string& part :
+                 {std::string("S12_AD.xy"), checksum, std::string("001")}) {
+                EXPECT_NE(words.find(part), std::string::npos) << part;
+            }
+            const double margin = 12.0 / 25.4 * 72.0;
+            for (const std::string& fault :
+                 test::LayoutFaults(pages[0].words, margin, margin, pages[0].width - margin,
+                                    pages[0].height - margin)) {
+                ADD_FAILURE() << fault;
+            }
+        }
 
         // Fine-tune from the pair: the report names where it started and the
         // pair it left.
