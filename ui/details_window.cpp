@@ -70,6 +70,7 @@ TDetailsWindow::TDetailsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* wavelengthLabel = new QLabel(QStringLiteral("&Wavelength:"));
     wavelengthChoice_ = new QComboBox;
     wavelengthChoice_->setObjectName("wavelengthChoice");
+    wavelengthChoice_->setAccessibleName(QStringLiteral("Wavelength"));
     for (const Anode& anode : kAnodes) {
         wavelengthChoice_->addItem(Text(DescribeWavelength(Wavelength{anode.mean, &anode})));
     }

@@ -209,7 +209,7 @@ void TPatternWindow::CreateControls() {
     analyse_->setAccessibleName(QStringLiteral("Analyse the selected pattern"));
     removePattern_ = new QPushButton(QStringLiteral("Remo&ve"), this);
     removePattern_->setAccessibleName(QStringLiteral("Remove the selected pattern"));
-    offsetLabel_ = new QLabel(QStringLiteral("O&ffset:"), this);
+    offsetLabel_ = new QLabel(QStringLiteral("Offset:"), this);
     offset_ = new QDoubleSpinBox(this);
     offset_->setRange(0.0, 2.0);
     offset_->setSingleStep(0.1);
@@ -232,9 +232,9 @@ void TPatternWindow::CreateControls() {
     for (QLineEdit* edit : {d1_, d2_}) {
         edit->setMaximumWidth(80);
     }
-    find_ = new QPushButton(QStringLiteral("&Find peaks"), this);
+    find_ = new QPushButton(QStringLiteral("Find pea&ks"), this);
     find_->setAccessibleName(QStringLiteral("Find and fit the basal peaks"));
-    allBox_ = new QCheckBox(QStringLiteral("&All peaks"), this);
+    allBox_ = new QCheckBox(QStringLiteral("All peaks"), this);
     allBox_->setToolTip(QStringLiteral("Every peak above the noise, without orders"));
     scaleLabel_ = new QLabel(QStringLiteral("&Intensity:"), this);
     scale_ = new QComboBox(this);
@@ -242,7 +242,7 @@ void TPatternWindow::CreateControls() {
         {QStringLiteral("Linear"), QStringLiteral("Square root"), QStringLiteral("Log")});
     scale_->setAccessibleName(QStringLiteral("Intensity scale"));
     scaleLabel_->setBuddy(scale_);
-    dAxis_ = new QCheckBox(QStringLiteral("&d-spacing scale"), this);
+    dAxis_ = new QCheckBox(QStringLiteral("d-spacin&g scale"), this);
     referenceBox_ = new QCheckBox(QStringLiteral("Reference &lines"), this);
     referenceBox_->setAccessibleName(QStringLiteral("Show reference lines"));
     referenceBox_->setToolTip(QStringLiteral(
@@ -275,7 +275,7 @@ void TPatternWindow::CreateControls() {
     instrumentBox_->setToolTip(
         QStringLiteral("Remove the diffractometer's own breadth from the chosen breadth"));
     instrumentLabel_->setBuddy(instrumentBox_);
-    instrumentFile_ = new QPushButton(QStringLiteral("Instrument &file…"), this);
+    instrumentFile_ = new QPushButton(QStringLiteral("Instrument file…"), this);
     instrumentFile_->setAccessibleName(QStringLiteral("Choose an instrument file"));
     breadthFieldLabel_ = new QLabel(QStringLiteral("Instrument F&WHM (°2θ):"), this);
     instrumentBreadth_ = new QLineEdit(this);
@@ -306,11 +306,11 @@ void TPatternWindow::CreateControls() {
     composition_->setAccessibleName(QStringLiteral("Composition"));
     composition_->setWordWrap(true);
     composition_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    suggestionUse_ = new QPushButton(QStringLiteral("Use the suggested pai&r"), this);
+    suggestionUse_ = new QPushButton(QStringLiteral("Use t&he suggested pair"), this);
     suggestionUse_->setAccessibleName(QStringLiteral("Use the suggested D1 and D2"));
     suggestionUse_->hide();
     picture_ = new QPushButton(QStringLiteral("Export &picture…"), this);
-    csv_ = new QPushButton(QStringLiteral("Export &table…"), this);
+    csv_ = new QPushButton(QStringLiteral("E&xport table…"), this);
     close_ = new QPushButton(QStringLiteral("&Close"), this);
 }
 

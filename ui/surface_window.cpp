@@ -232,7 +232,7 @@ TSurfaceWindow::TSurfaceWindow(AnalysisLink* link, std::weak_ptr<void> guard, QW
                        "and recomputes there."));
     auto* recompute = new QPushButton(QStringLiteral("&Recompute"));
     recompute->setObjectName("recompute");
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* close = new QPushButton(QStringLiteral("&Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(adopt);
     buttons->addWidget(recompute);

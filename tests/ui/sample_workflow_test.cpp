@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,7 @@
 #include "ui/plot_window.h"
 #include "ui/program_records.h"
 #include "ui/recent_sessions.h"
+#include "ui/surface_window.h"
 
 namespace lemvo {
 namespace {
@@ -876,6 +879,143 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), handed);
         EXPECT_FALSE(window->UndoStack()->canRedo());
+        boxes_.answers = {IDNO};
+    });
+}
+
+// The Alt key letters of a window's controls: its buttons' and boxes', its
+// labels' (which hand the focus to their field) and its menu bar's.
+std::vector<QChar> MnemonicsOf(QWidget* window) {
+    std::vector<QChar> keys;
+    auto add = [&keys](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at >= 0 && at + 1 < text.size() && text[at + 1] != QLatin1Char('&')) {
+            keys.push_back(text[at + 1].toLower());
+        }
+    };
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        add(button->text());
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            add(label->text());
+        }
+    }
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        for (QAction* action : bar->actions()) {
+            add(action->text());
+        }
+    }
+    return keys;
+}
+
+QAbstractButton* ButtonNamed(QWidget* window, const QString& text) {
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// What an Alt key must do: put the focus on a field (by its accessible name),
+// press a button or a box (by its text), or open a menu of the menu bar.
+struct AltKey {
+    enum Kind { kFocus, kPress, kMenu };
+    Qt::Key key;
+    Kind kind;
+    const char* control;
+};
+
+void CheckAltKeys(QWidget* window, const std::vector<AltKey>& keys) {
+    const std::vector<QChar> letters = MnemonicsOf(window);
+    for (QChar letter : letters) {
+        EXPECT_EQ(std::count(letters.begin(), letters.end(), letter), 1)
+            << window->windowTitle().toStdString() << ": Alt+" << QString(letter).toStdString()
+            << " is given twice";
+    }
+    for (const AltKey& k : keys) {
+        const QString control = QString::fromUtf8(k.control);
+        SCOPED_TRACE(window->windowTitle().toStdString() + ", " + k.control);
+        ASSERT_TRUE(ActivateWidget(window));
+        if (k.kind == AltKey::kPress) {
+            QAbstractButton* button = ButtonNamed(window, control);
+            ASSERT_NE(button, nullptr);
+            QSignalSpy pressed(button, &QAbstractButton::clicked);
+            QTest::keyClick(window, k.key, Qt::AltModifier);
+            if (pressed.count() == 0) {
+                pressed.wait(1000);  // the button shows itself pressed a moment first
+            }
+            EXPECT_EQ(pressed.count(), 1);
+        } else if (k.kind == AltKey::kFocus) {
+            QTest::keyClick(window, k.key, Qt::AltModifier);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->accessibleName(), control);
+        } else {
+            QMenu* shown = nullptr;
+            QTimer::singleShot(0, [&shown] {
+                shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (shown != nullptr) {
+                    shown->close();
+                }
+            });
+            QTest::keyClick(window, k.key, Qt::AltModifier);
+            QTest::qWait(20);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->title().remove(QLatin1Char('&')), control);
+        }
+    }
+}
+
+TEST_F(SampleWorkflowTest, AltKeysReachTheControlsOfThePatternDetailsAndSurfaceWindows) {
+    const std::string copy = CopySample();
+    WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles({kSample, copy});
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        SetOpenFileScript([](const std::string&) { return std::nullopt; });
+        SetSavePictureScript([](const std::string&) { return std::nullopt; });
+        SetSaveAsScript([](const std::string&) { return std::nullopt; });
+        using K = AltKey;
+        CheckAltKeys(window, {{Qt::Key_F, K::kMenu, "File"},
+                              {Qt::Key_E, K::kMenu, "Edit"},
+                              {Qt::Key_A, K::kMenu, "Analysis"},
+                              {Qt::Key_O, K::kPress, "Open…"},
+                              {Qt::Key_S, K::kFocus, "Scan"},
+                              {Qt::Key_T, K::kFocus, "Treatment label"},
+                              {Qt::Key_D, K::kPress, "Add pattern…"},
+                              {Qt::Key_V, K::kPress, "Remove"},
+                              {Qt::Key_M, K::kPress, "Normalise"},
+                              {Qt::Key_1, K::kFocus, "D1 in Å"},
+                              {Qt::Key_2, K::kFocus, "D2 in Å"},
+                              {Qt::Key_K, K::kPress, "Find peaks"},
+                              {Qt::Key_I, K::kFocus, "Intensity scale"},
+                              {Qt::Key_G, K::kPress, "d-spacing scale"},
+                              {Qt::Key_L, K::kPress, "Reference lines"},
+                              {Qt::Key_R, K::kPress, "Reset view"},
+                              {Qt::Key_N, K::kFocus, "Instrument correction"},
+                              {Qt::Key_W, K::kFocus, "Constant instrument FWHM in °2θ"},
+                              {Qt::Key_B, K::kFocus, "Breadth to use"},
+                              {Qt::Key_U, K::kPress, "Use in analysis"},
+                              {Qt::Key_P, K::kPress, "Export picture…"},
+                              {Qt::Key_X, K::kPress, "Export table…"},
+                              {Qt::Key_H, K::kPress, "Use the suggested pair"},
+                              {Qt::Key_Y, K::kPress, "Analyse this one"}});
+        ASSERT_TRUE(Settled(window));
+
+        TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
+        ASSERT_NE(details, nullptr);
+        CheckAltKeys(details, {{Qt::Key_W, K::kFocus, "Wavelength"},
+                               {Qt::Key_T, K::kPress, "Copy as text"},
+                               {Qt::Key_C, K::kPress, "Copy as CSV"}});
+        TSurfaceWindow* surface = dialog.PlotWindow->ShowSurface();
+        ASSERT_NE(surface, nullptr);
+        CheckAltKeys(surface, {{Qt::Key_R, K::kPress, "Recompute"}});
+        CheckAltKeys(details, {{Qt::Key_S, K::kPress, "Refinement surface…"}});
+        SetOpenFileScript(nullptr);
+        SetSavePictureScript(nullptr);
+        SetSaveAsScript(nullptr);
         boxes_.answers = {IDNO};
     });
 }
