@@ -245,8 +245,7 @@ void TPatternWindow::CreateControls() {
     dAxis_ = new QCheckBox(QStringLiteral("d-spacin&g scale"), this);
     referenceBox_ = new QCheckBox(QStringLiteral("Reference &lines"), this);
     referenceBox_->setAccessibleName(QStringLiteral("Show reference lines"));
-    referenceBox_->setToolTip(QStringLiteral(
-        "Marks the other phases' reflections of reference_lines.dat and the components' orders"));
+
     reset_ = new QPushButton(QStringLiteral("&Reset view"), this);
 
     splitter_ = new QSplitter(Qt::Vertical, this);
@@ -850,6 +849,14 @@ PeakFitOptions FitOptions(WorkProgress& progress, const std::vector<PhaseReflect
 // at the next fit; the components follow D1 and D2.
 void TPatternWindow::UpdateReferenceLines(double d1, double d2) {
     const ReferenceLineTable table = LoadProgramReferenceLines();
+    // A table's bad lines are named where the lines are switched on.
+    QString tip = QStringLiteral(
+        "Marks the other phases' reflections of reference_lines.dat and the components' orders");
+    for (const std::string& problem : table.problems) {
+        tip += QLatin1Char('\n') + QString::fromStdString(problem);
+    }
+    referenceBox_->setToolTip(tip);
+    referenceBox_->setAccessibleDescription(tip);
     referenceLines_ =
         d1 > 0 && d2 > 0 ? ReferenceLinesForPair(table.lines, d1, d2, gMineralTable) : table.lines;
     plot_->SetReferenceLines(referenceBox_->isChecked() && !pattern_.x.empty()
