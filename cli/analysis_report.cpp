@@ -144,6 +144,21 @@ void WriteInstrumentText(std::ostream& out, const InstrumentCorrection& correcti
     out << '\n';
 }
 
+int PrepareAnalysis(const Arguments& args, AnalysisOptions& options, PeakInput& input,
+                    InstrumentCorrection& correction, std::ostream& err) {
+    if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
+        return status;
+    }
+    if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
+        return status;
+    }
+    correction = ApplyInstrumentCorrection(input, options, err);
+    if (options.weighted) {
+        return CheckWeightsAvailable(input, err);
+    }
+    return kExitOk;
+}
+
 int CheckWeightsAvailable(const PeakInput& input, std::ostream& err) {
     if (const int l = OrderWithoutBreadthError(input); l != 0) {
         return ReportError(err,

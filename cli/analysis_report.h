@@ -34,6 +34,13 @@ int CheckWeightsAvailable(const PeakInput& input, std::ostream& err);
 InstrumentCorrection ApplyInstrumentCorrection(PeakInput& input, const AnalysisOptions& options,
                                                std::ostream& err);
 
+// What fit and refine do before their fit: the analysis options, the peak
+// input, its instrument correction and, for a weighted fit, the check that
+// every used order has a breadth error. Returns kExitOk, or the status to end
+// with after writing why to `err`.
+int PrepareAnalysis(const Arguments& args, AnalysisOptions& options, PeakInput& input,
+                    InstrumentCorrection& correction, std::ostream& err);
+
 // The "instrument" object of the current JSON object (only when applied).
 void WriteInstrumentMembers(JsonWriter& json, const InstrumentCorrection& correction,
                             const AnalysisOptions& options);

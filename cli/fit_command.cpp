@@ -51,18 +51,11 @@ int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostr
             kExitUsage);
     }
     AnalysisOptions options;
-    if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
-        return status;
-    }
     PeakInput input;
-    if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
+    InstrumentCorrection correction;
+    if (const int status = PrepareAnalysis(args, options, input, correction, err);
+        status != kExitOk) {
         return status;
-    }
-    const InstrumentCorrection correction = ApplyInstrumentCorrection(input, options, err);
-    if (options.weighted) {
-        if (const int status = CheckWeightsAvailable(input, err); status != kExitOk) {
-            return status;
-        }
     }
     DSpacingPair pair = input.pair;
     OrderQTable table;

@@ -48,18 +48,11 @@ const CommandDefinition kRefineCommand{
 
 int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     AnalysisOptions options;
-    if (const int status = ParseAnalysisOptions(args, options, err); status != kExitOk) {
-        return status;
-    }
     PeakInput input;
-    if (const int status = LoadPeakInput(args, input, err); status != kExitOk) {
+    InstrumentCorrection correction;
+    if (const int status = PrepareAnalysis(args, options, input, correction, err);
+        status != kExitOk) {
         return status;
-    }
-    const InstrumentCorrection correction = ApplyInstrumentCorrection(input, options, err);
-    if (options.weighted) {
-        if (const int status = CheckWeightsAvailable(input, err); status != kExitOk) {
-            return status;
-        }
     }
     const double wavelength = options.wavelength.value;
     // The search starts from the R of a fresh fit of the input, as the analysis
