@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "drawing/metafile.h"
+#include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
 #include "tests/ui/pattern_window_wait.h"
 #include "ui/pattern_plot.h"
@@ -30,16 +31,6 @@ using testing::Settled;
 
 const std::string kHeatedMount =
     std::string(LEMVO_SOURCE_DIR) + "/tests/pattern/real_patterns/heated_350C_mount.xy";
-
-template <typename Widget>
-Widget* Named(QWidget* window, const QString& name) {
-    for (Widget* widget : window->findChildren<Widget*>()) {
-        if (widget->accessibleName() == name) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 std::vector<std::string> PictureTexts(const TPatternWindow& window) {
     std::vector<std::string> texts;
@@ -67,7 +58,7 @@ TEST_F(PatternReferenceLinesTest, PassedOverInTheTableAndLinesOnDemand) {
     ASSERT_TRUE(window.OpenPattern(kHeatedMount));
     ASSERT_TRUE(Settled(&window));
     for (const auto& [name, text] : {std::pair{"D1 in Å", "10"}, std::pair{"D2 in Å", "14.2"}}) {
-        QLineEdit* edit = Named<QLineEdit>(&window, QString::fromUtf8(name));
+        QLineEdit* edit = FindNamed<QLineEdit>(&window, QString::fromUtf8(name));
         ASSERT_NE(edit, nullptr) << name;
         edit->setFocus();
         edit->selectAll();
@@ -75,7 +66,8 @@ TEST_F(PatternReferenceLinesTest, PassedOverInTheTableAndLinesOnDemand) {
         QTest::keyClick(edit, Qt::Key_Return);
         ASSERT_TRUE(Settled(&window));
     }
-    QPushButton* find = Named<QPushButton>(&window, QStringLiteral("Find and fit the basal peaks"));
+    QPushButton* find =
+        FindNamed<QPushButton>(&window, QStringLiteral("Find and fit the basal peaks"));
     ASSERT_NE(find, nullptr);
     QTest::mouseClick(find, Qt::LeftButton);
     ASSERT_TRUE(Settled(&window));
@@ -88,7 +80,7 @@ TEST_F(PatternReferenceLinesTest, PassedOverInTheTableAndLinesOnDemand) {
                  std::abs(window.Peaks()[Order(3)].position - 24.8) < 0.2)
         << status.toStdString();
 
-    QCheckBox* box = Named<QCheckBox>(&window, QStringLiteral("Show reference lines"));
+    QCheckBox* box = FindNamed<QCheckBox>(&window, QStringLiteral("Show reference lines"));
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(Shows(window, "kaolinite 3.58 Å"));
