@@ -263,7 +263,11 @@ GroupBackground ChooseBackground(const BackgroundStart& from, const BackgroundTr
         return form;
     }
     std::vector<double> riseStart(static_cast<std::size_t>(rise.Parameters()));
-    if (!rise.StartRise(*from.pattern, from.first, from.last, trials.peaks(), riseStart.data())) {
+    // Where the polynomial's peaks took the rise into their tails, the
+    // counts less the search's peaks may still show it.
+    if (!rise.StartRise(*from.pattern, from.first, from.last, trials.peaks(), riseStart.data()) &&
+        !(trials.startPeaks && rise.StartRise(*from.pattern, from.first, from.last,
+                                              trials.startPeaks(), riseStart.data()))) {
         return form;
     }
     std::vector<double> fitted = riseStart;

@@ -113,6 +113,8 @@ struct BackgroundTrials {
     std::function<double(const GroupBackground&, std::vector<double>&)> fit;
     std::function<void()> keep;
     std::function<std::vector<double>()> peaks;
+    // The peaks as the search started them, over the window; optional.
+    std::function<std::vector<double>()> startPeaks;
 };
 
 // The window of the group fit and its first fit, where the choice starts.

@@ -364,18 +364,19 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
         choice.model = tried;
         choice.fixed.assign(static_cast<std::size_t>(tried.inputs()), false);
     };
-    trials.peaks = [&] {
+    const auto peaksOf = [&](const Eigen::VectorXd& p) {
         std::vector<double> counts;
         for (std::size_t i = fit.first; i <= fit.last; ++i) {
             double value = 0.0;
             for (int j = 0; j < peaks; ++j) {
-                value +=
-                    EvaluatePeakShape(choice.model.Shape(choice.run.p, j), pattern.twoTheta[i]);
+                value += EvaluatePeakShape(choice.model.Shape(p, j), pattern.twoTheta[i]);
             }
             counts.push_back(value);
         }
         return counts;
     };
+    trials.peaks = [&] { return peaksOf(choice.run.p); };
+    trials.startPeaks = [&] { return peaksOf(start); };
     BackgroundStart from;
     from.pattern = &pattern;
     from.first = fit.first;
