@@ -54,6 +54,7 @@ struct Side {
     std::size_t end = 0;  // last point looked at
     bool done = false;    // a higher point, the span or the pattern's end reached
     bool atEnd = false;   // the pattern's end reached
+    bool above = false;   // a point above the maximum reached
 };
 
 // Whether the pattern's end cut the side on its way down: the counts still
@@ -80,6 +81,7 @@ void WalkToBase(const PatternInput& pattern, const std::vector<double>& s, std::
         j = step < 0 ? j - 1 : j + 1;
         if (s[j] > s[peak] || std::abs(pattern.twoTheta[j] - pattern.twoTheta[peak]) > limit) {
             side.done = true;
+            side.above = s[j] > s[peak];
             return;
         }
         side.end = j;
@@ -166,6 +168,28 @@ double EdgeBase(const PatternInput& pattern, const std::vector<double>& s, const
     return other.lowest;
 }
 
+// A valley on a low-angle rise that leaves a maximum less than this share of
+// its prominence over the other side's lowest point is too high to measure
+// the width against. Above it (valleys leaving a fifth or more) the width at
+// half the valley's prominence starts the fit well enough, and the other
+// side's width, which the rise's tail there widens, would start it too
+// wide.
+constexpr double kHighValley = 0.15;
+
+// Whether the low-angle side of a maximum climbs above it into a rise from
+// the pattern's start rather than into a neighbour: the counts between the
+// pattern's start and the side's end are nowhere clearly higher than at the
+// start.
+bool OnALowAngleRise(const std::vector<double>& s, const NoiseModel& noise, const Side& left) {
+    if (!left.above || left.end < kRawEnd || left.end >= s.size()) {
+        return false;
+    }
+    const double start = s[kRawEnd];
+    const auto from = s.begin() + static_cast<std::ptrdiff_t>(kRawEnd);
+    const auto to = s.begin() + static_cast<std::ptrdiff_t>(left.end) + 1;
+    return *std::max_element(from, to) - start <= 3.0 * noise.Sigma(start);
+}
+
 }  // namespace
 
 PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
@@ -214,6 +238,19 @@ PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
         } else if (rightCut && !leftCut && s[right.end] >= level) {
             hi = x[i] + (x[i] - lo);
         }
+        // A broad peak on a steep low-angle rise: the rise climbs above the
+        // maximum close beside it, and where the valley there leaves the peak
+        // little prominence over it (kHighValley) the half-prominence level
+        // lies within the top few per cent of the peak, where the width tells
+        // next to nothing of its FWHM. The high-angle side, down to its own
+        // lowest point, shows the half width then.
+        double width = hi - lo;
+        if (!rightCut && c.top - left.lowest < kHighValley * (c.top - right.lowest) &&
+            OnALowAngleRise(s, search.noise, left)) {
+            const double lowLevel = 0.5 * (c.top + right.lowest);
+            const double half = HalfLevelCrossing(pattern, s, i, right.end, +1, lowLevel) - x[i];
+            width = std::max(width, 2.0 * half);
+        }
         const double localStep = 0.5 * (x[i + 1] - x[i - 1]);
         if (hi - lo < kMinimumSteps * localStep ||
             !AreaAboveNoise(pattern, s, search.noise, c, lo, hi)) {
@@ -221,7 +258,7 @@ PeakSearch FindPeakCandidates(const PatternInput& pattern, double threshold) {
         }
         // At least two steps: a narrower estimate would start the fit below
         // what the sampling can resolve.
-        c.fwhm = std::max(hi - lo, x[i + 1] - x[i - 1]);
+        c.fwhm = std::max(width, x[i + 1] - x[i - 1]);
         found.push_back(c);
     }
 

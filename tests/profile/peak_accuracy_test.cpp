@@ -169,7 +169,9 @@ double TrueBackground(const test::SyntheticPattern& recipe, double twoTheta) {
 // many draws each position is within 0.01° or 3σ of the truth, each integral
 // breadth within 3σ and 10 %, the background under the peak within a tenth
 // of its height, and the deviations in units of σ have an RMS between 0.7 and
-// 1.4.
+// 1.4. The last two peaks lie so near the start, under a rise of 10,000
+// counts, that the rise climbs above their maximum within half a FWHM of it
+// and leaves only a high valley on that side.
 TEST(PeakAccuracyTest, BroadPeaksOnALowAngleRiseCutByThePatternsStart) {
     // clang-format off
     const RangeCase cases[] = {
@@ -178,6 +180,8 @@ TEST(PeakAccuracyTest, BroadPeaksOnALowAngleRiseCutByThePatternsStart) {
         {"four times, steep",           2.0, 14.0, 0.02, {4.0, 2000.0, 1.0, 0.6}, 150.0, -3.0, 8000.0,  1.5},
         {"mostly Gaussian, slow rise",  3.0, 14.0, 0.02, {5.0, 1000.0, 1.0, 0.3}, 100.0, -2.0, 2000.0,  2.0},
         {"mostly Lorentzian",           2.5, 15.0, 0.02, {6.0, 1500.0, 1.0, 0.7}, 120.0, -2.0, 6000.0,  1.2},
+        {"1.2 FWHM from the start",     3.0, 14.0, 0.02, {4.2, 3000.0, 1.0, 0.5}, 150.0, -3.0, 10000.0, 0.8},
+        {"the same, steeper",           3.0, 14.0, 0.02, {4.2, 3000.0, 1.0, 0.5}, 150.0, -3.0, 10000.0, 0.7},
     };
     // clang-format on
     for (const RangeCase& c : cases) {
