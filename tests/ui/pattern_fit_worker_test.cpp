@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -294,6 +295,23 @@ TEST_F(PatternFitWorkerTest, SeriesAndSessionReadsReturnAtOnce) {
     EXPECT_EQ(reopened.CurrentPattern().file, Path(mounts[1]));
     EXPECT_EQ(reopened.SessionPath(), session);
     EXPECT_EQ(reopened.Peaks()[Order(1)].position, window_.Peaks()[Order(1)].position);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// A window closed while it reads and fits goes at once: its work is stopped
+// and waited for, and nothing of it arrives afterwards.
+TEST_F(PatternFitWorkerTest, AWindowClosedWhileItWorksGoesCleanly) {
+    const std::string large = WriteLargePattern("large.xy", 400000);
+    auto* closing = new TPatternWindow(nullptr);
+    closing->setAttribute(Qt::WA_DeleteOnClose);
+    closing->show();
+    const QPointer<TPatternWindow> alive(closing);
+    ASSERT_TRUE(closing->OpenPattern(large));
+    ASSERT_TRUE(closing->Busy());
+    EXPECT_TRUE(closing->close());
+    ProcessPendingDeletes();
+    EXPECT_TRUE(alive.isNull());
+    QTest::qWait(0);  // a finished read or fit has nowhere to go
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
