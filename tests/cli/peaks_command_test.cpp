@@ -606,6 +606,15 @@ TEST_F(PeaksCommandTest, TheHeatedMountsKaoliniteIsNoOrderUnlessLetIn) {
               std::string::npos)
         << table.out;
 
+    // The lines are drawn on a picture only.
+    const CliRun lines =
+        RunCli({"peaks", pattern, "--d1", "10", "--d2", "14.2", "--reference-lines"});
+    EXPECT_EQ(lines.status, kExitUsage);
+    EXPECT_NE(
+        lines.err.find("option '--reference-lines' draws them on the picture: it needs --plot"),
+        std::string::npos)
+        << lines.err;
+
     WriteBytes(dir() / "reference_lines.dat", "quartz ; 4.26\nkaolinite 3.58\n");
     const JsonValue own = order3({}, run);
     EXPECT_FALSE(passedKaolinite(own)) << run.out;
