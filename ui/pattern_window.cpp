@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -267,6 +268,16 @@ void TPatternWindow::CreateControls() {
     table_->horizontalHeader()->setStretchLastSection(true);
 
     instrumentLabel_ = new QLabel(QStringLiteral("I&nstrument:"), this);
+    wavelengthLabel_ = new QLabel(QStringLiteral("Wavelength:"), this);
+    wavelengthBox_ = new QComboBox(this);
+    wavelengthBox_->addItem(QStringLiteral("From the file"));
+    for (const Anode& anode : kAnodes) {
+        wavelengthBox_->addItem(QString::fromStdString(std::string(anode.name)) +
+                                QStringLiteral(" Kα1/Kα2"));
+    }
+    wavelengthBox_->setAccessibleName(QStringLiteral("Wavelength of the fit"));
+    wavelengthBox_->setToolTip(QStringLiteral("The radiation the file names, or another anode's"));
+    wavelengthLabel_->setBuddy(wavelengthBox_);
     instrumentBox_ = new QComboBox(this);
     instrumentBox_->addItems({QStringLiteral("None"), QStringLiteral("Instrument file"),
                               QStringLiteral("Constant breadth")});
@@ -350,6 +361,14 @@ void TPatternWindow::CreateActions() {
     connect(instrumentBox_, &QComboBox::activated, this,
             [this](int) { ApplyInstrumentChoice(true); });
     connect(instrumentFile_, &QPushButton::clicked, this, [this] { AskInstrumentFile(); });
+    connect(wavelengthBox_, &QComboBox::activated, this, [this](int index) {
+        if (index <= 0) {
+            SetWavelengthOverride(std::nullopt);
+        } else if (index <= static_cast<int>(kAnodes.size())) {
+            const Anode& anode = kAnodes[static_cast<std::size_t>(index - 1)];
+            SetWavelengthOverride(Wavelength{anode.mean, &anode});
+        }
+    });
     connect(instrumentBreadth_, &QLineEdit::editingFinished, this, [this] {
         if (instrumentBreadth_->text().trimmed().isEmpty() &&
             instrumentBox_->currentIndex() != static_cast<int>(InstrumentChoice::kConstant)) {
@@ -463,6 +482,9 @@ void TPatternWindow::CreateLayout() {
     layout->addWidget(splitter_, 1);
 
     auto* instrument = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{wavelengthLabel_, wavelengthBox_}) {
+        instrument->addWidget(w);
+    }
     for (QWidget* w :
          std::initializer_list<QWidget*>{instrumentLabel_, instrumentBox_, instrumentFile_,
                                          breadthFieldLabel_, instrumentBreadth_}) {
@@ -681,7 +703,33 @@ void TPatternWindow::ShowReadPattern(PatternRead& read, bool guessLabel) {
 }
 
 PatternInput TPatternWindow::Input() const {
-    return ToPatternInput(pattern_);
+    PatternInput input = ToPatternInput(pattern_);
+    if (wavelengthOverride_) {
+        ApplyWavelengthOption(*wavelengthOverride_, input);
+    }
+    return input;
+}
+
+void TPatternWindow::SetWavelengthOverride(const std::optional<Wavelength>& wavelength) {
+    wavelengthOverride_ = wavelength;
+    int index = 0;
+    if (wavelength && wavelength->anode != nullptr) {
+        index = static_cast<int>(wavelength->anode - kAnodes.data()) + 1;
+    } else if (wavelength) {
+        // A single line a session names: shown as one more choice.
+        const QString text =
+            QStringLiteral("%1 Å").arg(Text(FormatDecimal(wavelength->value, 'g', 9)));
+        index = wavelengthBox_->findText(text);
+        if (index < 0) {
+            wavelengthBox_->addItem(text);
+            index = wavelengthBox_->count() - 1;
+        }
+    }
+    wavelengthBox_->setCurrentIndex(index);
+    MarkChanged();
+    if (!pattern_.x.empty()) {
+        FindPeaks(true);
+    }
 }
 
 void TPatternWindow::SetAllPeaks(bool all) {
@@ -1108,7 +1156,8 @@ void TPatternWindow::UseInAnalysis() {
         MarkChanged();
         link_->SetPeakFields(PositionTexts(), BreadthTexts());
         link_->SetBreadthStandardErrors(BreadthErrors());
-        link_->SetPatternWavelength(PatternWavelength(pattern_.radiation));
+        link_->SetPatternWavelength(wavelengthOverride_ ? wavelengthOverride_
+                                                        : PatternWavelength(pattern_.radiation));
         link_->SetPeakOrigin(HandedOrigin());
         // The report names where these peaks came from.
         KeepPatternPeakSource(PeakSourceOf(CaptureSession(), pattern_, peaks_, instrument_));
@@ -1873,7 +1922,13 @@ void TPatternWindow::CaptureChoices(SessionPattern& p) const {
     p.block = pattern_.block;
     p.breadth = BreadthName(breadth_);
     p.allPeaks = all_;
-    p.wavelength.reset();  // the file's radiation: the window has no other yet
+    p.wavelength.reset();  // the file's radiation
+    if (wavelengthOverride_) {
+        const Anode* anode = wavelengthOverride_->anode;
+        p.wavelength = anode != nullptr
+                           ? SessionWavelength{anode->kalpha1, anode->kalpha2, anode->ratio}
+                           : SessionWavelength{wavelengthOverride_->value, 0.0, 0.0};
+    }
     p.instrument.kind = applied_ == InstrumentChoice::kFile       ? "file"
                         : applied_ == InstrumentChoice::kConstant ? "constant"
                                                                   : "none";
@@ -1897,6 +1952,33 @@ void TPatternWindow::CaptureChoices(SessionPattern& p) const {
 }
 
 void TPatternWindow::ApplyPatternSettings(const SessionPattern& p) {
+    std::optional<Wavelength> wavelength;
+    if (p.wavelength) {
+        wavelength = Wavelength{p.wavelength->kalpha1, nullptr};
+        for (const Anode& anode : kAnodes) {
+            if (anode.kalpha1 == p.wavelength->kalpha1 && anode.kalpha2 == p.wavelength->kalpha2 &&
+                anode.ratio == p.wavelength->ratio) {
+                wavelength = Wavelength{anode.mean, &anode};
+            }
+        }
+    }
+    wavelengthOverride_ = wavelength;  // the fit that follows the read takes it
+    {
+        const QSignalBlocker quiet(wavelengthBox_);
+        int index = 0;
+        if (wavelength && wavelength->anode != nullptr) {
+            index = static_cast<int>(wavelength->anode - kAnodes.data()) + 1;
+        } else if (wavelength) {
+            const QString text =
+                QStringLiteral("%1 Å").arg(Text(FormatDecimal(wavelength->value, 'g', 9)));
+            index = wavelengthBox_->findText(text);
+            if (index < 0) {
+                wavelengthBox_->addItem(text);
+                index = wavelengthBox_->count() - 1;
+            }
+        }
+        wavelengthBox_->setCurrentIndex(index);
+    }
     SetBreadthChoice(p.breadth == "fwhm" ? BreadthChoice::kFwhm : BreadthChoice::kIntegral);
     allBox_->blockSignals(true);
     allBox_->setChecked(p.allPeaks);

@@ -11,6 +11,7 @@
 
 #include "analysis/peak_origin.h"
 #include "files/session_file.h"
+#include "model/anode.h"
 #include "model/order_tables.h"
 #include "pattern/pattern.h"
 #include "profile/basal_peaks.h"
@@ -196,6 +197,9 @@ class TPatternWindow : public QWidget {
     PatternPlot* Plot() const { return plot_; }
     QTableWidget* Table() const { return table_; }
     void SetBreadthChoice(BreadthChoice choice);
+    // Fits the analysed pattern with another radiation than its file names
+    // (nullopt: the file's again), as lemvo-cli peaks --wavelength does.
+    void SetWavelengthOverride(const std::optional<Wavelength>& wavelength);
 
     // The instrument correction: none (the default), the profile of an
     // instrument file, or a constant FWHM (°2θ) typed with a decimal point.
@@ -348,6 +352,11 @@ class TPatternWindow : public QWidget {
     QCheckBox* allBox_ = nullptr;
     QComboBox* breadthBox_ = nullptr;
     QComboBox* instrumentBox_ = nullptr;
+    QComboBox* wavelengthBox_ = nullptr;
+    QLabel* wavelengthLabel_ = nullptr;
+    // The radiation chosen in place of the file's (an anode's Kα pair, or a
+    // single line a session names); none: the file's.
+    std::optional<Wavelength> wavelengthOverride_;
     QLineEdit* instrumentBreadth_ = nullptr;
     QLabel* instrumentNote_ = nullptr;
     PatternPlot* plot_ = nullptr;

@@ -627,6 +627,65 @@ TEST_F(SeriesTest, EveryPatternKeepsItsChoicesAndFitsInTheSession) {
     });
 }
 
+// Another radiation than the file's: the orders are fitted with it, and a
+// session keeps it and fits with it again to the same numbers.
+TEST_F(SampleWorkflowTest, AWavelengthChosenInPlaceOfTheFilesIsFittedAndKept) {
+    const std::string pattern = CopySample();
+    const std::string session = Path("S12.lemvo");
+    std::vector<std::uint64_t> fits;
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(pattern);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        const double copperD = window->Peaks()[Order(1)].d;
+        auto* choice = FindNamed<QComboBox>(window, QStringLiteral("Wavelength of the fit"));
+        ASSERT_NE(choice, nullptr);
+        const int cobalt = choice->findText(QStringLiteral("Co Kα1/Kα2"));
+        ASSERT_GT(cobalt, 0);
+        choice->setCurrentIndex(cobalt);
+        emit choice->activated(cobalt);
+        ASSERT_TRUE(Settled(window));
+        // Every fitted d is Bragg's with cobalt Kα1 now, not the file's copper.
+        int fitted = 0;
+        for (const FittedPeak& p : window->Peaks()) {
+            if (p.status == PeakStatus::kFitted) {
+                ++fitted;
+                const double theta = p.position / 2 * 3.141592653589793 / 180;
+                EXPECT_NEAR(p.d, 1.788965 / (2 * std::sin(theta)), 1e-9 * p.d) << p.order;
+            }
+        }
+        EXPECT_GT(fitted, 0);
+        EXPECT_NE(window->Peaks()[Order(1)].d, copperD);
+        for (const FittedPeak& p : window->Peaks()) {
+            fits.push_back(Bits(p.d));
+            fits.push_back(Bits(p.position));
+        }
+        ASSERT_TRUE(window->SaveSession(session));
+    });
+    Session saved;
+    std::string error;
+    ASSERT_TRUE(ReadSessionFile(session, saved, error)) << error;
+    ASSERT_TRUE(saved.patterns[0].wavelength.has_value());
+    EXPECT_EQ(saved.patterns[0].wavelength->kalpha1, 1.788965);
+    EXPECT_EQ(saved.patterns[0].wavelength->kalpha2, 1.792850);
+    ResetProgramRecords();
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles({session});
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        EXPECT_EQ(
+            FindNamed<QComboBox>(window, QStringLiteral("Wavelength of the fit"))->currentText(),
+            QStringLiteral("Co Kα1/Kα2"));
+        std::vector<std::uint64_t> again;
+        for (const FittedPeak& p : window->Peaks()) {
+            again.push_back(Bits(p.d));
+            again.push_back(Bits(p.position));
+        }
+        EXPECT_EQ(again, fits);
+    });
+}
+
 // Files dragged together from a file manager: the patterns join the series,
 // what is not a pattern is named with its reason in one message, and a
 // session dropped alone opens.
