@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/number_text.h"
+#include "pattern/binary_fields.h"
 
 namespace lemvo {
 
@@ -43,20 +44,6 @@ constexpr std::size_t kDriveFlag = 8;  // u32: set for a drive the range moves
 constexpr std::size_t kDriveName = 12;
 constexpr std::size_t kDrivePosition = 56;  // float64, where the drive starts
 constexpr std::size_t kDriveFields = kDrivePosition + 8;
-
-// Little-endian fields of bytes already checked to hold them.
-template <typename T>
-T Field(std::string_view bytes, std::size_t at) {
-    T value{};
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-// A text field ending at its first NUL.
-std::string TextField(std::string_view bytes, std::size_t at, std::size_t width) {
-    const std::string_view field = bytes.substr(at, width);
-    return std::string(field.substr(0, field.find('\0')));
-}
 
 // A name compared without case, blanks, hyphens or underscores.
 std::string Folded(std::string_view name) {
@@ -129,8 +116,8 @@ class Raw4Reader {
 };
 
 bool Raw4Reader::ReadText(std::size_t at, std::size_t length) {
-    const std::string name = TextField(bytes_, at + kTextName, kTextNameWidth);
-    std::string value = TextField(bytes_, at + kTextValue, length - kTextValue);
+    const std::string name = BinaryTextField(bytes_, at + kTextName, kTextNameWidth);
+    std::string value = BinaryTextField(bytes_, at + kTextValue, length - kTextValue);
     while (!value.empty() && value.back() == ' ') {
         value.pop_back();
     }
@@ -148,7 +135,7 @@ bool Raw4Reader::ReadInstrument(std::size_t at, std::size_t /*length*/) {
     radiation_.clear();
     for (const auto& [key, place] :
          {std::pair{"ALPHA1", kAlpha1}, {"ALPHA2", kAlpha2}, {"ALPHA_RATIO", kRatio}}) {
-        const double value = Field<double>(bytes_, at + place);
+        const double value = BinaryField<double>(bytes_, at + place);
         // A value that is no number is left to the radiation check to name.
         radiation_.emplace_back(key, std::isfinite(value) ? FormatDecimal(value, 'g', 17)
                                                           : std::string("not a number"));
@@ -165,8 +152,8 @@ bool Raw4Reader::ReadDrives(std::size_t at, std::size_t size, Range& range) {
                 which + " do not fill the " + std::to_string(size) + " bytes its header gives them";
             return false;
         }
-        const std::uint32_t kind = Field<std::uint32_t>(bytes_, at);
-        const std::uint32_t length = Field<std::uint32_t>(bytes_, at + 4);
+        const std::uint32_t kind = BinaryField<std::uint32_t>(bytes_, at);
+        const std::uint32_t length = BinaryField<std::uint32_t>(bytes_, at + 4);
         if (kind != kDriveKind) {
             reason_ = which + " hold a record of kind " + std::to_string(kind) + " at " + At(at) +
                       ", not a drive's (" + std::to_string(kDriveKind) + ")";
@@ -179,9 +166,9 @@ bool Raw4Reader::ReadDrives(std::size_t at, std::size_t size, Range& range) {
             return false;
         }
         Drive drive;
-        drive.moved = Field<std::uint32_t>(bytes_, at + kDriveFlag) != 0;
-        drive.name = TextField(bytes_, at + kDriveName, kDrivePosition - kDriveName);
-        drive.position = Field<double>(bytes_, at + kDrivePosition);
+        drive.moved = BinaryField<std::uint32_t>(bytes_, at + kDriveFlag) != 0;
+        drive.name = BinaryTextField(bytes_, at + kDriveName, kDrivePosition - kDriveName);
+        drive.position = BinaryField<double>(bytes_, at + kDrivePosition);
         range.drives.push_back(std::move(drive));
         at += length;
     }
@@ -195,12 +182,12 @@ bool Raw4Reader::ReadRange(std::size_t at, std::size_t& next) {
         return false;
     }
     Range range;
-    range.type = TextField(bytes_, at + kScanType, kStart - kScanType);
-    range.start = Field<double>(bytes_, at + kStart);
-    range.step = Field<double>(bytes_, at + kStep);
-    range.points = Field<std::uint32_t>(bytes_, at + kPoints);
-    range.recordSize = Field<std::uint32_t>(bytes_, at + kRecordSize);
-    const std::uint32_t driveBytes = Field<std::uint32_t>(bytes_, at + kDriveBytes);
+    range.type = BinaryTextField(bytes_, at + kScanType, kStart - kScanType);
+    range.start = BinaryField<double>(bytes_, at + kStart);
+    range.step = BinaryField<double>(bytes_, at + kStep);
+    range.points = BinaryField<std::uint32_t>(bytes_, at + kPoints);
+    range.recordSize = BinaryField<std::uint32_t>(bytes_, at + kRecordSize);
+    const std::uint32_t driveBytes = BinaryField<std::uint32_t>(bytes_, at + kDriveBytes);
     // Of a point's record only these sizes are described: its intensity as a
     // float32, alone or followed by a second value of unpublished meaning.
     if (range.recordSize != 4 && range.recordSize != 8) {
@@ -241,14 +228,14 @@ bool Raw4Reader::Walk() {
             reason_ = "the record at " + At(at) + " is cut off by the end of the file";
             return false;
         }
-        const std::uint32_t kind = Field<std::uint32_t>(bytes_, at);
+        const std::uint32_t kind = BinaryField<std::uint32_t>(bytes_, at);
         if (kind == 0 || kind == kRangeHeader) {
             if (!ReadRange(at, at)) {
                 return false;
             }
             continue;
         }
-        const std::uint32_t length = Field<std::uint32_t>(bytes_, at + 4);
+        const std::uint32_t length = BinaryField<std::uint32_t>(bytes_, at + 4);
         std::size_t least = 0;
         if (kind == kTextKind) {
             least = kTextValue;
@@ -347,7 +334,7 @@ bool Raw4Reader::Read(ScanRead& scan, std::string& reason) {
     scan.y.resize(range.points);
     for (std::size_t i = 0; i < range.points; ++i) {
         scan.x[i] = range.start + static_cast<double>(i) * range.step;
-        scan.y[i] = Field<float>(bytes_, range.records + i * range.recordSize);
+        scan.y[i] = BinaryField<float>(bytes_, range.records + i * range.recordSize);
     }
     scan.scanAxis = range.type;
     scan.sample = sample_;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "model/number_text.h"
+#include "pattern/binary_fields.h"
 #include "pattern/pattern.h"
 
 namespace lemvo {
@@ -13,20 +14,6 @@ namespace lemvo {
 namespace {
 
 constexpr std::string_view kDescription = "Siemens/Bruker RAW";
-
-// Little-endian fields of a file already checked to hold them.
-template <typename T>
-T Field(std::string_view bytes, std::size_t at) {
-    T value{};
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
-// A text field of fixed width, ending at its first NUL.
-std::string TextField(std::string_view bytes, std::size_t at, std::size_t width) {
-    const std::string_view field = bytes.substr(at, width);
-    return std::string(field.substr(0, field.find('\0')));
-}
 
 // The texts of numbers as the older reader kept them: six significant digits.
 std::string Short(double value) {
@@ -113,24 +100,24 @@ bool RawReader::ReadV1() {
             return false;
         }
         RawRange range;
-        range.steps = Field<std::uint32_t>(bytes_, at);
-        range.step = Field<float>(bytes_, at + 8);
-        range.start = Field<float>(bytes_, at + 20);
+        range.steps = BinaryField<std::uint32_t>(bytes_, at);
+        range.step = BinaryField<float>(bytes_, at + 8);
+        range.start = BinaryField<float>(bytes_, at + 20);
         if (ranges_ + 1 == block_) {
             SortedMeta& meta = range.meta;
-            meta["MEASUREMENT_TIME_PER_STEP"] = Short(Field<float>(bytes_, at + 4));
-            meta["SCAN_MODE"] = std::to_string(Field<std::uint32_t>(bytes_, at + 12));
+            meta["MEASUREMENT_TIME_PER_STEP"] = Short(BinaryField<float>(bytes_, at + 4));
+            meta["SCAN_MODE"] = std::to_string(BinaryField<std::uint32_t>(bytes_, at + 12));
             const char* angles[] = {"THETA_START", "KHI_START", "PHI_START"};
             for (std::size_t i = 0; i < 3; ++i) {
                 // -1e6 marks a drive that was not set.
-                const float angle = Field<float>(bytes_, at + 24 + 4 * i);
+                const float angle = BinaryField<float>(bytes_, at + 24 + 4 * i);
                 if (angle != -1e6f) {
                     meta[angles[i]] = Short(angle);
                 }
             }
-            meta["SAMPLE_NAME"] = TextField(bytes_, at + 36, 32);
-            const float alpha1 = Field<float>(bytes_, at + 68);
-            const float alpha2 = Field<float>(bytes_, at + 72);
+            meta["SAMPLE_NAME"] = BinaryTextField(bytes_, at + 36, 32);
+            const float alpha1 = BinaryField<float>(bytes_, at + 68);
+            const float alpha2 = BinaryField<float>(bytes_, at + 72);
             meta["K_ALPHA1"] = Short(alpha1);
             meta["K_ALPHA2"] = Short(alpha2);
             // Floats hold seven digits: the wavelengths are kept with all of them.
@@ -140,7 +127,7 @@ bool RawReader::ReadV1() {
                 }
             }
         }
-        const bool more = Field<std::uint32_t>(bytes_, at + 148) != 0;
+        const bool more = BinaryField<std::uint32_t>(bytes_, at + 148) != 0;
         std::size_t next = 0;
         if (!Counts(std::move(range), at + kV1RangeHeader, next)) {
             return false;
@@ -158,25 +145,25 @@ bool RawReader::ReadV2() {
         return false;
     }
     fileMeta_["format version"] = "2";
-    fileMeta_["DATE_TIME_MEASURE"] = TextField(bytes_, 168, 20);
-    fileMeta_["CEMICAL SYMBOL FOR TUBE ANODE"] = TextField(bytes_, 188, 2);
+    fileMeta_["DATE_TIME_MEASURE"] = BinaryTextField(bytes_, 168, 20);
+    fileMeta_["CEMICAL SYMBOL FOR TUBE ANODE"] = BinaryTextField(bytes_, 188, 2);
     const char* keys[] = {"LAMDA1", "LAMDA2", "INTENSITY_RATIO"};
     for (std::size_t i = 0; i < 3; ++i) {
-        const float value = Field<float>(bytes_, 190 + 4 * i);
+        const float value = BinaryField<float>(bytes_, 190 + 4 * i);
         fileMeta_[keys[i]] = Short(value);
         if (std::isfinite(value)) {
             fileExact_.emplace_back(keys[i], FormatDecimal(value, 'g', 7));
         }
     }
-    fileMeta_["TOTAL_SAMPLE_RUNTIME_IN_SEC"] = Short(Field<float>(bytes_, 210));
-    const unsigned count = Field<std::uint16_t>(bytes_, 4);
+    fileMeta_["TOTAL_SAMPLE_RUNTIME_IN_SEC"] = Short(BinaryField<float>(bytes_, 210));
+    const unsigned count = BinaryField<std::uint16_t>(bytes_, 4);
     std::size_t at = kV2FileHeader;
     for (unsigned r = 0; r < count; ++r) {
         if (!Has(at, 4)) {
             Fail("unexpected eof");
             return false;
         }
-        const std::size_t header = Field<std::uint16_t>(bytes_, at);
+        const std::size_t header = BinaryField<std::uint16_t>(bytes_, at);
         if (header < kV2RangeFields) {
             Fail("range " + std::to_string(r + 1) + "'s header is " + std::to_string(header) +
                  " bytes long, less than the " + std::to_string(kV2RangeFields) + " of its fields");
@@ -187,11 +174,11 @@ bool RawReader::ReadV2() {
             return false;
         }
         RawRange range;
-        range.steps = Field<std::uint16_t>(bytes_, at + 2);
-        range.step = Field<float>(bytes_, at + 12);
-        range.start = Field<float>(bytes_, at + 16);
-        range.meta["SEC_PER_STEP"] = Short(Field<float>(bytes_, at + 8));
-        range.meta["TEMP_IN_K"] = std::to_string(Field<std::uint16_t>(bytes_, at + 46));
+        range.steps = BinaryField<std::uint16_t>(bytes_, at + 2);
+        range.step = BinaryField<float>(bytes_, at + 12);
+        range.start = BinaryField<float>(bytes_, at + 16);
+        range.meta["SEC_PER_STEP"] = Short(BinaryField<float>(bytes_, at + 8));
+        range.meta["TEMP_IN_K"] = std::to_string(BinaryField<std::uint16_t>(bytes_, at + 46));
         if (!Counts(std::move(range), at + header, at)) {
             return false;
         }
@@ -207,64 +194,64 @@ bool RawReader::ReadV3() {
     SortedMeta& meta = fileMeta_;
     meta["format version"] = "3";
     const char* statuses[] = {"done", "active", "aborted", "interrupted"};
-    const std::uint32_t status = Field<std::uint32_t>(bytes_, 8);
+    const std::uint32_t status = BinaryField<std::uint32_t>(bytes_, 8);
     if (status >= 1 && status <= 4) {
         meta["file status"] = statuses[status - 1];
     }
-    meta["MEASURE_DATE"] = TextField(bytes_, 16, 10);
-    meta["MEASURE_TIME"] = TextField(bytes_, 26, 10);
-    meta["USER"] = TextField(bytes_, 36, 72);
-    meta["SITE"] = TextField(bytes_, 108, 218);
-    meta["SAMPLE_ID"] = TextField(bytes_, 326, 60);
-    meta["COMMENT"] = TextField(bytes_, 386, 160);
-    meta["ANODE_MATERIAL"] = TextField(bytes_, 608, 4);
-    meta["ALPHA_AVERAGE"] = Short(Field<double>(bytes_, 616));
-    meta["ALPHA1"] = Short(Field<double>(bytes_, 624));
-    meta["ALPHA2"] = Short(Field<double>(bytes_, 632));
-    meta["BETA"] = Short(Field<double>(bytes_, 640));
-    meta["ALPHA_RATIO"] = Short(Field<double>(bytes_, 648));
-    meta["measurement time"] = Short(Field<float>(bytes_, 664));
+    meta["MEASURE_DATE"] = BinaryTextField(bytes_, 16, 10);
+    meta["MEASURE_TIME"] = BinaryTextField(bytes_, 26, 10);
+    meta["USER"] = BinaryTextField(bytes_, 36, 72);
+    meta["SITE"] = BinaryTextField(bytes_, 108, 218);
+    meta["SAMPLE_ID"] = BinaryTextField(bytes_, 326, 60);
+    meta["COMMENT"] = BinaryTextField(bytes_, 386, 160);
+    meta["ANODE_MATERIAL"] = BinaryTextField(bytes_, 608, 4);
+    meta["ALPHA_AVERAGE"] = Short(BinaryField<double>(bytes_, 616));
+    meta["ALPHA1"] = Short(BinaryField<double>(bytes_, 624));
+    meta["ALPHA2"] = Short(BinaryField<double>(bytes_, 632));
+    meta["BETA"] = Short(BinaryField<double>(bytes_, 640));
+    meta["ALPHA_RATIO"] = Short(BinaryField<double>(bytes_, 648));
+    meta["measurement time"] = Short(BinaryField<float>(bytes_, 664));
     for (const auto& [key, at] :
          {std::pair{"ALPHA1", 624}, {"ALPHA2", 632}, {"ALPHA_RATIO", 648}}) {
-        const double value = Field<double>(bytes_, static_cast<std::size_t>(at));
+        const double value = BinaryField<double>(bytes_, static_cast<std::size_t>(at));
         if (std::isfinite(value)) {
             fileExact_.emplace_back(key, FormatDecimal(value, 'g', 17));
         }
     }
-    const std::uint32_t count = Field<std::uint32_t>(bytes_, 12);
+    const std::uint32_t count = BinaryField<std::uint32_t>(bytes_, 12);
     std::size_t at = kV3FileHeader;
     for (std::uint32_t r = 0; r < count; ++r) {
         if (!Has(at, kV3RangeHeader)) {
             Fail("unexpected eof");
             return false;
         }
-        const std::uint32_t header = Field<std::uint32_t>(bytes_, at);
+        const std::uint32_t header = BinaryField<std::uint32_t>(bytes_, at);
         if (header != kV3RangeHeader) {
             Fail("range " + std::to_string(r + 1) + "'s header is " + std::to_string(header) +
                  " bytes long, not " + std::to_string(kV3RangeHeader));
             return false;
         }
         RawRange range;
-        range.steps = Field<std::uint32_t>(bytes_, at + 4);
-        range.start = Field<double>(bytes_, at + 16);
-        range.step = Field<double>(bytes_, at + 176);
+        range.steps = BinaryField<std::uint32_t>(bytes_, at + 4);
+        range.start = BinaryField<double>(bytes_, at + 16);
+        range.step = BinaryField<double>(bytes_, at + 176);
         if (static_cast<int>(r) + 1 == block_) {
             SortedMeta& m = range.meta;
             m["STEPS"] = std::to_string(range.steps);
-            m["START_THETA"] = Short(Field<double>(bytes_, at + 8));
+            m["START_THETA"] = Short(BinaryField<double>(bytes_, at + 8));
             m["START_2THETA"] = Short(range.start);
-            m["HIGH_VOLTAGE"] = Short(Field<float>(bytes_, at + 100));
-            m["AMPLIFIER_GAIN"] = Short(Field<float>(bytes_, at + 104));
-            m["DISCRIMINATOR_1_LOWER_LEVEL"] = Short(Field<float>(bytes_, at + 108));
+            m["HIGH_VOLTAGE"] = Short(BinaryField<float>(bytes_, at + 100));
+            m["AMPLIFIER_GAIN"] = Short(BinaryField<float>(bytes_, at + 104));
+            m["DISCRIMINATOR_1_LOWER_LEVEL"] = Short(BinaryField<float>(bytes_, at + 108));
             m["STEP_SIZE"] = Short(range.step);
-            m["TIME_PER_STEP"] = Short(Field<float>(bytes_, at + 192));
-            m["ROTATION_SPEED [rpm]"] = Short(Field<float>(bytes_, at + 208));
-            m["GENERATOR_VOLTAGE"] = std::to_string(Field<std::uint32_t>(bytes_, at + 224));
-            m["GENERATOR_CURRENT"] = std::to_string(Field<std::uint32_t>(bytes_, at + 228));
-            m["USED_LAMBDA"] = Short(Field<double>(bytes_, at + 240));
+            m["TIME_PER_STEP"] = Short(BinaryField<float>(bytes_, at + 192));
+            m["ROTATION_SPEED [rpm]"] = Short(BinaryField<float>(bytes_, at + 208));
+            m["GENERATOR_VOLTAGE"] = std::to_string(BinaryField<std::uint32_t>(bytes_, at + 224));
+            m["GENERATOR_CURRENT"] = std::to_string(BinaryField<std::uint32_t>(bytes_, at + 228));
+            m["USED_LAMBDA"] = Short(BinaryField<double>(bytes_, at + 240));
         }
         // A supplementary header of its own length follows the range header.
-        const std::uint32_t extra = Field<std::uint32_t>(bytes_, at + 256);
+        const std::uint32_t extra = BinaryField<std::uint32_t>(bytes_, at + 256);
         if (!Has(at + kV3RangeHeader, extra)) {
             Fail("unexpected eof");
             return false;
@@ -313,7 +300,7 @@ bool RawReader::Read(ScanRead& scan, std::string& reason) {
     scan.y.resize(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
         scan.x[i] = chosen_.start + static_cast<double>(i) * chosen_.step;
-        scan.y[i] = Field<float>(bytes_, chosen_.counts + 4 * i);
+        scan.y[i] = BinaryField<float>(bytes_, chosen_.counts + 4 * i);
     }
     scan.meta.insert(scan.meta.end(), fileMeta_.begin(), fileMeta_.end());
     scan.meta.insert(scan.meta.end(), chosen_.meta.begin(), chosen_.meta.end());
