@@ -5,6 +5,7 @@
 
 #include "analysis/pattern_for_fit.h"
 #include "files/peak_file.h"
+#include "model/read_number.h"
 #include "pattern/radiation.h"
 #include "plot/report_picture.h"
 
@@ -70,6 +71,17 @@ void KeepPatternPeakSource(PatternPeakSource source) {
     source.peaks = gPeakSet;
     source.peakFileName = CurrentPeakFileName;
     Kept() = std::make_unique<PatternPeakSource>(std::move(source));
+}
+
+void KeepPatternPeakSourceIfHeld(PatternPeakSource source, const PerOrder<std::string>& positions,
+                                 const PerOrder<std::string>& breadths) {
+    for (const Order l : kOrders) {
+        if (ReadFieldNumber(positions[l]) != gPeakSet.position[l] ||
+            ReadFieldNumber(breadths[l]) != gPeakSet.breadth[l]) {
+            return;
+        }
+    }
+    KeepPatternPeakSource(std::move(source));
 }
 
 const PatternPeakSource* CurrentPatternPeakSource() {

@@ -47,6 +47,11 @@ PatternPeakSource PeakSourceOf(const Session& session, const Pattern& pattern,
 // Keeps `source` as the program's, stamped with the peaks and the file label
 // the analysis holds now; the report asks for it through AnalysisRecords.
 void KeepPatternPeakSource(PatternPeakSource source);
+// The same for a restored session, only while the analysis holds what the
+// window would hand over (`positions`, `breadths`, the texts of Use in
+// analysis): restored fields that were typed over are not the pattern's.
+void KeepPatternPeakSourceIfHeld(PatternPeakSource source, const PerOrder<std::string>& positions,
+                                 const PerOrder<std::string>& breadths);
 
 // The kept source while the analysis still holds the peaks it was kept with;
 // nullptr otherwise. ResetPatternPeakSource forgets it (a program start).

@@ -2208,6 +2208,9 @@ void TPatternWindow::ApplySession(const Session& session,
             // The analysis' orders that the restored fits handed over are
             // known as the pattern's again.
             link_->SetPeakOrigin(HandedOrigin());
+            KeepPatternPeakSourceIfHeld(
+                PeakSourceOf(CaptureSession(), pattern_, peaks_, instrument_), PositionTexts(),
+                BreadthTexts());
         }
         restoring_ = false;
         if (then) {

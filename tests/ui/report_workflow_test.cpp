@@ -30,6 +30,7 @@
 #include "tests/support/user_actions.h"
 #include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
+#include "ui/pattern_peak_source.h"
 #include "ui/pattern_window.h"
 #include "ui/program_records.h"
 
@@ -157,6 +158,14 @@ TEST_F(ReportWorkflowTest, ReportNamesTheSeriesWhoseOrdersWereUsed) {
                 ADD_FAILURE() << fault;
             }
         }
+
+        // A saved session, reopened, names the series again.
+        ASSERT_TRUE(window->SaveSession(Path("S12.lemvo")));
+        ResetPatternPeakSource();
+        ASSERT_TRUE(window->OpenSession(Path("S12.lemvo")));
+        ASSERT_TRUE(Settled(window));
+        EXPECT_NE(ExportReport(window, "reopened.html").find("S12_EG.xy — EG — analysed"),
+                  std::string::npos);
 
         // Fine-tune from the pair: the report names where it started and the
         // pair it left.
