@@ -9,16 +9,8 @@
 
 namespace lemvo {
 
-FileDropFilter::FileDropFilter(QWidget* target, OpenOne open)
-    : QObject(target), open_([open = std::move(open)](const std::vector<std::string>& paths) {
-          open(paths.front());
-      }) {
-    target->setAcceptDrops(true);
-    target->installEventFilter(this);
-}
-
 FileDropFilter::FileDropFilter(QWidget* target, OpenSeveral open)
-    : QObject(target), open_(std::move(open)), several_(true) {
+    : QObject(target), open_(std::move(open)) {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
 }
@@ -28,11 +20,10 @@ void FileDropFilter::AddTarget(QWidget* widget) {
 }
 
 // The local files a drag carries; none when it carries anything else (a web
-// address among them), or more files than the filter takes.
+// address among them).
 std::vector<std::string> FileDropFilter::Files(const QMimeData* data) const {
     std::vector<std::string> files;
-    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty() ||
-        (!several_ && data->urls().size() != 1)) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
         return files;
     }
     for (const QUrl& url : data->urls()) {

@@ -16,11 +16,8 @@ class FileDropFilter : public QObject {
     Q_OBJECT
 
   public:
-    using OpenOne = std::function<void(const std::string& path)>;
     using OpenSeveral = std::function<void(const std::vector<std::string>& paths)>;
 
-    // Takes a drag of one local file only.
-    FileDropFilter(QWidget* target, OpenOne open);
     // Takes a drag of any number of local files, in the order the drag lists
     // them.
     FileDropFilter(QWidget* target, OpenSeveral open);
@@ -36,7 +33,6 @@ class FileDropFilter : public QObject {
     std::vector<std::string> Files(const QMimeData* data) const;
 
     OpenSeveral open_;
-    bool several_ = false;
 };
 
 }  // namespace lemvo
