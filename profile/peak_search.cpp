@@ -177,17 +177,21 @@ double EdgeBase(const PatternInput& pattern, const std::vector<double>& s, const
 constexpr double kHighValley = 0.15;
 
 // Whether the low-angle side of a maximum climbs above it into a rise from
-// the pattern's start rather than into a neighbour: the counts between the
-// pattern's start and the side's end are nowhere clearly higher than at the
-// start.
+// the pattern's start rather than into a neighbour: from the side's end to
+// the start the counts climb on, never falling clearly (three σ of the
+// noise) below the highest point passed on the way.
 bool OnALowAngleRise(const std::vector<double>& s, const NoiseModel& noise, const Side& left) {
     if (!left.above || left.end < kRawEnd || left.end >= s.size()) {
         return false;
     }
-    const double start = s[kRawEnd];
-    const auto from = s.begin() + static_cast<std::ptrdiff_t>(kRawEnd);
-    const auto to = s.begin() + static_cast<std::ptrdiff_t>(left.end) + 1;
-    return *std::max_element(from, to) - start <= 3.0 * noise.Sigma(start);
+    double highest = s[left.end];
+    for (std::size_t j = left.end; j > kRawEnd; --j) {
+        highest = std::max(highest, s[j - 1]);
+        if (highest - s[j - 1] > 3.0 * noise.Sigma(highest)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
