@@ -131,7 +131,9 @@ TEST_F(PatternFitWorkerTest, ThePatternShowsWhileItsOrdersAreFitted) {
 }
 
 TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRefitted) {
-    const std::string path = WriteLargePattern("large.xy", 400000);
+    // Enough points that the fit of the orders outlasts the progress
+    // dialog's delay by far, on a loaded machine too.
+    const std::string path = WriteLargePattern("large.xy", 1200000);
     // Cancel in the progress dialog as soon as it shows.
     bool clicked = false;
     WhenBusy(window_, [&] {
@@ -155,7 +157,7 @@ TEST_F(PatternFitWorkerTest, CancelKeepsWhatTheWindowShowedAndAFinishedFieldIsRe
     ASSERT_TRUE(testing::Settled(&window_));
     EXPECT_TRUE(clicked);
     EXPECT_FALSE(window_.Busy());
-    EXPECT_EQ(window_.CurrentPattern().x.size(), 400000u);
+    EXPECT_EQ(window_.CurrentPattern().x.size(), 1200000u);
     for (const FittedPeak& row : window_.Peaks()) {
         EXPECT_NE(row.status, PeakStatus::kFitted);
     }
