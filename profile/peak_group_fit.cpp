@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include <Eigen/Dense>
 
@@ -707,28 +708,22 @@ std::vector<std::string> ShapeRejections(const PatternInput& pattern, const Grou
     return why;
 }
 
-}  // namespace
-
-double EvaluateBackground(const GroupFit& fit, double twoTheta) {
-    return fit.background.Evaluate(twoTheta);
-}
-
-GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
-                      const std::vector<PeakCandidate>& seeds, const GroupFitSettings& settings) {
-    GroupFit fit;
-    if (!PrepareWindow(pattern, first, last, seeds, fit)) {
-        return fit;
-    }
-    fit.noiseFree = !(settings.noiseScale >= kNoiseFreeScale);
+// The model chosen for the window: the symmetric fit from the search's
+// start, its background raised while that fits clearly better, split
+// profiles where they are clearly better still. Empty (the reason in `fit`)
+// where the window has too few points.
+std::optional<ModelChoice> ChooseModel(const PatternInput& pattern, GroupFit& fit,
+                                       const std::vector<PeakCandidate>& seeds,
+                                       const GroupFitSettings& settings) {
     const bool automatic = settings.backgroundDegree == kAutomaticDegree;
     const int startDegree = automatic ? 1 : std::clamp(settings.backgroundDegree, 0, 3);
     const int peaks = static_cast<int>(seeds.size());
-    const GroupModel symmetric(pattern, first, last, peaks, false,
+    const GroupModel symmetric(pattern, fit.first, fit.last, peaks, false,
                                GroupBackground(fit.centre, fit.halfWidth, startDegree));
     // Enough points beyond the parameters that χ² has something to say.
     if (fit.points < symmetric.inputs() + 5) {
         fit.reason = "too few points in the fit window (" + std::to_string(fit.points) + ")";
-        return fit;
+        return std::nullopt;
     }
     const Eigen::VectorXd start = StartParameters(pattern, fit, symmetric, seeds);
     ModelChoice choice{Minimise(symmetric, start, settings), symmetric,
@@ -742,6 +737,153 @@ GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_
     if (choice.run.converged && settings.allowAsymmetric) {
         TrySplitProfiles(pattern, fit, settings, choice);
     }
+    return choice;
+}
+
+// A window needs more points than this before its model is chosen on bins.
+constexpr std::size_t kBinnedWindow = 4000;
+// Bins span at most this share of the narrowest peak's FWHM: the model at a
+// bin's mean angle then gives the bin's sum to far better than its noise.
+constexpr double kBinShare = 1.0 / 50.0;
+
+// How many adjacent points make one bin for the model choice: 1 (none) unless
+// the window holds far more points than its peaks need. The sum of Poisson
+// counts is a Poisson count, so the bins are weighted by the same rule as
+// points, χ² and the F-tests keep their meaning: but only where that rule
+// gives each point its own counts (all at least 1; below, the rule's floor
+// would differ between a bin and its points) and where the counts carry
+// noise (without, the bins' tiny model error would be all the misfit).
+std::size_t BinPoints(const PatternInput& pattern, const GroupFit& fit,
+                      const std::vector<PeakCandidate>& seeds) {
+    const auto n = static_cast<std::size_t>(fit.points);
+    if (fit.noiseFree || n <= kBinnedWindow) {
+        return 1;
+    }
+    double narrowest = std::numeric_limits<double>::infinity();
+    for (const PeakCandidate& seed : seeds) {
+        narrowest = std::min(narrowest, seed.fwhm);
+    }
+    double widestStep = 0.0;
+    for (std::size_t i = fit.first; i < fit.last; ++i) {
+        widestStep = std::max(widestStep, pattern.twoTheta[i + 1] - pattern.twoTheta[i]);
+    }
+    if (!(narrowest > 0.0) || !(widestStep > 0.0) || !std::isfinite(narrowest)) {
+        return 1;
+    }
+    const double perBin = std::floor(kBinShare * narrowest / widestStep);
+    if (!(perBin >= 2.0) || n / static_cast<std::size_t>(perBin) < kBinnedWindow / 8) {
+        return 1;
+    }
+    for (std::size_t i = fit.first; i <= fit.last; ++i) {
+        if (!(pattern.counts[i] >= 1.0)) {
+            return 1;
+        }
+    }
+    return static_cast<std::size_t>(perBin);
+}
+
+// The window's points summed in bins of `bin` (the last few points that fill
+// no whole bin left out), each at its points' mean angle.
+PatternInput BinnedWindow(const PatternInput& pattern, const GroupFit& fit, std::size_t bin) {
+    PatternInput binned;
+    binned.wavelength1 = pattern.wavelength1;
+    binned.wavelength2 = pattern.wavelength2;
+    binned.ratio2 = pattern.ratio2;
+    binned.kalpha2Stripped = pattern.kalpha2Stripped;
+    const std::size_t bins = static_cast<std::size_t>(fit.points) / bin;
+    binned.twoTheta.reserve(bins);
+    binned.counts.reserve(bins);
+    for (std::size_t b = 0; b < bins; ++b) {
+        double angle = 0.0;
+        double counts = 0.0;
+        for (std::size_t i = fit.first + b * bin; i < fit.first + (b + 1) * bin; ++i) {
+            angle += pattern.twoTheta[i];
+            counts += pattern.counts[i];
+        }
+        binned.twoTheta.push_back(angle / static_cast<double>(bin));
+        binned.counts.push_back(counts);
+    }
+    return binned;
+}
+
+// The model chosen on the window's bins, then fitted once on all its points
+// from the bins' minimum (heights and background divided by the points per
+// bin). Empty where the bins give no converged choice or the last fit does
+// not converge: the choice is then made on all points.
+std::optional<ModelChoice> FitChosenOnAllPoints(const PatternInput& pattern, GroupFit& fit,
+                                                const std::vector<PeakCandidate>& seeds,
+                                                const GroupFitSettings& settings, std::size_t bin) {
+    const PatternInput binned = BinnedWindow(pattern, fit, bin);
+    GroupFit coarse;
+    if (!PrepareWindow(binned, 0, binned.twoTheta.size() - 1, seeds, coarse)) {
+        return std::nullopt;
+    }
+    // The background's variable over the whole window, as on all points.
+    coarse.low = fit.low;
+    coarse.high = fit.high;
+    coarse.centre = fit.centre;
+    coarse.halfWidth = fit.halfWidth;
+    coarse.noiseFree = fit.noiseFree;
+    const std::optional<ModelChoice> choice = ChooseModel(binned, coarse, seeds, settings);
+    if (!choice || !choice->run.converged) {
+        return std::nullopt;
+    }
+    const GroupModel& model = choice->model;
+    const GroupModel all(pattern, fit.first, fit.last, model.Peaks(), model.PerPeak() == 5,
+                         model.Background());
+    Eigen::VectorXd start = choice->run.p;
+    const double perBin = static_cast<double>(bin);
+    for (int j = 0; j < model.Peaks(); ++j) {
+        start[j * model.PerPeak() + 1] -= std::log(perBin);
+    }
+    // Every background term is linear in its coefficient but the rise's
+    // length, which follows the coefficients.
+    const GroupBackground& background = model.Background();
+    const int offset = model.BackgroundOffset();
+    for (int k = 0; k <= background.Degree(); ++k) {
+        start[offset + k] /= perBin;
+    }
+    if (background.HasRise()) {
+        start[offset + background.Degree() + 1] /= perBin;
+    }
+    ModelChoice result{Minimise(all, start, settings, choice->fixed), all, choice->fixed};
+    if (result.run.exhausted) {
+        HoldEtaAtLimits(settings, result);
+    }
+    if (!result.run.converged) {
+        return std::nullopt;
+    }
+    fit.asymmetric = coarse.asymmetric;
+    return result;
+}
+
+}  // namespace
+
+double EvaluateBackground(const GroupFit& fit, double twoTheta) {
+    return fit.background.Evaluate(twoTheta);
+}
+
+GroupFit FitPeakGroup(const PatternInput& pattern, std::size_t first, std::size_t last,
+                      const std::vector<PeakCandidate>& seeds, const GroupFitSettings& settings) {
+    GroupFit fit;
+    if (!PrepareWindow(pattern, first, last, seeds, fit)) {
+        return fit;
+    }
+    fit.noiseFree = !(settings.noiseScale >= kNoiseFreeScale);
+    const int peaks = static_cast<int>(seeds.size());
+    std::optional<ModelChoice> chosen;
+    const std::size_t bin = BinPoints(pattern, fit, seeds);
+    if (bin > 1) {
+        chosen = FitChosenOnAllPoints(pattern, fit, seeds, settings, bin);
+    }
+    if (!chosen) {
+        fit.asymmetric = false;
+        chosen = ChooseModel(pattern, fit, seeds, settings);
+        if (!chosen) {
+            return fit;
+        }
+    }
+    ModelChoice& choice = *chosen;
     fit.mayHoldTwo = MayHoldTwo(pattern, fit, settings, choice);
     HoldEtaAtLimits(settings, choice);
     fit.etaLimits = EtaLimits(choice);

@@ -258,5 +258,63 @@ TEST(PeakAccuracyTest, PeaksAtThePatternsEdge) {
     }
 }
 
+// The same reflections measured at a fine step, where a fit window holds
+// many more points than its peaks need (and the model is chosen on the
+// window's points summed in bins), and at a coarse step, where it is chosen
+// on the points: the rows agree in status and split profile, their positions
+// and breadths within their σ, and the fine step's are within its own σ of
+// the truth. Without noise the two steps' rows both give the truth.
+TEST(PeakAccuracyTest, AFineStepGivesTheRowsOfACoarseOne) {
+    struct StepCase {
+        RangeCase pattern;
+        double fineStep;
+    };
+    // clang-format off
+    const StepCase cases[] = {
+        // name                         first last  step   position height FWHM  η     asym.   bg.   slope rise    length  fine step
+        {{"strong on a slope",          14.0, 22.0, 0.02, {17.70, 2000.0, 0.50, 0.5, 0.5},  150.0, -4.0, 0.0,    1.0}, 0.0004},
+        {{"asymmetric",                  5.0, 13.0, 0.02, {8.84,  5000.0, 0.60, 0.4, 0.35}, 300.0, -8.0, 0.0,    1.0}, 0.0004},
+        {{"on a low-angle rise",         3.0, 11.0, 0.02, {6.20,  3000.0, 0.60, 0.5, 0.5},  200.0, -5.0, 2000.0, 2.0}, 0.0004},
+        {{"weak and narrow",            32.0, 38.0, 0.01, {35.10, 200.0,  0.25, 0.4, 0.5},  30.0,  -1.0, 0.0,    1.0}, 0.0002},
+    };
+    // clang-format on
+    for (const StepCase& s : cases) {
+        const RangeCase& c = s.pattern;
+        SCOPED_TRACE(c.name);
+        const double trueBreadth = test::TrueIntegralBreadth(c.peak);
+        for (std::uint64_t seed : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            test::SyntheticPattern recipe = RangeRecipe(c, 500 + seed);
+            recipe.seed = seed == 0 ? 0 : 500 + seed;
+            const FittedPeak coarse =
+                FitPeakInRange(test::MakePattern(recipe), c.peak.position - 1.0,
+                               c.peak.position + 1.0, 1, PeakFitOptions{});
+            recipe.step = s.fineStep;
+            const FittedPeak fine = FitPeakInRange(test::MakePattern(recipe), c.peak.position - 1.0,
+                                                   c.peak.position + 1.0, 1, PeakFitOptions{});
+            ASSERT_EQ(coarse.status, PeakStatus::kFitted) << PeakStatusLine(coarse);
+            ASSERT_EQ(fine.status, PeakStatus::kFitted) << PeakStatusLine(fine);
+            EXPECT_EQ(fine.asymmetric, coarse.asymmetric);
+            EXPECT_EQ(fine.asymmetric, c.peak.asymmetry != 0.5);
+            if (seed == 0) {
+                EXPECT_NEAR(fine.position, c.peak.position, 1e-4);
+                EXPECT_NEAR(fine.integralBreadth / trueBreadth, 1.0, 1e-3);
+                continue;
+            }
+            const double positionSigma = std::hypot(fine.sigma.position, coarse.sigma.position);
+            const double breadthSigma =
+                std::hypot(fine.sigma.integralBreadth, coarse.sigma.integralBreadth);
+            EXPECT_LE(std::abs(fine.position - coarse.position), 3.0 * positionSigma);
+            EXPECT_LE(std::abs(fine.integralBreadth - coarse.integralBreadth), 3.0 * breadthSigma);
+            if (!fine.asymmetric) {
+                // A split profile's maximum is no Kα1 position of a symmetric truth.
+                EXPECT_LE(std::abs(fine.position - c.peak.position), 4.0 * fine.sigma.position);
+                EXPECT_LE(std::abs(fine.integralBreadth - trueBreadth),
+                          4.0 * fine.sigma.integralBreadth);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lemvo
