@@ -814,8 +814,19 @@ std::optional<ModelChoice> FitChosenOnAllPoints(const PatternInput& pattern, Gro
                                                 const std::vector<PeakCandidate>& seeds,
                                                 const GroupFitSettings& settings, std::size_t bin) {
     const PatternInput binned = BinnedWindow(pattern, fit, bin);
+    // The seeds' counts as the bins hold them: the start's heights follow.
+    const double perBin = static_cast<double>(bin);
+    std::vector<PeakCandidate> binnedSeeds = seeds;
+    for (PeakCandidate& seed : binnedSeeds) {
+        seed.index = std::min((seed.index - std::min(seed.index, fit.first)) / bin,
+                              binned.twoTheta.size() - 1);
+        seed.top *= perBin;
+        seed.base *= perBin;
+        seed.prominence *= perBin;
+        seed.sigma *= std::sqrt(perBin);
+    }
     GroupFit coarse;
-    if (!PrepareWindow(binned, 0, binned.twoTheta.size() - 1, seeds, coarse)) {
+    if (!PrepareWindow(binned, 0, binned.twoTheta.size() - 1, binnedSeeds, coarse)) {
         return std::nullopt;
     }
     // The background's variable over the whole window, as on all points.
@@ -824,7 +835,7 @@ std::optional<ModelChoice> FitChosenOnAllPoints(const PatternInput& pattern, Gro
     coarse.centre = fit.centre;
     coarse.halfWidth = fit.halfWidth;
     coarse.noiseFree = fit.noiseFree;
-    const std::optional<ModelChoice> choice = ChooseModel(binned, coarse, seeds, settings);
+    const std::optional<ModelChoice> choice = ChooseModel(binned, coarse, binnedSeeds, settings);
     if (!choice || !choice->run.converged) {
         return std::nullopt;
     }
@@ -832,7 +843,6 @@ std::optional<ModelChoice> FitChosenOnAllPoints(const PatternInput& pattern, Gro
     const GroupModel all(pattern, fit.first, fit.last, model.Peaks(), model.PerPeak() == 5,
                          model.Background());
     Eigen::VectorXd start = choice->run.p;
-    const double perBin = static_cast<double>(bin);
     for (int j = 0; j < model.Peaks(); ++j) {
         start[j * model.PerPeak() + 1] -= std::log(perBin);
     }
@@ -850,7 +860,8 @@ std::optional<ModelChoice> FitChosenOnAllPoints(const PatternInput& pattern, Gro
     if (result.run.exhausted) {
         HoldEtaAtLimits(settings, result);
     }
-    if (!result.run.converged) {
+    // A rise the points push to a bound of its length is no rise they show.
+    if (!result.run.converged || background.RiseAtBound(result.run.p.data() + offset)) {
         return std::nullopt;
     }
     fit.asymmetric = coarse.asymmetric;
