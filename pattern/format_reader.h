@@ -25,7 +25,13 @@ struct ScanRead {
     std::string scanAxis;
     std::string instrument;
     std::string sample;
+    // Asked now and then by a reader that parses many held bytes (the text
+    // columns): true stops it with kReadCancelled as its reason. Empty, it
+    // reads to the end.
+    std::function<bool()> cancelled;
 };
+
+inline constexpr std::string_view kReadCancelled = "the read was cancelled";
 
 // The most points a kept scan may hold: reading holds about 32 bytes per kept
 // point (2θ and counts, and the text or list they are parsed from; the text

@@ -376,6 +376,7 @@ static bool ReadDataUnguarded(std::string_view data, std::string* owned, const s
     }
     const PatternFormat& format = RecogniseFormat(bytes, name);
     ScanRead scan;
+    scan.cancelled = options.cancelled;
     std::string reason;
     if (!format.read(bytes, options.block, scan, reason)) {
         Fail(error, name, reason);

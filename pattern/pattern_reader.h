@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "pattern/format_reader.h"
 #include "pattern/pattern.h"
 
 namespace lemvo {
@@ -19,8 +20,6 @@ struct PatternOptions {
     // sets it so that Cancel stops a long read; empty, the read runs to its end.
     std::function<bool()> cancelled;
 };
-
-inline constexpr std::string_view kReadCancelled = "the read was cancelled";
 
 // Files and unpacked data larger than this are refused before they are parsed, so
 // reading stays bounded in time and memory whatever a file claims.

@@ -152,7 +152,15 @@ bool ReadTextColumns(std::string_view text, bool delimited, int block, ScanRead&
         xs.reserve(candidates);
         ys.reserve(candidates);
         std::size_t start = 0;
+        std::size_t lines = 0;
         while (start < text.size()) {
+            // Cancel is asked every 16,384 lines: a few milliseconds apart.
+            if (++lines % 16384 == 0 && scan.cancelled && scan.cancelled()) {
+                reason = kReadCancelled;
+                xs = {};
+                ys = {};
+                return false;
+            }
             const std::size_t end = std::min(text.find('\n', start), text.size());
             const std::string_view line = text.substr(start, end - start);
             start = end + 1;

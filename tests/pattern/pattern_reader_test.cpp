@@ -584,6 +584,25 @@ TEST(PatternReader, StopsAtTheNextPieceOnceCancelled) {
     }
 }
 
+// Held text is parsed in one pass: Cancel reaches into that pass too, so a
+// large held file stops within some thousands of lines, not at its end.
+TEST(PatternReader, AHeldTextStopsInsideItsParse) {
+    const std::string text = testing::TwoColumnText(Scan{2.0, 0.0001, 200000}, " ");
+    for (const int stopAt : {1, 2, 5}) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        PatternOptions options;
+        options.cancelled = [&] { return ++asked >= stopAt; };
+        Pattern kept;
+        kept.file = "before";
+        std::string error;
+        EXPECT_FALSE(ReadPatternData(text, "held.xy", options, kept, error));
+        EXPECT_EQ(error, "held.xy: " + std::string(kReadCancelled));
+        EXPECT_EQ(kept.file, "before");
+        EXPECT_EQ(asked, stopAt);
+    }
+}
+
 // A small compressed file must not unpack without bound.
 TEST(PatternReader, StopsDecompressionAtTheLimit) {
     const std::string zeros(std::size_t{3} << 20, '0');
