@@ -710,8 +710,7 @@ PatternInput TPatternWindow::Input() const {
     return input;
 }
 
-void TPatternWindow::SetWavelengthOverride(const std::optional<Wavelength>& wavelength) {
-    wavelengthOverride_ = wavelength;
+void TPatternWindow::ShowWavelengthChoice(const std::optional<Wavelength>& wavelength) {
     int index = 0;
     if (wavelength && wavelength->anode != nullptr) {
         index = static_cast<int>(wavelength->anode - kAnodes.data()) + 1;
@@ -726,6 +725,11 @@ void TPatternWindow::SetWavelengthOverride(const std::optional<Wavelength>& wave
         }
     }
     wavelengthBox_->setCurrentIndex(index);
+}
+
+void TPatternWindow::SetWavelengthOverride(const std::optional<Wavelength>& wavelength) {
+    wavelengthOverride_ = wavelength;
+    ShowWavelengthChoice(wavelength);
     MarkChanged();
     if (!pattern_.x.empty()) {
         FindPeaks(true);
@@ -1965,19 +1969,7 @@ void TPatternWindow::ApplyPatternSettings(const SessionPattern& p) {
     wavelengthOverride_ = wavelength;  // the fit that follows the read takes it
     {
         const QSignalBlocker quiet(wavelengthBox_);
-        int index = 0;
-        if (wavelength && wavelength->anode != nullptr) {
-            index = static_cast<int>(wavelength->anode - kAnodes.data()) + 1;
-        } else if (wavelength) {
-            const QString text =
-                QStringLiteral("%1 Å").arg(Text(FormatDecimal(wavelength->value, 'g', 9)));
-            index = wavelengthBox_->findText(text);
-            if (index < 0) {
-                wavelengthBox_->addItem(text);
-                index = wavelengthBox_->count() - 1;
-            }
-        }
-        wavelengthBox_->setCurrentIndex(index);
+        ShowWavelengthChoice(wavelength);
     }
     SetBreadthChoice(p.breadth == "fwhm" ? BreadthChoice::kFwhm : BreadthChoice::kIntegral);
     allBox_->blockSignals(true);

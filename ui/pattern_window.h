@@ -241,6 +241,9 @@ class TPatternWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The wavelength box showing `wavelength`: the file's own (none), an anode,
+    // or a single line added as one more choice.
+    void ShowWavelengthChoice(const std::optional<Wavelength>& wavelength);
     // The window's construction: its controls, what they do, where they sit.
     void BuildControls();
     void CreateControls();
