@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -203,6 +205,35 @@ void CloseFromFrame(TWindow& window) {
     if (QWidget* widget = window.Widget()) {
         widget->close();
     }
+}
+
+namespace {
+
+bool PickIn(QMenu* menu, const QString& entry) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr) {
+            emit action->menu()->aboutToShow();
+            if (PickIn(action->menu(), entry)) {
+                return true;
+            }
+        } else if (action->text().remove(QLatin1Char('&')) == entry) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PickMenu(QMenuBar* bar, const QString& menu, const QString& entry) {
+    for (QAction* top : bar->actions()) {
+        if (top->text().remove(QLatin1Char('&')) == menu && top->menu() != nullptr) {
+            emit top->menu()->aboutToShow();
+            return PickIn(top->menu(), entry);
+        }
+    }
+    return false;
 }
 
 void ProcessPendingDeletes() {

@@ -9,6 +9,7 @@
 #include <Qt>
 
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 
 namespace lemvo {
@@ -77,6 +78,11 @@ void PressKey(TWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 int FocusedControlId(const TDialog& dialog);
 // The window's close command, as from its close box or Alt+F4.
 void CloseFromFrame(TWindow& window);
+// Picks `entry` of the menu bar's menu `menu` (or of one of its submenus) as a
+// click on it does, each menu told it is about to show first. Names are
+// compared without their &.
+bool PickMenu(QMenuBar* bar, const QString& menu, const QString& entry);
+
 // Deletes the widgets of windows that were destroyed from inside their own
 // event handling (their deletion waits for the event loop otherwise).
 void ProcessPendingDeletes();

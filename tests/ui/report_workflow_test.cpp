@@ -5,11 +5,7 @@
 // other peaks are loaded it names those again.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -26,8 +22,10 @@
 #include "platform/message_box.h"
 #include "resources/analysis_dialog_ids.h"
 #include "tests/plot/page_words.h"
+#include "tests/support/analysis_dialog_script.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
 #include "ui/pattern_peak_source.h"
@@ -47,57 +45,22 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Picks a menu entry of the window's menu bar, as a click on it does.
-bool Pick(QMenuBar* bar, const QString& entry) {
-    for (QAction* menu : bar->actions()) {
-        if (menu->menu() == nullptr) {
-            continue;
-        }
-        emit menu->menu()->aboutToShow();
-        for (QAction* action : menu->menu()->actions()) {
-            if (action->text().remove(QLatin1Char('&')) == entry) {
-                action->trigger();
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-class ReportWorkflowTest : public ::testing::Test {
+class ReportWorkflowTest : public testing::WindowTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        ResetProgramRecords();
-        ClearModalScripts();
-        SetMessageBoxScript(&boxes_);
+        WindowTest::SetUp();
         TPatternWindow::SetAutosaveFolder(Path("data"));
     }
     void TearDown() override {
-        SetSaveReportScript({});
         TPatternWindow::SetAutosaveFolder("");
-        SetMessageBoxScript(nullptr);
-        ClearModalScripts();
-        QDir::setCurrent(previous_);
-    }
-
-    std::string Path(const std::string& name) const {
-        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
+        WindowTest::TearDown();
     }
 
     // Runs the analysis dialog on the pair, lets `script` work and closes it.
     void WithDialog(float d1, float d2, const std::function<void(TAnalysisDialog&)>& script) {
         gDSpacingPair.D1 = d1;
         gDSpacingPair.D2 = d2;
-        PushModalScript([&](TDialog& dialog) {
-            auto* analysis = dynamic_cast<TAnalysisDialog*>(&dialog);
-            ASSERT_NE(analysis, nullptr);
-            script(*analysis);
-            ClickButton(dialog, ids::kCloseButton);
-        });
-        RunAnalysisDialog(nullptr);
+        testing::InAnalysisDialog(script);
     }
 
     // "Export report…" of the pattern window's Analysis menu, saving to `name`.
@@ -105,13 +68,10 @@ class ReportWorkflowTest : public ::testing::Test {
         const std::string path = Path(name);
         SetSaveReportScript(
             [path](const std::string&) -> std::optional<std::string> { return path; });
-        EXPECT_TRUE(Pick(window->MenuBar(), QStringLiteral("Export report…")));
+        EXPECT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("Analysis"),
+                             QStringLiteral("Export report…")));
         return ReadText(path);
     }
-
-    QTemporaryDir dir_;
-    QString previous_;
-    MessageBoxScript boxes_;
 };
 
 TEST_F(ReportWorkflowTest, ReportNamesTheSeriesWhoseOrdersWereUsed) {

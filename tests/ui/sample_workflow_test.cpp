@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
@@ -40,6 +38,7 @@
 #include "tests/support/analysis_dialog_script.h"
 #include "tests/support/scripted_environment.h"
 #include "tests/support/user_actions.h"
+#include "tests/support/window_test.h"
 #include "tests/ui/pattern_window_wait.h"
 #include "ui/analysis_dialog.h"
 #include "ui/details_window.h"
@@ -57,32 +56,6 @@ namespace ids = analysis_dialog_ids;
 using testing::Settled;
 
 const std::string kSample = std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy";
-
-// Picks a menu entry of the window's menu bar (or of one of its submenus),
-// as a click on it does.
-bool PickIn(QMenu* menu, const QString& entry) {
-    for (QAction* action : menu->actions()) {
-        if (action->menu() != nullptr) {
-            emit action->menu()->aboutToShow();
-            if (PickIn(action->menu(), entry)) {
-                return true;
-            }
-        } else if (action->text().remove(QLatin1Char('&')) == entry) {
-            action->trigger();
-            return true;
-        }
-    }
-    return false;
-}
-
-bool PickMenu(TPatternWindow* window, const QString& menu, const QString& entry) {
-    for (QAction* top : window->MenuBar()->actions()) {
-        if (top->text().remove(QLatin1Char('&')) == menu && top->menu() != nullptr) {
-            return PickIn(top->menu(), entry);
-        }
-    }
-    return false;
-}
 
 // Presses `key` on `widget` and, in the context menu that opens, reads every
 // entry and picks `entry` (none: Escape). The entries read, without their &.
@@ -169,22 +142,15 @@ Shown Look(TPatternWindow* window, TAnalysisDialog& dialog) {
     return shown;
 }
 
-class SampleWorkflowTest : public ::testing::Test {
+class SampleWorkflowTest : public testing::WindowTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-        ResetProgramRecords();
-        ClearModalScripts();
-        SetMessageBoxScript(&boxes_);
+        WindowTest::SetUp();
         TPatternWindow::SetAutosaveFolder(Path("data"));
     }
     void TearDown() override {
         TPatternWindow::SetAutosaveFolder("");
-        SetMessageBoxScript(nullptr);
-        ClearModalScripts();
-        QDir::setCurrent(previous_);
+        WindowTest::TearDown();
     }
 
     // Runs the analysis dialog on the pair, lets `script` work and closes it.
@@ -194,20 +160,12 @@ class SampleWorkflowTest : public ::testing::Test {
         testing::InAnalysisDialog(script);
     }
 
-    std::string Path(const std::string& name) const {
-        return QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
-    }
-
     // The sample, copied beside the test's session as S12_EG.xy.
     std::string CopySample() const {
         const std::string copy = Path("S12_EG.xy");
         std::filesystem::copy_file(kSample, copy);
         return copy;
     }
-
-    QTemporaryDir dir_;
-    QString previous_;
-    MessageBoxScript boxes_;
 };
 
 TEST_F(SampleWorkflowTest, UseInAnalysisWaitsForAPattern) {
@@ -324,7 +282,8 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
             EXPECT_EQ(proposed, "S12_EG.lemvo");
             return std::optional<std::string>(session);
         });
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("File"), QStringLiteral("Save session")));
+        ASSERT_TRUE(
+            PickMenu(window->MenuBar(), QStringLiteral("File"), QStringLiteral("Save session")));
         SetSaveAsScript(nullptr);
         EXPECT_FALSE(window->HasUnsavedWork());
         saved = Look(window, dialog);
@@ -339,7 +298,8 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(Settled(window));
         SetOpenFileScript([&](const std::string&) { return std::optional<std::string>(session); });
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("File"), QStringLiteral("Open session…")));
+        ASSERT_TRUE(
+            PickMenu(window->MenuBar(), QStringLiteral("File"), QStringLiteral("Open session…")));
         SetOpenFileScript(nullptr);
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(window->CurrentPattern().file, pattern);
@@ -761,7 +721,8 @@ TEST_F(SampleWorkflowTest, KeyboardAndScreenReadersReachTheWindow) {
         EXPECT_NE(QApplication::focusWidget(), window->Table());
 
         // Details from the window's own menu, and its values read aloud.
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Details…")));
+        ASSERT_TRUE(
+            PickMenu(window->MenuBar(), QStringLiteral("Analysis"), QStringLiteral("Details…")));
         QWidget* details = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->isVisible() &&
@@ -788,9 +749,10 @@ TEST_F(SampleWorkflowTest, TheDetailsViewWarnsOfAFitOnTwoOrders) {
         for (int row = 2; row < 8; ++row) {
             window->Table()->item(row, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
         }
+        ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("Analysis"),
+                             QStringLiteral("Use in analysis")));
         ASSERT_TRUE(
-            PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Use in analysis")));
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Details…")));
+            PickMenu(window->MenuBar(), QStringLiteral("Analysis"), QStringLiteral("Details…")));
         QLabel* warnings = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* label = top->findChild<QLabel*>(QStringLiteral("warnings"))) {
@@ -834,9 +796,10 @@ TEST_F(SampleWorkflowTest, TheDetailsViewNamesEdgeOrdersTheMissingCorrectionAndT
         choice->setCurrentIndex(0);
         emit choice->activated(0);  // back to None
         ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("Analysis"),
+                             QStringLiteral("Use in analysis")));
         ASSERT_TRUE(
-            PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Use in analysis")));
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Details…")));
+            PickMenu(window->MenuBar(), QStringLiteral("Analysis"), QStringLiteral("Details…")));
         TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
         ASSERT_NE(details, nullptr);
         EXPECT_TRUE(has(details->Warnings(), edge));
@@ -857,8 +820,8 @@ TEST_F(SampleWorkflowTest, TheDetailsViewNamesEdgeOrdersTheMissingCorrectionAndT
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(Settled(window));
-        ASSERT_TRUE(
-            PickMenu(window, QStringLiteral("Analysis"), QStringLiteral("Use in analysis")));
+        ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("Analysis"),
+                             QStringLiteral("Use in analysis")));
         TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
         ASSERT_NE(details, nullptr);
         EXPECT_TRUE(details->Warnings().empty()) << details->Warnings().front();
@@ -924,17 +887,21 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
         const std::string handed = dialog.GetDlgItemText(ids::PositionEdit(3), 30);
         EXPECT_NE(handed, untouched);
 
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
+        ASSERT_TRUE(
+            PickMenu(window->MenuBar(), QStringLiteral("Edit"), QStringLiteral("Undo change")));
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), untouched);
         EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(moved));
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Undo change")));
+        ASSERT_TRUE(
+            PickMenu(window->MenuBar(), QStringLiteral("Edit"), QStringLiteral("Undo change")));
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(fitted));
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
+        ASSERT_TRUE(
+            PickMenu(window->MenuBar(), QStringLiteral("Edit"), QStringLiteral("Redo change")));
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(Bits(window->Peaks()[Order(3)].position), Bits(moved));
-        ASSERT_TRUE(PickMenu(window, QStringLiteral("Edit"), QStringLiteral("Redo change")));
+        ASSERT_TRUE(
+            PickMenu(window->MenuBar(), QStringLiteral("Edit"), QStringLiteral("Redo change")));
         ASSERT_TRUE(Settled(window));
         EXPECT_EQ(dialog.GetDlgItemText(ids::PositionEdit(3), 30), handed);
         EXPECT_FALSE(window->UndoStack()->canRedo());
