@@ -23,6 +23,15 @@ int RunQCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     float* targets[] = {&pair.D1, &pair.D2};
     for (std::size_t i = 0; i < 2; ++i) {
         const std::optional<float> value = ParseNumberArgument(args.operands[i]);
+        // "14,2" would read as 14; the text itself stays out of the message,
+        // which then holds no number written with a comma.
+        if (HasDecimalComma(args.operands[i])) {
+            return ReportError(err,
+                               std::string(i == 0 ? "D1" : "D2") +
+                                   " is written with a decimal comma (the decimal separator is "
+                                   "'.')",
+                               kExitUsage);
+        }
         if (!value) {
             return ReportError(err,
                                std::string(i == 0 ? "D1" : "D2") + " must be a number, not '" +

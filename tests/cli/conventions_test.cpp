@@ -42,6 +42,16 @@ const CommandLine kCommandLines[] = {
      0,
      "D1 (Å)  D2 (Å)\n14.500  10.000\n",
      ""},
+    // q's d-spacings are read as the options' are.
+    {{"q", "14,2", "10"},
+     2,
+     "",
+     "lemvo-cli: D1 is written with a decimal comma (the decimal separator is '.')\n"},
+    {{"q", "14.2", "10,5"},
+     2,
+     "",
+     "lemvo-cli: D2 is written with a decimal comma (the decimal separator is '.')\n"},
+    {{"q", "14.2", "10,"}, 0, "D1 (Å)  D2 (Å)\n14.200  10.000\n", ""},
     // A header of Greek names with units, as the help describes it.
     {{"fit", "greek.csv", "--d1", "14.2", "--d2", "10"}, 0, "D1 (Å)  D2 (Å)\n14.200  10.000\n", ""},
 };
@@ -242,6 +252,63 @@ TEST_F(CliTest, CsvAtAnotherWavelengthNamesItInEveryRow) {
             }
         }
         EXPECT_GT(count, 0);
+    }
+}
+
+// A run that succeeds writes on standard error only the notes the README
+// lists, each one line beginning "lemvo-cli: ".
+TEST_F(CliTest, SuccessWritesOnlyTheDocumentedNotes) {
+    std::filesystem::copy_file(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy", "a.xy");
+    WriteBytes("std.csv", "2theta,FWHM\n12.46,0.05\n31.50,0.06\n");
+    ASSERT_EQ(RunCli({"instrument", "std.csv", "-o", "narrow.instrument"}).status, 0);
+    WriteBytes("t.csv", "2theta,FWHM\n6.22,0.40\n12.46,0.55\n12.60,0.5\n");
+    const std::string extrapolated =
+        " at 6.22 °2θ lies outside the standard's range 12.46 to 31.5 °2θ; its instrument "
+        "breadth is extrapolated\n";
+    const std::string lines = (std::filesystem::current_path() / "reference_lines.dat").string();
+    const struct {
+        std::vector<std::string> words;
+        std::string referenceLines;  // reference_lines.dat of the folder, if any
+        std::string err;             // how standard error begins, or all of it
+        bool whole;
+    } rows[] = {
+        {{"fit", "standard.pks"}, "", "", true},
+        {{"refine", "standard.pks", "-o", "r.pks"}, "", "", true},
+        {{"peaks", "a.xy", "--d1", "17", "--d2", "10", "-o", "p.pks"}, "", "", true},
+        {{"batch", "standard.pks", "a.xy", "--d1", "17", "--d2", "10", "--csv"}, "", "", true},
+        {{"fit", "t.csv", "--d1", "14.2", "--d2", "10"},
+         "",
+         "lemvo-cli: t.csv, line 4: the peak at 12.6 °2θ left out: order 2 takes line 3, nearer "
+         "its place\n",
+         true},
+        {{"fit", "standard.pks", "--instrument", "narrow.instrument"},
+         "",
+         "lemvo-cli: order 1" + extrapolated,
+         false},
+        {{"batch", "standard.pks", "--instrument", "narrow.instrument", "--csv"},
+         "",
+         "lemvo-cli: standard.pks: order 1" + extrapolated,
+         false},
+        {{"peaks", "a.xy", "--d1", "17", "--d2", "10"},
+         "quartz 4.26\n",
+         "lemvo-cli: note: " + lines +
+             ", line 1: it needs a mineral and a d-spacing separated by \";\"\n",
+         true},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::remove("reference_lines.dat");
+        if (!row.referenceLines.empty())
+            WriteBytes("reference_lines.dat", row.referenceLines);
+        const CliRun run = RunCli(row.words);
+        EXPECT_EQ(run.status, 0) << row.words[0] << " " << row.words[1] << ": " << run.err;
+        if (row.whole) {
+            EXPECT_EQ(run.err, row.err) << row.words[0] << " " << row.words[1];
+        } else {
+            EXPECT_EQ(run.err.substr(0, row.err.size()), row.err) << run.err;
+        }
+        std::istringstream noteLines(run.err);
+        for (std::string line; std::getline(noteLines, line);)
+            EXPECT_EQ(line.rfind("lemvo-cli: ", 0), 0u) << line;
     }
 }
 
