@@ -6,21 +6,27 @@
 # same windows in one run: a pseudo-Voigt per reflection with its Kα2 copy
 # tied by Bragg's law (half the height, the same width and shape) on a
 # quadratic background per window, started at the peaks the search finds.
-# Each command is timed as a whole process, reading included, with its peak
-# resident memory; the load of the machine is printed beside each size.
+# Each command is timed as a whole process, start and reading included: one
+# untimed run under /usr/bin/time gives its peak resident memory and warms the
+# file cache, then LEMVO_BENCH_RUNS (default 7) rounds run every command once
+# each, in turn, so a change of the machine's load falls on all of them; the
+# table gives the median, the fastest and the slowest wall time of a command
+# in ms resolution, and the ratio of its median to the reference's. The load
+# of the machine is printed beside each size.
 #
 #   bench/bench_profile_reference.sh [BUILD_DIR] [OTHER_LEMVO_CLI]
 #
 # BUILD_DIR (default build) holds bin/lemvo-cli and bin/bench_profile_write;
 # OTHER_LEMVO_CLI, when given, is timed beside it (an older build, say) in the
-# same run. LEMVO_BENCH_SIZES overrides the sizes, LEMVO_BENCH_TIMEOUT (s) the
-# limit for one command.
+# same run. LEMVO_BENCH_SIZES overrides the sizes, LEMVO_BENCH_RUNS the timed
+# rounds, LEMVO_BENCH_TIMEOUT (s) the limit for one command.
 set -euo pipefail
 
 build="${1:-build}"
 other="${2:-}"
 sizes="${LEMVO_BENCH_SIZES:-5000 50000 500000 5000000}"
 limit="${LEMVO_BENCH_TIMEOUT:-900}"
+runs="${LEMVO_BENCH_RUNS:-7}"
 cli="$build/bin/lemvo-cli"
 writer="$build/bin/bench_profile_write"
 for tool in "$cli" "$writer"; do
@@ -40,19 +46,38 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 
-# Runs a command under /usr/bin/time; prints "seconds max_rss_kB", or
-# "timeout" when it ran past the limit.
-measure() {
+# The untimed first run of a command: under /usr/bin/time and the time limit,
+# its output in FILE. Prints its peak resident memory in kB, or "timeout" or
+# "failed".
+first_run() {
     local out="$1"
     shift
-    if /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" "$@" > "$out" 2> "$work/err"; then
-        cat "$work/time"
+    if /usr/bin/time -f "%M" -o "$work/time" timeout "$limit" "$@" > "$out" 2> "$work/err"; then
+        tail -n 1 "$work/time"
     elif [[ $? -eq 124 ]]; then
         echo "timeout"
     else
         echo "failed: $(tail -n 1 "$work/err")" >&2
         echo "failed"
     fi
+}
+
+# One timed run of a command that has passed its first run: prints its wall
+# time in microseconds, from the shell's clock around the process (no wrapper
+# process between).
+timed_run() {
+    local start end
+    start="${EPOCHREALTIME/./}"
+    "$@" > "$work/timed.out" 2> "$work/err" || { echo "failed: $(tail -n 1 "$work/err")" >&2; return 1; }
+    end="${EPOCHREALTIME/./}"
+    echo $((end - start))
+}
+
+# Median, fastest and slowest of microsecond times, in seconds.
+summary() {
+    printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 }
+        END { printf "%.3f %.3f %.3f\n", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1e6,
+                     t[1] / 1e6, t[NR] / 1e6 }'
 }
 
 # The reference's peaks in windows whose fit converged: each window's
@@ -67,7 +92,7 @@ fitted() {
     grep -cE '  fitted(, .*)?$' "$1" || true
 }
 
-printf '%-8s %-16s %10s %10s %7s %8s\n' points command seconds max_MB fitted ratio
+printf '%-8s %-14s %9s %9s %9s %8s %7s %7s\n' points command median_s min_s max_s max_MB fitted ratio
 declare -A seconds
 for n in $sizes; do
     pattern="$work/sample_$n.xy"
@@ -115,27 +140,53 @@ for n in $sizes; do
                     printf "F += %%a%d\nF += %%b%d\n", j, j }
                 print "fit" } }' "$work/found" "$pattern" > "$work/reference.fit"
     echo "# load before $n points: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-    read -r ref_s ref_kb < <(measure "$work/ref.out" cfityk -n -I -q "$work/reference.fit")
-    seconds[reference.$n]="$ref_s"
-    printf '%-8s %-16s %10s %10.0f %7s %8s\n' "$n" reference "$ref_s" "$((ref_kb / 1024))" \
-        "$(reference_fitted "$work/ref.out")" 1.00
+    keys=(reference new.orders new.all)
+    [[ -n $other ]] && keys+=(other.orders other.all)
+    declare -A command=()
+    command[reference]="cfityk -n -I -q $work/reference.fit"
     for who in new ${other:+other}; do
         program="$cli"
         [[ $who == other ]] && program="$other"
-        for mode in orders all; do
-            args=(--d1 17 --d2 10)
-            [[ $mode == all ]] && args=(--all)
-            result="$(measure "$work/$who.$mode.out" "$program" peaks "$pattern" "${args[@]}")"
-            if [[ $result == timeout || $result == failed ]]; then
-                printf '%-8s %-16s %10s\n' "$n" "$who $mode" "$result"
-                continue
-            fi
-            read -r s kb <<< "$result"
-            seconds[$who.$mode.$n]="$s"
-            printf '%-8s %-16s %10s %10.0f %7s %8.2f\n' "$n" "$who $mode" "$s" "$((kb / 1024))" \
-                "$(fitted "$work/$who.$mode.out")" "$(awk -v a="$s" -v b="$ref_s" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+        command[$who.orders]="$program peaks $pattern --d1 17 --d2 10"
+        command[$who.all]="$program peaks $pattern --all"
+    done
+    declare -A memory=() times=()
+    timed=()
+    for key in "${keys[@]}"; do
+        # The paths hold no blanks (mktemp's and the build's), so a command
+        # splits into its words.
+        read -r -a words <<< "${command[$key]}"
+        memory[$key]="$(first_run "$work/$key.out" "${words[@]}")"
+        [[ ${memory[$key]} =~ ^[0-9]+$ ]] && timed+=("$key")
+    done
+    for ((round = 0; round < runs; ++round)); do
+        for key in "${timed[@]}"; do
+            read -r -a words <<< "${command[$key]}"
+            times[$key]+="$(timed_run "${words[@]}") "
         done
     done
+    ref_median=""
+    for key in "${keys[@]}"; do
+        label="${key/./ }"
+        if ! [[ ${memory[$key]} =~ ^[0-9]+$ ]]; then
+            printf '%-8s %-14s %9s\n' "$n" "$label" "${memory[$key]}"
+            continue
+        fi
+        # shellcheck disable=SC2086
+        read -r median fastest slowest < <(summary ${times[$key]})
+        seconds[$key.$n]="$median"
+        if [[ $key == reference ]]; then
+            ref_median="$median"
+            count="$(reference_fitted "$work/$key.out")"
+        else
+            count="$(fitted "$work/$key.out")"
+        fi
+        printf '%-8s %-14s %9s %9s %9s %8.0f %7s %7.2f\n' "$n" "$label" "$median" "$fastest" "$slowest" \
+            "$((memory[$key] / 1024))" "$count" \
+            "$(awk -v a="$median" -v b="${ref_median:-0}" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+    done
+    echo "# load after $n points: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+    unset command memory times
 done
 
 # The growth exponent d ln t / d ln n from 50 k to 5 M points, where both were
