@@ -24,7 +24,7 @@ namespace lemvo {
 
 namespace {
 
-constexpr std::array<OptionDefinition, 15> kPeaksOptions{{
+constexpr std::array<OptionDefinition, 16> kPeaksOptions{{
     {"--d1", true, "X", "D1 in Å, which with D2 predicts where each order lies"},
     {"--d2", true, "Y", "D2 in Å"},
     {"--all", false, {}, "fit every peak above the noise, without orders"},
@@ -49,7 +49,12 @@ constexpr std::array<OptionDefinition, 15> kPeaksOptions{{
      "line (quartz, kaolinite, ... of reference_lines.dat), which it otherwise passes over"},
     {"--report", true, "OUT.pdf|html",
      "write a one-page report of the pattern's breadth-Q analysis: the file with its SHA-256, "
-     "the pattern with its fitted orders, the fit and a Fine-tune from D1 and D2"},
+     "the pattern with its fitted orders, the fit and (by default) a Fine-tune from D1 and D2"},
+    {"--no-fine-tune",
+     false,
+     {},
+     "with --report, leave the Fine-tune out of the report, as the window's report is until "
+     "Fine-tune d-spacings is pressed (the table and -o never hold one)"},
     kJsonOption,
     {"--instrument", true, "FILE.instrument",
      "correct the FWHM for the instrument profile in FILE with each peak's own eta"},
@@ -102,8 +107,8 @@ const CommandDefinition kPeaksCommand{
     "peaks",
     "peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all] [--breadth integral|fwhm] "
     "[--wavelength L] [--block N] [--instrument FILE | --instrument-breadth B] [-o OUT.pks] "
-    "[--plot OUT.svg|png|pdf [--reference-lines]] [--take-phase-peaks] [--report OUT.pdf|html] "
-    "[--json]",
+    "[--plot OUT.svg|png|pdf [--reference-lines]] [--take-phase-peaks] "
+    "[--report OUT.pdf|html [--no-fine-tune]] [--json]",
     1,
     1,
     kPeaksOptions,
@@ -120,6 +125,13 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
     if (request.referenceLines && !args.Has("--plot")) {
         return ReportError(err,
                            "option '--reference-lines' draws them on the picture: it needs --plot",
+                           kExitUsage);
+    }
+    request.fineTune = !args.Has("--no-fine-tune");
+    if (!request.fineTune && !args.Has("--report")) {
+        return ReportError(err,
+                           "option '--no-fine-tune' leaves the Fine-tune out of the report: it "
+                           "needs --report",
                            kExitUsage);
     }
     const bool d1 = args.Has("--d1");

@@ -56,6 +56,7 @@ struct PeaksRequest {
     std::string instrumentSource;
     bool takePhasePeaks = false;  // --take-phase-peaks
     bool referenceLines = false;  // --reference-lines: draw them with --plot
+    bool fineTune = true;         // the report's Fine-tune; --no-fine-tune leaves it out
 };
 
 // The reference line table (reference_lines.dat of the current directory, else

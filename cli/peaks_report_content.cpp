@@ -127,7 +127,11 @@ void AnalysePatternForReport(const PeaksRequest& request, const PeaksOutcome& ou
         }
     }
 
-    // Fine-tune from the pair the orders were looked for with.
+    // Fine-tune from the pair the orders were looked for with, unless the
+    // command line leaves it out.
+    if (!request.fineTune) {
+        return;
+    }
     ReportRefinement refinement;
     refinement.start = c.pair;
     DSpacingPair best = c.pair;

@@ -18,8 +18,9 @@ std::string ReportChecksum(const std::string& path);
 // The breadth–Q analysis of a pattern's fitted orders, as `peaks -o OUT.pks`
 // followed by `fit OUT.pks` gives it (the positions and chosen breadths with
 // four decimals, corrected for the instrument where one is given), with the
-// wavelength the file names (or the option's) for d and the mean size, and a
-// Fine-tune from the pair the orders were looked for with.
+// wavelength the file names (or the option's) for d and the mean size, and
+// (unless the request leaves it out) a Fine-tune from the pair the orders
+// were looked for with.
 struct PatternAnalysis {
     AnalysisSettings settings;
     PeakInput input;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +100,54 @@ TEST_F(ReportTest, WrongReportNamesAndFailedWritesAreReported) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err.rfind("lemvo-cli: cannot write 'no/dir/r.html'", 0), 0u) << failed.err;
 }
+
+#ifdef LEMVO_CLI_PLOT  // a pattern's report is made by the helper lemvo-plot
+// The page without the rows that differ between two runs of one command
+// line with and without --no-fine-tune: the refined pair and the date.
+std::string WithoutRows(std::string html, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const std::size_t at = html.find(std::string("<tr><th scope=\"row\">") + name + "</th>");
+        if (at != std::string::npos)
+            html.erase(at, html.find("</tr>\n", at) + 6 - at);
+    }
+    return html;
+}
+
+// A pattern's report has a Fine-tune from the pair the orders were looked for
+// with unless --no-fine-tune leaves it out, as the window's report has none
+// until Fine-tune is pressed; nothing else of the page or the output changes.
+TEST_F(ReportTest, PatternReportHasAFineTuneUnlessLeftOut) {
+    std::filesystem::copy_file(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy", "a.xy");
+    const std::vector<std::string> words = {"peaks", "a.xy", "--d1", "17", "--d2", "10"};
+    auto with = [&](std::initializer_list<const char*> extra) {
+        std::vector<std::string> all = words;
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    };
+    const CliRun tuned = RunCli(with({"--report", "tuned.html"}));
+    ASSERT_EQ(tuned.status, 0) << tuned.err;
+    const CliRun plain = RunCli(with({"--report", "plain.html", "--no-fine-tune"}));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, tuned.out);
+    EXPECT_EQ(plain.err, "");
+    const std::string tunedPage = ReadBytes("tuned.html");
+    const std::string plainPage = ReadBytes("plain.html");
+    const std::string refined =
+        "<tr><th scope=\"row\">Refined D1 / D2</th><td style=\"text-align:left\">";
+    EXPECT_NE(tunedPage.find(refined + "17."), std::string::npos);
+    EXPECT_NE(tunedPage.find("(Fine-tune from 17.000 Å / 10.000 Å, R = "), std::string::npos);
+    EXPECT_NE(plainPage.find(refined + "not refined</td>"), std::string::npos);
+    EXPECT_EQ(WithoutRows(plainPage, {"Refined D1 / D2", "Date"}),
+              WithoutRows(tunedPage, {"Refined D1 / D2", "Date"}));
+
+    const CliRun alone = RunCli(with({"--no-fine-tune"}));
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.out, "");
+    EXPECT_EQ(alone.err,
+              "lemvo-cli: option '--no-fine-tune' leaves the Fine-tune out of the report: it "
+              "needs --report\n");
+}
+#endif
 
 }  // namespace
 }  // namespace lemvo::test
