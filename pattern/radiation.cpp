@@ -86,7 +86,88 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
+// The kinds of line a file may say it intended.
+enum class IntendedLine { kNone, kAlpha1, kPair, kOther };
+
+IntendedLine ClassifyIntended(std::string_view text) {
+    std::string folded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // Greek alpha, small and capital, in UTF-8.
+        if (c == 0xce && i + 1 < text.size() && (text[i + 1] == '\xb1' || text[i + 1] == '\x91')) {
+            folded += 'a';
+            ++i;
+        } else if (c != ' ' && c != '-' && c != '_' && c != '.') {
+            folded += static_cast<char>(std::tolower(c));
+        }
+    }
+    if (folded.empty()) {
+        return IntendedLine::kNone;
+    }
+    if (folded == "kalpha1" || folded == "ka1") {
+        return IntendedLine::kAlpha1;
+    }
+    if (folded == "kalpha" || folded == "ka" || folded == "kalpha12" || folded == "ka12") {
+        return IntendedLine::kPair;
+    }
+    return IntendedLine::kOther;
+}
+
+// The file's word as a note shows it: printable ASCII, at most 40 characters.
+std::string QuotedWord(std::string_view text) {
+    std::string shown;
+    for (const char c : text.substr(0, 40)) {
+        shown += c >= ' ' && c < 127 ? c : '?';
+    }
+    return "\"" + shown + "\"";
+}
+
+// Weighs the line the file says it intended against the values it gives.
+// Where they agree on Kα1 alone the radiation becomes one line; where they
+// disagree the values are fitted as they stand and the note says so.
+void WeighIntendedLine(const std::string& intended, bool saysStripped, Radiation& radiation) {
+    radiation.intended = intended;
+    const IntendedLine line = ClassifyIntended(intended);
+    const std::string word = QuotedWord(intended);
+    switch (line) {
+        case IntendedLine::kNone:
+            return;
+        case IntendedLine::kAlpha1:
+            if (radiation.source == WavelengthSource::kFile && radiation.IsDoublet()) {
+                radiation.linesNote =
+                    "the file's intended line is Kα1 (" + word + "), but it gives Kα2 at " +
+                    ShortestNumberText(radiation.ratio) + " of Kα1: fitted as the Kα1/Kα2 pair";
+                return;
+            }
+            // Kα1 intended and no Kα2 given beside it (or none at all: the
+            // default copper pair would be a guess against the file's word).
+            radiation.kalpha1Intended = !saysStripped;
+            radiation.kalpha2Stripped = true;
+            radiation.alpha2 = 0;
+            radiation.ratio = 0;
+            return;
+        case IntendedLine::kPair:
+            if (radiation.IsDoublet()) {
+                return;
+            }
+            radiation.linesNote =
+                "the file's intended line is the Kα pair (" + word + "), but " +
+                (radiation.kalpha2Stripped ? std::string("its values name Kα1 alone: fitted as "
+                                                         "Kα1 only")
+                                           : std::string("it names no Kα2: fitted as one line"));
+            return;
+        case IntendedLine::kOther:
+            radiation.linesNote = "the file's intended line is " + word +
+                                  ", not Kα: fitted with the Kα values it gives";
+            return;
+    }
+}
+
 }  // namespace
+
+std::string Kalpha1OnlyReason(const Radiation& radiation) {
+    return radiation.kalpha1Intended ? "the file's intended line" : "";
+}
 
 std::string FileRadiationProblem(const MetaEntries& entries) {
     for (const RadiationKeys& keys : kKeys) {
@@ -173,8 +254,11 @@ bool SaysKalpha2Stripped(std::string_view line) {
     return line2 && removed;
 }
 
-Radiation RadiationFromMetadata(const MetaEntries& entries) {
-    const bool saysStripped = LookupText(entries, kKalpha2StrippedKey).has_value();
+namespace {
+
+// The radiation the values of the metadata name, before any word of the line
+// the file intended.
+Radiation RadiationFromValues(const MetaEntries& entries, bool saysStripped) {
     for (const RadiationKeys& keys : kKeys) {
         const std::optional<double> alpha1 = Lookup(entries, keys.alpha1);
         if (!alpha1 || !IsPlausibleWavelength(*alpha1)) {
@@ -215,6 +299,17 @@ Radiation RadiationFromMetadata(const MetaEntries& entries) {
         copper.ratio = 0;
     }
     return copper;
+}
+
+}  // namespace
+
+Radiation RadiationFromMetadata(const MetaEntries& entries) {
+    const bool saysStripped = LookupText(entries, kKalpha2StrippedKey).has_value();
+    Radiation radiation = RadiationFromValues(entries, saysStripped);
+    if (const std::optional<std::string> intended = LookupText(entries, kIntendedLineKey)) {
+        WeighIntendedLine(Trimmed(*intended), saysStripped, radiation);
+    }
+    return radiation;
 }
 
 std::optional<Wavelength> PatternWavelength(const Radiation& radiation) {

@@ -28,6 +28,16 @@ struct Radiation {
     // of 0 beside a Kα2 line, a Kα2 of 0 or equal to Kα1 beside a Kα1, or a
     // header that says so). The radiation is then one line.
     bool kalpha2Stripped = false;
+    // The line the file says it was measured with (XRDML's `intended` of
+    // its used wavelength: "K-Alpha 1", "K-Alpha", ...), "" where it says none.
+    std::string intended{};
+    // Kα1 alone because the file names Kα1 as its intended line, beside no
+    // Kα2 that says otherwise (a monochromator's file), not because it says
+    // its Kα2 was stripped.
+    bool kalpha1Intended = false;
+    // Where the intended line and the values disagree: what the file says and
+    // how it is fitted; "" where they agree or the file names no line.
+    std::string linesNote{};
 
     bool IsDoublet() const { return alpha2 > 0 && ratio > 0; }
 };
@@ -36,9 +46,17 @@ struct Radiation {
 // was stripped, for formats with no radiation fields of their own.
 inline constexpr const char* kKalpha2StrippedKey = "KALPHA2_STRIPPED";
 
+// The metadata key under which a reader hands on the line the file says was
+// intended (XRDML's `intended` attribute of `usedWavelength`).
+inline constexpr const char* kIntendedLineKey = "INTENDED_LINE";
+
 // Whether a line of a file's header says the Kα2 line was taken out of the
 // counts ("Kα2 stripped", "K-alpha2 removed", "Ka2 subtracted", ...).
 bool SaysKalpha2Stripped(std::string_view line);
+
+// Why a fit holds Kα1 alone, in the words of its note "Kα1 only (…)": ""
+// for the stripped Kα2 of the fit's own wording, else the file's reason.
+std::string Kalpha1OnlyReason(const Radiation& radiation);
 
 // Copper Kα1 and Kα2 with their intensity ratio 1:2, for files that name no
 // radiation.

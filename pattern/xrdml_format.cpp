@@ -37,6 +37,15 @@ class XrdmlScanReader : public XmlReader {
         const std::string& name = path.back();
         if (name == "xrdMeasurement") {
             measurementWave_.clear();
+            measurementIntended_.clear();
+            return false;
+        }
+        if (name == "usedWavelength") {
+            // The line the measurement was set up for, which the values
+            // beside it may or may not bear out.
+            const char* intended = XmlAttribute(attributes, "intended");
+            measurementIntended_ = intended != nullptr ? intended : "";
+            measurementIntended_.resize(std::min<std::size_t>(measurementIntended_.size(), 200));
             return false;
         }
         if (name == "scan") {
@@ -46,6 +55,9 @@ class XrdmlScanReader : public XmlReader {
                 const char* axis = XmlAttribute(attributes, "scanAxis");
                 scan_.scanAxis = axis != nullptr ? axis : "";
                 scan_.meta = measurementWave_;
+                if (!measurementIntended_.empty()) {
+                    scan_.meta.emplace_back(kIntendedLineKey, measurementIntended_);
+                }
             }
             return false;
         }
@@ -271,6 +283,7 @@ class XrdmlScanReader : public XmlReader {
     std::optional<double> start_;
     std::optional<double> end_;
     MetaEntries measurementWave_;
+    std::string measurementIntended_;  // `intended` of the measurement's usedWavelength
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "pattern/pattern_reader.h"
 #include "pattern/radiation.h"
 #include "tests/files/temp_dir.h"
+#include "tests/pattern/pattern_samples.h"
 
 namespace lemvo {
 namespace {
@@ -71,6 +72,74 @@ TEST(Kalpha2StrippedTest, ATextPatternsHeaderThatSaysSo) {
         ASSERT_TRUE(ReadPatternFile(dir.File("p.xy"), PatternOptions{}, pattern, error)) << error;
         EXPECT_EQ(pattern.radiation.kalpha2Stripped, row.stripped);
         EXPECT_EQ(pattern.radiation.IsDoublet(), !row.stripped);
+    }
+}
+
+// An XRDML file's `intended` line beside the values it gives: Kα1 alone where
+// both say so, the values fitted as they stand with a note where they
+// disagree, and the values alone where the attribute is absent.
+TEST(Kalpha2StrippedTest, AnXrdmlFilesIntendedLine) {
+    struct Row {
+        const char* attribute;  // the usedWavelength's attributes
+        const char* values;     // its children
+        bool stripped;
+        bool doublet;
+        const char* reason;  // Kalpha1OnlyReason
+        const char* note;    // linesNote
+    };
+    const char* pair =
+        "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1><kAlpha2 "
+        "unit=\"Angstrom\">1.5444260</kAlpha2><kBeta unit=\"Angstrom\">1.3922500</kBeta>"
+        "<ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>";
+    const char* ratio0 =
+        "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1><kAlpha2 "
+        "unit=\"Angstrom\">1.5444260</kAlpha2><ratioKAlpha2KAlpha1>0</ratioKAlpha2KAlpha1>";
+    const char* alone = "<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>";
+    const Row rows[] = {
+        // Intended Kα1 and the values agree: one line, said as the file's word.
+        {" intended=\"K-Alpha 1\"", alone, true, false, "the file's intended line", ""},
+        {" intended=\"K-Alpha 1\"", ratio0, true, false, "the file's intended line", ""},
+        {" intended=\"Kα1\"", "", true, false, "the file's intended line", ""},
+        // Intended Kα pair and a pair: nothing to say.
+        {" intended=\"K-Alpha\"", pair, false, true, "", ""},
+        // Contradictions: the values are fitted, the note tells.
+        {" intended=\"K-Alpha 1\"", pair, false, true, "",
+         "the file's intended line is Kα1 (\"K-Alpha 1\"), but it gives Kα2 at 0.5 of Kα1: "
+         "fitted as the Kα1/Kα2 pair"},
+        {" intended=\"K-Alpha\"", ratio0, true, false, "",
+         "the file's intended line is the Kα pair (\"K-Alpha\"), but its values name Kα1 "
+         "alone: fitted as Kα1 only"},
+        {" intended=\"K-Alpha\"", alone, false, false, "",
+         "the file's intended line is the Kα pair (\"K-Alpha\"), but it names no Kα2: fitted "
+         "as one line"},
+        {" intended=\"K-Beta\"", pair, false, true, "",
+         "the file's intended line is \"K-Beta\", not Kα: fitted with the Kα values it gives"},
+        // No attribute: the values alone, as before.
+        {"", pair, false, true, "", ""},
+        {"", ratio0, true, false, "", ""},
+        {"", alone, false, false, "", ""},
+        {" intended=\"\"", pair, false, true, "", ""},
+    };
+    testing::TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.attribute) + " " + row.values);
+        const std::string text = std::string(
+                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements "
+                                     "xmlns=\"http://www.xrdml.com/XRDMeasurement/1.5\">\n"
+                                     "<xrdMeasurement measurementType=\"Scan\">\n<usedWavelength") +
+                                 row.attribute + ">" + row.values + "</usedWavelength>\n" +
+                                 lemvo::testing::XrdmlScan(lemvo::testing::Scan{10.0, 0.02, 40}) +
+                                 "</xrdMeasurement>\n</xrdMeasurements>\n";
+        dir.Write("p.xrdml", text);
+        Pattern pattern;
+        std::string error;
+        ASSERT_TRUE(ReadPatternFile(dir.File("p.xrdml"), PatternOptions{}, pattern, error))
+            << error;
+        EXPECT_EQ(pattern.radiation.kalpha2Stripped, row.stripped);
+        EXPECT_EQ(pattern.radiation.IsDoublet(), row.doublet);
+        EXPECT_EQ(pattern.radiation.alpha1, 1.540598);
+        EXPECT_EQ(Kalpha1OnlyReason(pattern.radiation), row.reason);
+        EXPECT_EQ(pattern.radiation.linesNote, row.note);
     }
 }
 
