@@ -20,11 +20,15 @@ PatternInput ToPatternInput(Pattern pattern) {
     input.wavelength2 = pattern.radiation.IsDoublet() ? pattern.radiation.alpha2 : 0.0;
     input.ratio2 = pattern.radiation.IsDoublet() ? pattern.radiation.ratio : 0.0;
     input.kalpha2Stripped = pattern.radiation.kalpha2Stripped;
+    input.kalpha1OnlyReason = Kalpha1OnlyReason(pattern.radiation);
+    input.radiationNote = pattern.radiation.linesNote;
     input.countsNote = CountsNote(pattern);
     return input;
 }
 
 void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern) {
+    // The file's word on its lines is about its own radiation, not this one.
+    pattern.radiationNote.clear();
     if (wavelength.anode != nullptr) {
         pattern.wavelength1 = wavelength.anode->kalpha1;
         pattern.wavelength2 = wavelength.anode->kalpha2;

@@ -376,7 +376,14 @@ FittedPeak RowFromFit(const PatternInput& pattern, int order, const ExpectedRang
     }
     row.status = PeakStatus::kFitted;
     if (pattern.kalpha2Stripped) {
-        row.notes.emplace_back("Kα1 only (Kα2 stripped in the file)");
+        row.notes.push_back("Kα1 only (" +
+                            (pattern.kalpha1OnlyReason.empty()
+                                 ? std::string("Kα2 stripped in the file")
+                                 : pattern.kalpha1OnlyReason) +
+                            ")");
+    }
+    if (!pattern.radiationNote.empty()) {
+        row.notes.push_back(pattern.radiationNote);
     }
     AddSamplingNotes(pattern, shape, row.notes);
     // Within a few widths of the pattern's end the background is seen on one

@@ -23,6 +23,13 @@ struct PatternInput {
     // The file says its Kα2 was stripped: the counts hold Kα1 alone, whatever
     // radiation is named, so no Kα2 line is fitted and each fitted row says so.
     bool kalpha2Stripped = false;
+    // Why Kα1 alone, in the row's note "Kα1 only (…)", where the file gives
+    // another reason than a stripped Kα2 (its intended line); "" for that one.
+    std::string kalpha1OnlyReason;
+    // What the file says of its radiation that its values do not bear out
+    // (an intended line against the lines it gives), "" when nothing; every
+    // fitted row says it. A wavelength the user chooses instead clears it.
+    std::string radiationNote;
 };
 
 // Whether the radiation is a Kα pair, so each peak is fitted as a doublet:

@@ -661,5 +661,73 @@ TEST_F(PeaksCommandTest, APatternWithKalpha2StrippedSaysSo) {
         << table.out;
 }
 
+// An XRDML file's intended line reaches the fitted rows: Kα1 named alone
+// beside "K-Alpha 1" is fitted as one line and said to be the file's word; a
+// pair beside "K-Alpha 1" is fitted as the pair with a note, which a
+// wavelength chosen instead drops.
+TEST_F(PeaksCommandTest, AnXrdmlFilesIntendedLineReachesTheRows) {
+    SyntheticPattern recipe;
+    recipe.first = 20.0;
+    recipe.last = 32.0;
+    recipe.peaks = {{26.35, 3000.0, 0.30, 0.5, 0.5}};
+    const PatternInput pattern = MakePattern(recipe);
+    const auto xrdml = [&](const std::string& lines) {
+        std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements "
+            "xmlns=\"http://www.xrdml.com/XRDMeasurement/1.5\">\n<xrdMeasurement "
+            "measurementType=\"Scan\">\n<usedWavelength intended=\"K-Alpha 1\"><kAlpha1 "
+            "unit=\"Angstrom\">1.5405980</kAlpha1>" +
+            lines +
+            "</usedWavelength>\n<scan scanAxis=\"Gonio\"><dataPoints><positions axis=\"2Theta\" "
+            "unit=\"deg\"><startPosition>" +
+            FormatDecimal(pattern.twoTheta.front(), 'f', 4) + "</startPosition><endPosition>" +
+            FormatDecimal(pattern.twoTheta.back(), 'f', 4) +
+            "</endPosition></positions><intensities unit=\"counts\">";
+        for (std::size_t i = 0; i < pattern.counts.size(); ++i) {
+            text += (i ? " " : "") + FormatDecimal(pattern.counts[i], 'f', 0);
+        }
+        return text + "</intensities></dataPoints></scan>\n</xrdMeasurement>\n</xrdMeasurements>\n";
+    };
+    const auto notes = [](const CliRun& run) {
+        std::vector<std::string> texts;
+        const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+        if (json) {
+            for (const JsonValue& note : (*json)["peaks"][0]["notes"].items) {
+                texts.push_back(note.text);
+            }
+        }
+        return texts;
+    };
+    const auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    const std::vector<std::string> args = {"--d1", "17", "--d2", "10", "--orders", "5", "--json"};
+    const auto run = [&](const std::string& file, std::vector<std::string> more) {
+        std::vector<std::string> line = {"peaks", file};
+        line.insert(line.end(), args.begin(), args.end());
+        line.insert(line.end(), more.begin(), more.end());
+        return RunCli(line);
+    };
+
+    WriteBytes(dir() / "alone.xrdml", xrdml(""));
+    const CliRun alone = run("alone.xrdml", {});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_TRUE(has(notes(alone), "Kα1 only (the file's intended line)")) << alone.out;
+
+    const std::string contradiction =
+        "the file's intended line is Kα1 (\"K-Alpha 1\"), but it gives Kα2 at 0.5 of Kα1: "
+        "fitted as the Kα1/Kα2 pair";
+    WriteBytes(dir() / "pair.xrdml",
+               xrdml("<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2><ratioKAlpha2KAlpha1>0.5000"
+                     "</ratioKAlpha2KAlpha1>"));
+    const CliRun pair = run("pair.xrdml", {});
+    ASSERT_EQ(pair.status, 0) << pair.err;
+    EXPECT_TRUE(has(notes(pair), contradiction)) << pair.out;
+    EXPECT_FALSE(has(notes(pair), "Kα1 only (the file's intended line)")) << pair.out;
+    const CliRun chosen = run("pair.xrdml", {"--wavelength", "Cu"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_FALSE(has(notes(chosen), contradiction)) << chosen.out;
+}
+
 }  // namespace
 }  // namespace lemvo::test
