@@ -160,7 +160,7 @@ std::string TPatternWindow::AutosavePath() {
 }
 
 void TPatternWindow::WriteAutosave() {
-    if (!dirty_ || restoring_ || series_.empty()) {
+    if (restoring_ || series_.empty() || !HasUnsavedWork()) {
         return;
     }
     const std::string path = AutosavePath();
@@ -614,7 +614,22 @@ struct TPatternWindow::PatternRead {
 };
 
 bool TPatternWindow::OpenPattern(const std::string& path, int block) {
-    ReadPattern(path, block, true, nullptr);
+    if (busy_) {
+        WhenIdle([this, path, block] { OpenPattern(path, block); });
+        return true;
+    }
+    // No question: the pattern takes the analysed one's place as an edit of
+    // the session, which Undo takes back with every choice made on the one it
+    // replaced; the series, the choices and the analysis stay.
+    auto taken = std::make_shared<bool>(false);
+    ReadPattern(path, block, true, [taken] { *taken = true; });
+    // A pattern that now is all the window holds, read and fitted with the
+    // defaults, is what opening its file again gives back.
+    WhenIdle([this, taken] {
+        if (*taken && series_.size() == 1) {
+            SettleWork(false);
+        }
+    });
     return true;
 }
 
@@ -1372,11 +1387,7 @@ void TPatternWindow::DropFiles(const std::vector<std::string>& paths) {
         }
     }
     if (sessions.size() == 1 && patterns.empty() && refused.empty()) {
-        if (MayDiscardWork("before the session opens?",
-                           "Yes saves the session, No discards the work, Cancel keeps it and "
-                           "does not open the other session.")) {
-            OpenSession(sessions.front());
-        }
+        OpenSession(sessions.front());
         return;
     }
     for (const std::string& session : sessions) {
@@ -1406,6 +1417,7 @@ void TPatternWindow::AddToSeries(const std::vector<std::string>& paths, std::str
         WhenIdle([this, paths, failures] { AddToSeries(paths, failures); });
         return;
     }
+    const bool fresh = !HoldsAnything();
     auto read = std::make_shared<SeriesRead>();
     read->failures = std::move(failures);
     RunInBackground(
@@ -1431,6 +1443,15 @@ void TPatternWindow::AddToSeries(const std::vector<std::string>& paths, std::str
             }
         },
         [this, read] { AddReadPatterns(*read); });
+    // Patterns added to an empty window, read and fitted with the defaults,
+    // are what opening them again gives back.
+    if (fresh) {
+        WhenIdle([this] {
+            if (!series_.empty()) {
+                SettleWork(false);
+            }
+        });
+    }
 }
 
 void TPatternWindow::AddReadPatterns(SeriesRead& read) {
@@ -1734,7 +1755,6 @@ void TPatternWindow::MarkChanged() {
     if (restoring_) {
         return;
     }
-    dirty_ = true;
     // One undo step per user action: what it changed is taken once the action
     // is done and the window is back in the event loop.
     if (!undoPending_) {
@@ -1796,12 +1816,20 @@ void TPatternWindow::CommitUndoStep() {
 
 void TPatternWindow::ApplySnapshot(const Session& snapshot) {
     lastSnapshot_ = snapshot;
-    dirty_ = true;
     const std::string sessionPath = sessionPath_;
-    RestoreSession(snapshot, {}, [this, sessionPath] {
-        sessionPath_ = sessionPath;
-        dirty_ = true;
-    });
+    RestoreSession(snapshot, {}, [this, sessionPath] { sessionPath_ = sessionPath; });
+}
+
+bool TPatternWindow::HoldsAnything() const {
+    return !series_.empty() || searched_ || !pattern_.file.empty();
+}
+
+WorkKind TPatternWindow::Work() const {
+    return work_.Of(SessionText(Snapshot(CaptureSession())), HoldsAnything());
+}
+
+void TPatternWindow::SettleWork(bool saved) {
+    work_.Settle(SessionText(Snapshot(CaptureSession())), saved);
 }
 
 namespace {
@@ -2018,7 +2046,7 @@ bool TPatternWindow::SaveSession(const std::string& path) {
         ShowWriteFailure(0, path, kProgramCaption, written.error);
         return false;
     }
-    dirty_ = false;
+    SettleWork(true);
     AddRecentSession(AbsolutePath(path));
     return true;
 }
@@ -2247,6 +2275,11 @@ bool TPatternWindow::OpenSession(const std::string& path) {
         WhenIdle([this, path] { OpenSession(path); });
         return true;
     }
+    if (!MayDiscardWork(Leaving::kContentReplaced, "before the session opens?",
+                        "Yes saves the session, No discards the work, Cancel keeps it and does "
+                        "not open the other session.")) {
+        return false;
+    }
     auto read = std::make_shared<SessionRead>();
     RunInBackground(
         QStringLiteral("Reading the session…"),
@@ -2267,12 +2300,16 @@ bool TPatternWindow::OpenSession(const std::string& path) {
                 if (path == AutosavePath()) {
                     // Restored after a crash: still to be saved where the user chooses.
                     sessionPath_.clear();
-                    dirty_ = true;
+                    work_.Forget();
                 } else {
                     sessionPath_ = path;
-                    dirty_ = false;
+                    SettleWork(true);
                     AddRecentSession(AbsolutePath(path));
                 }
+                // Another session's history begins: undoing past this point
+                // would put back the content the open replaced.
+                undo_->clear();
+                lastSnapshot_ = Snapshot(CaptureSession());
                 if (!problems.empty()) {
                     std::string text = "Some patterns of the session are not as they were saved:";
                     for (const PatternProblem& problem : problems) {
@@ -2287,13 +2324,14 @@ bool TPatternWindow::OpenSession(const std::string& path) {
 }
 
 bool TPatternWindow::MayClose() {
-    return MayDiscardWork("before the window closes?",
+    return MayDiscardWork(Leaving::kWindowGoes, "before the window closes?",
                           "Yes saves the session, No discards the work, Cancel keeps the window "
                           "open.");
 }
 
-bool TPatternWindow::MayDiscardWork(const std::string& when, const std::string& answers) {
-    if (!dirty_ || (pattern_.file.empty() && !searched_)) {
+bool TPatternWindow::MayDiscardWork(Leaving leaving, const std::string& when,
+                                    const std::string& answers) {
+    if (!UnsavedWork::AsksBefore(Work(), leaving)) {
         return true;
     }
     const int answer = MessageBox(
@@ -2303,7 +2341,11 @@ bool TPatternWindow::MayDiscardWork(const std::string& when, const std::string& 
         return SaveSessionAsked();
     }
     if (answer == IDNO) {
-        dirty_ = false;
+        if (leaving == Leaving::kWindowGoes) {
+            // Let go: the window's close that follows does not ask again. A
+            // replacement that then fails keeps the work, still unsaved.
+            SettleWork(true);
+        }
         return true;
     }
     return false;

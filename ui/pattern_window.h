@@ -11,6 +11,7 @@
 
 #include "analysis/peak_origin.h"
 #include "files/session_file.h"
+#include "files/unsaved_work.h"
 #include "model/anode.h"
 #include "model/order_tables.h"
 #include "pattern/pattern.h"
@@ -58,7 +59,8 @@ class TPatternWindow : public QWidget {
     // the orders. Returns at once (true: the read is under way, or queued
     // behind the work that runs); `settled` follows when all is done. On
     // failure says why in a message box and keeps what it showed; Cancel
-    // keeps it too.
+    // keeps it too. The pattern takes the analysed one's place as one undo
+    // step, so nothing is lost and nothing is asked.
     bool OpenPattern(const std::string& path, int block = 1);
     // Asks for a file and opens it.
     void AskAndOpen();
@@ -141,12 +143,17 @@ class TPatternWindow : public QWidget {
     // the same numbers. A pattern that moved away or changed is named in a
     // message and its saved fits are shown, not refitted. The session and its
     // patterns are read off the GUI thread: returns at once (true: under way),
-    // and `settled` follows.
+    // and `settled` follows. It replaces the window's content and starts a
+    // new undo history, so it first asks about the user's own unsaved work
+    // (files/unsaved_work); Cancel, or a save that fails, keeps everything
+    // and returns false.
     bool OpenSession(const std::string& path);
     void AskAndOpenSession();
     const std::string& SessionPath() const { return sessionPath_; }
     // Work not saved in a session: a pattern opened, a fit, an edit.
-    bool HasUnsavedWork() const { return dirty_; }
+    bool HasUnsavedWork() const { return Work() != WorkKind::kNone; }
+    // What the window holds that no file gives back (files/unsaved_work).
+    WorkKind Work() const;
     // Asks about unsaved work before the window goes: Yes saves the session,
     // No discards the work, Cancel keeps the window. True when it may go.
     bool MayClose();
@@ -298,9 +305,14 @@ class TPatternWindow : public QWidget {
     // fitted; its used orders and moved starts, once it is.
     void ApplyPatternSettings(const SessionPattern& p);
     void ApplyOrderChoices(const SessionPattern& p);
-    // Asks about unsaved work before it goes (`when` ends the question); true
-    // when it may go.
-    bool MayDiscardWork(const std::string& when, const std::string& answers);
+    // Asks about unsaved work, where the rule says leaving it this way asks
+    // (`when` ends the question); true when it may go. Yes saves the session
+    // first (a save that fails or is cancelled keeps everything), No lets it
+    // go, Cancel keeps it.
+    bool MayDiscardWork(Leaving leaving, const std::string& when, const std::string& answers);
+    // The content as it stands is what a save or an open left.
+    void SettleWork(bool saved);
+    bool HoldsAnything() const;
 
     AnalysisLink* link_ = nullptr;
     Pattern pattern_;
@@ -325,7 +337,7 @@ class TPatternWindow : public QWidget {
     std::string patternSha256_;  // of the bytes read
     std::uint64_t patternSize_ = 0;
     std::string sessionPath_;
-    bool dirty_ = false;
+    UnsavedWork work_;
     bool restoring_ = false;
     bool autosaved_ = false;  // this window wrote the autosave file
     QUndoStack* undo_ = nullptr;

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -388,6 +389,261 @@ TEST_F(SampleWorkflowTest, ClosingWithUnsavedWorkAsksSaveDiscardOrCancel) {
         });
         EXPECT_EQ(stillRunning, !c.closes);
         EXPECT_EQ(std::filesystem::exists(session), c.saved);
+    }
+}
+
+// Picks the entry of File > Recent sessions that opens `path`.
+bool PickRecent(TPatternWindow* window, const std::string& path) {
+    for (QAction* top : window->MenuBar()->actions()) {
+        if (top->menu() == nullptr) {
+            continue;
+        }
+        for (QAction* action : top->menu()->actions()) {
+            if (action->menu() == nullptr) {
+                continue;
+            }
+            emit action->menu()->aboutToShow();
+            for (QAction* recent : action->menu()->actions()) {
+                if (recent->toolTip() == QString::fromStdString(path)) {
+                    recent->trigger();
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Every way the window's content goes asks about the user's own work, and
+// only about what would be lost: a pattern just opened with the defaults
+// comes back by opening it again, so only the window's close asks about it;
+// a session just opened is saved already. Cancel, and a save that fails,
+// keep everything as it was; a pattern opened over edits is one Undo away.
+TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLost) {
+    const std::string other = Path("other.lemvo");  // holds S12_EG.xy
+    const std::string mine = Path("mine.lemvo");    // holds the sample as opened
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(CopySample());
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(window->SaveSession(other));
+    });
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(window->SaveSession(mine));
+    });
+    enum class Way { kOpenSession, kRecent, kDrop, kClose, kOpenPattern };
+    enum class Held { kFreshPattern, kMovedStart, kReopenedSession };
+    struct Row {
+        const char* name;
+        Way way;
+        Held held;
+        std::deque<int> answers;
+        const char* saveAs;  // the name given to Save, or none
+        bool asks;
+        bool goes;  // the content is replaced, or the window closed
+    };
+    const Row rows[] = {
+        {"open session over a fresh pattern",
+         Way::kOpenSession,
+         Held::kFreshPattern,
+         {},
+         nullptr,
+         false,
+         true},
+        {"open session over edits, Cancel",
+         Way::kOpenSession,
+         Held::kMovedStart,
+         {IDCANCEL},
+         nullptr,
+         true,
+         false},
+        {"open session over edits, Discard",
+         Way::kOpenSession,
+         Held::kMovedStart,
+         {IDNO},
+         nullptr,
+         true,
+         true},
+        {"open session over edits, Save",
+         Way::kOpenSession,
+         Held::kMovedStart,
+         {IDYES},
+         "saved.lemvo",
+         true,
+         true},
+        {"open session over edits, Save cancelled",
+         Way::kOpenSession,
+         Held::kMovedStart,
+         {IDYES},
+         "",
+         true,
+         false},
+        {"open session over edits, Save fails",
+         Way::kOpenSession,
+         Held::kMovedStart,
+         {IDYES},
+         "no such folder/saved.lemvo",
+         true,
+         false},
+        {"recent session over edits, Cancel",
+         Way::kRecent,
+         Held::kMovedStart,
+         {IDCANCEL},
+         nullptr,
+         true,
+         false},
+        {"recent session over edits, Discard",
+         Way::kRecent,
+         Held::kMovedStart,
+         {IDNO},
+         nullptr,
+         true,
+         true},
+        {"recent session over a session just opened",
+         Way::kRecent,
+         Held::kReopenedSession,
+         {},
+         nullptr,
+         false,
+         true},
+        {"dropped session over edits, Cancel",
+         Way::kDrop,
+         Held::kMovedStart,
+         {IDCANCEL},
+         nullptr,
+         true,
+         false},
+        {"dropped session over a fresh pattern",
+         Way::kDrop,
+         Held::kFreshPattern,
+         {},
+         nullptr,
+         false,
+         true},
+        {"close with a fresh pattern, Cancel",
+         Way::kClose,
+         Held::kFreshPattern,
+         {IDCANCEL},
+         nullptr,
+         true,
+         false},
+        {"close with edits, Save fails",
+         Way::kClose,
+         Held::kMovedStart,
+         {IDYES},
+         "no such folder/saved.lemvo",
+         true,
+         false},
+        {"close with edits, Discard", Way::kClose, Held::kMovedStart, {IDNO}, nullptr, true, true},
+        {"close a session just opened",
+         Way::kClose,
+         Held::kReopenedSession,
+         {},
+         nullptr,
+         false,
+         true},
+        {"open a pattern over edits",
+         Way::kOpenPattern,
+         Held::kMovedStart,
+         {},
+         nullptr,
+         false,
+         true},
+    };
+    const std::string question =
+        "The pattern window holds work that is not saved in a session. Save it ";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(Path("saved.lemvo"));
+        WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+            TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+            ASSERT_TRUE(Settled(window));
+            if (row.held == Held::kMovedStart) {
+                window->MoveStart(3, 16.3);
+                ASSERT_TRUE(Settled(window));
+            } else if (row.held == Held::kReopenedSession) {
+                ASSERT_TRUE(window->OpenSession(mine));
+                ASSERT_TRUE(Settled(window));
+            }
+            Session before = window->CaptureSession();
+            before.saved.clear();
+            const std::string beforeSession = window->SessionPath();
+            boxes_.shown.clear();
+            boxes_.answers = row.answers;
+            if (row.saveAs != nullptr) {
+                const std::string name = row.saveAs;
+                SetSaveAsScript([&, name](const std::string&) {
+                    return name.empty() ? std::nullopt : std::optional<std::string>(Path(name));
+                });
+            }
+            SetOpenFileScript([&](const std::string&) {
+                return std::optional<std::string>(row.way == Way::kOpenPattern ? Path("S12_EG.xy")
+                                                                               : other);
+            });
+            switch (row.way) {
+                case Way::kOpenSession:
+                    ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
+                                         QStringLiteral("Open session…")));
+                    break;
+                case Way::kRecent:
+                    ASSERT_TRUE(PickRecent(window, other));
+                    break;
+                case Way::kDrop:
+                    ASSERT_TRUE(DropFiles(window, {other}));
+                    break;
+                case Way::kClose:
+                    window->show();
+                    ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
+                                         QStringLiteral("Close")));
+                    break;
+                case Way::kOpenPattern:
+                    ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
+                                         QStringLiteral("Open pattern…")));
+                    break;
+            }
+            SetOpenFileScript(nullptr);
+            SetSaveAsScript(nullptr);
+            ASSERT_TRUE(Settled(window));
+            const bool asked = !boxes_.shown.empty() && boxes_.shown[0].text.starts_with(question);
+            EXPECT_EQ(asked, row.asks);
+            if (asked) {
+                EXPECT_EQ(boxes_.shown[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+            }
+            const bool saved = std::filesystem::exists(Path("saved.lemvo"));
+            EXPECT_EQ(saved, row.saveAs != nullptr && row.goes);
+            if (saved) {
+                Session kept;
+                std::string error;
+                ASSERT_TRUE(ReadSessionFile(Path("saved.lemvo"), kept, error)) << error;
+                EXPECT_EQ(kept.patterns.at(0).orders[Order(3)].start, std::optional(16.3));
+            }
+            if (row.way == Way::kClose) {
+                EXPECT_EQ(window->isVisible(), !row.goes);
+            } else if (row.way == Way::kOpenPattern) {
+                EXPECT_EQ(window->CurrentPattern().file, Path("S12_EG.xy"));
+                // The edits replaced are one Undo away.
+                window->UndoStack()->undo();
+                ASSERT_TRUE(Settled(window));
+                Session after = window->CaptureSession();
+                after.saved.clear();
+                EXPECT_EQ(SessionText(after), SessionText(before));
+            } else if (row.goes) {
+                EXPECT_EQ(window->SessionPath(), other);
+                EXPECT_EQ(window->CurrentPattern().file, Path("S12_EG.xy"));
+                EXPECT_FALSE(window->HasUnsavedWork());
+            }
+            if (!row.goes) {
+                // Everything as it was, the unsaved work still unsaved.
+                EXPECT_EQ(window->SessionPath(), beforeSession);
+                EXPECT_EQ(window->CurrentPattern().file, kSample);
+                Session after = window->CaptureSession();
+                after.saved.clear();
+                EXPECT_EQ(SessionText(after), SessionText(before));
+                EXPECT_TRUE(window->HasUnsavedWork());
+            }
+            boxes_.answers = {IDNO};
+        });
     }
 }
 
