@@ -647,6 +647,36 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
     }
 }
 
+// Undo after a session was opened goes back to the session as it opened,
+// never to the content the open replaced (which Save would then write over
+// the session's file).
+TEST_F(SampleWorkflowTest, UndoStopsAtTheSessionOpened) {
+    const std::string session = Path("S12.lemvo");
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(CopySample());
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(window->SaveSession(session));
+    });
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_TRUE(Settled(window));
+        window->MoveStart(2, 10.5);
+        ASSERT_TRUE(Settled(window));
+        boxes_.answers = {IDNO};  // the moved start goes
+        ASSERT_TRUE(window->OpenSession(session));
+        ASSERT_TRUE(Settled(window));
+        EXPECT_FALSE(window->UndoStack()->canUndo());
+        window->MoveStart(3, 16.3);
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(window->UndoStack()->canUndo());
+        window->UndoStack()->undo();
+        ASSERT_TRUE(Settled(window));
+        EXPECT_EQ(window->CurrentPattern().file, Path("S12_EG.xy"));
+        EXPECT_FALSE(window->HasUnsavedWork());
+        EXPECT_FALSE(window->UndoStack()->canUndo());
+    });
+}
+
 // Three mounts of one sample, as their files are named: air-dried (half the
 // counts of the sample), glycolated and heated.
 class SeriesTest : public SampleWorkflowTest {
