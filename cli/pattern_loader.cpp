@@ -4,21 +4,18 @@
 // lemvo-plot and the window program link the readers themselves.
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "cli/pattern_module.h"
+#include "cli/program_module.h"
 #include "files/standard_input.h"
 
 namespace lemvo {
 
 namespace {
-
-constexpr const char* kPatternModuleInstalledDir = LEMVO_PATTERN_MODULE_DIR;
 
 struct LoadedReaders {
     ModuleReadPatternFile read = nullptr;
@@ -26,45 +23,10 @@ struct LoadedReaders {
     std::string failure;  // why the module could not be used
 };
 
-// The folder of the running program, from /proc (empty when unknown).
-std::string ProgramDir() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) {
-        return {};
-    }
-    std::string path(buffer, static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 LoadedReaders Load() {
     LoadedReaders loaded;
-    const std::string dir = ProgramDir();
-    if (dir.empty()) {
-        loaded.failure = "the program's folder is unknown";
-        return loaded;
-    }
-    // Beside the program (the build tree), then where the package installs it.
-    void* module = nullptr;
-    for (const std::string& path :
-         {dir + "/" + kPatternModuleName,
-          dir + "/" + kPatternModuleInstalledDir + "/" + kPatternModuleName}) {
-        if (::access(path.c_str(), F_OK) != 0) {
-            continue;
-        }
-        module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* why = ::dlerror();
-            loaded.failure = why != nullptr ? why : path + " cannot be loaded";
-            return loaded;
-        }
-        break;
-    }
+    void* module = OpenProgramModule(kPatternModuleName, loaded.failure);
     if (module == nullptr) {
-        loaded.failure = std::string(kPatternModuleName) +
-                         " is neither beside the program nor in " + dir + "/" +
-                         kPatternModuleInstalledDir;
         return loaded;
     }
     const auto version = reinterpret_cast<ModuleVersion>(::dlsym(module, "LemvoModuleVersion"));
