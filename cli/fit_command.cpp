@@ -7,6 +7,7 @@
 #include "cli/fit_report.h"
 #include "cli/json_writer.h"
 #include "cli/peak_input.h"
+#include "cli/report_checksum.h"
 #include "files/display_text.h"
 #include "model/ascii_case.h"
 #include "model/breadth_q_fit.h"
@@ -78,6 +79,12 @@ int RunFitCommandWithReports(const Arguments& args, std::ostream& out, std::ostr
         content.peaks = input.peaks;
         content.correction = correction;
         content.options = &options;
+        std::string why;
+        content.fileSha256 = ReportChecksum(input.path, &why);
+        if (content.fileSha256.empty()) {
+            err << kProgramName << ": note: the report names no SHA-256 of "
+                << ToDisplayText(input.path) << ": " << ToDisplayText(why) << '\n';
+        }
         WriteResult written;
         if (IsHtmlReport(*report)) {
             written = WriteOutputFile(*report, ComposeFitReportHtml(content));

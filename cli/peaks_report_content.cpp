@@ -1,10 +1,9 @@
 #include "cli/peaks_report_content.h"
 
 #include "cli/peaks_command.h"
+#include "cli/report_checksum.h"
 #include "files/display_text.h"
-#include "files/file_checksum.h"
 #include "files/peak_file.h"
-#include "files/standard_input.h"
 #include "files/text_reader.h"
 #include "files/treatment_label.h"
 #include "model/breadth_q_fit.h"
@@ -35,15 +34,6 @@ Wavelength AnalysisWavelength(const PeaksRequest& request, const PeaksOutcome& o
 }
 
 }  // namespace
-
-std::string ReportChecksum(const std::string& path) {
-    if (IsStandardInputName(path)) {
-        const StandardInput& input = ReadStandardInput();
-        return input.ok ? BytesSha256(input.bytes) : std::string();
-    }
-    std::string error;
-    return FileSha256(path, error).value_or(std::string());
-}
 
 void AnalysePatternForReport(const PeaksRequest& request, const PeaksOutcome& outcome,
                              const std::string& created, const std::string& version,

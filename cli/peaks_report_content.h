@@ -11,10 +11,6 @@ namespace lemvo {
 struct PeaksOutcome;
 struct PeaksRequest;
 
-// The SHA-256 of an input file as the report names it (of standard input's
-// bytes for "-"); empty when it cannot be read.
-std::string ReportChecksum(const std::string& path);
-
 // The breadth–Q analysis of a pattern's fitted orders, as `peaks -o OUT.pks`
 // followed by `fit OUT.pks` gives it (the positions and chosen breadths with
 // four decimals, corrected for the instrument where one is given), with the

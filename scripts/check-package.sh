@@ -27,6 +27,7 @@ expected=(
     ./usr/share/lemvo/minerals.dat ./usr/share/lemvo/standard.pks
     ./usr/share/lemvo/reference_lines.dat
     "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-pattern-readers.so"
+    "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-checksum.so"
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/lemvo.png")
@@ -76,6 +77,15 @@ else
     fail "lemvo-cli pattern through the packaged readers failed"
 fi
 ldd "$bin/lemvo-cli" | grep -q 'libxy' && fail "lemvo-cli loads the pattern libraries at its start"
+ldd "$bin/lemvo-cli" | grep -q 'libcrypto' && fail "lemvo-cli loads libcrypto at its start"
+# A report names its peak set file's SHA-256 through the packaged module.
+if (cd "$scratch" && "$bin/lemvo-cli" fit "$scratch/root/usr/share/lemvo/standard.pks" \
+    --report report.html >/dev/null); then
+    sum="$(sha256sum "$scratch/root/usr/share/lemvo/standard.pks" | cut -c1-64)"
+    grep -qF "SHA-256 $sum" "$scratch/report.html" || fail "the report lacks the file's SHA-256"
+else
+    fail "lemvo-cli fit --report through the packaged module failed"
+fi
 # The helper beside it draws, with no build tree on PATH.
 if (cd "$scratch" && PATH=/usr/bin:/bin "$bin/lemvo-cli" plot \
     "$scratch/root/usr/share/lemvo/standard.pks" -o plot.svg); then

@@ -129,6 +129,46 @@ TEST_F(ProgramTest, StartsWithoutThePatternLibraries) {
     EXPECT_EQ(pattern.out, RunCli({"pattern", LEMVO_DATA_DIR "/illite_smectite.xy"}).out);
 }
 
+// fit --report names the SHA-256 of the peak set file or table it read, as
+// sha256sum prints it, through the digest's module (the program itself links
+// no libcrypto); without the module the report is still written, with a note.
+TEST_F(ProgramTest, FitReportNamesTheChecksumOfItsPeakFile) {
+    WriteBytes("table.csv", "2theta,FWHM\n12.46,0.55\n31.50,0.62\n18.75,0.25\n");
+    const struct {
+        std::string command;  // shell words after the program
+        std::string input;    // the file sha256sum reads
+    } rows[] = {
+        {"fit standard.pks --report r.html", "standard.pks"},
+        {"fit table.csv --d1 14.2 --d2 10 --report r.html", "table.csv"},
+        {"fit - --report r.html < standard.pks", "standard.pks"},
+        {"fit - --report - < standard.pks > r.html", "standard.pks"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(std::system(("sha256sum '" + row.input + "' > sum.txt").c_str()), 0);
+        const std::string sum = ReadBytes("sum.txt").substr(0, 64);
+        std::filesystem::remove("r.html");
+        const int raw = std::system(
+            (std::string("'") + LEMVO_CLI_PATH + "' " + row.command + " 2>stderr.txt").c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << row.command;
+        EXPECT_EQ(ReadBytes("stderr.txt"), "") << row.command;
+        EXPECT_NE(ReadBytes("r.html").find("SHA-256 " + sum + "</span>"), std::string::npos)
+            << row.command;
+    }
+
+    std::filesystem::create_directory("alone");
+    std::filesystem::copy_file(LEMVO_CLI_PATH, "alone/lemvo-cli");
+    const CliRun alone = Run("alone/lemvo-cli fit standard.pks --report r.html", "");
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.err.rfind("lemvo-cli: note: the report names no SHA-256 of standard.pks: the "
+                              "SHA-256 cannot be loaded: lemvo-checksum.so is neither beside the "
+                              "program nor in ",
+                              0),
+              0u)
+        << alone.err;
+    EXPECT_EQ(ReadBytes("r.html").find("SHA-256"), std::string::npos);
+    EXPECT_NE(ReadBytes("r.html").find("standard.pks"), std::string::npos);
+}
+
 // A program without its module of readers still runs every command that
 // reads no pattern, and refuses a pattern with the reason.
 TEST_F(ProgramTest, WithoutItsModuleOnlyPatternsFail) {
