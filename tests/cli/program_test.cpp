@@ -70,13 +70,15 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFailure) {
 
 // Running out of memory was "no columns of 2θ and counts" (or std::bad_alloc):
 // it says so now. The sanitizers reserve more address space than the limit.
+// A text is read holding little more than its points, so the pattern's
+// points alone (16 bytes each) pass the limit of some 100 MB.
 TEST_F(ProgramTest, OutOfMemorySaysSo) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
 #else
     {
         std::ofstream big("big.xy");
-        for (int i = 0; i < 2000000; ++i)
+        for (int i = 0; i < 7000000; ++i)
             big << 5 + i / 100000 << '.' << i % 100000 << ' ' << 100 + i % 50 << '\n';
     }
     for (const char* words : {"pattern big.xy", "peaks big.xy --d1 14 --d2 10 -o out.pks"}) {
