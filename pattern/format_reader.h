@@ -25,9 +25,9 @@ struct ScanRead {
     std::string scanAxis;
     std::string instrument;
     std::string sample;
-    // Asked now and then by a reader that parses many held bytes (the text
-    // columns): true stops it with kReadCancelled as its reason. Empty, it
-    // reads to the end.
+    // Asked now and then by a reader that works long on held bytes (unpacking
+    // an archive's member, decoding many points): true stops it with
+    // kReadCancelled as its reason. Empty, it reads to the end.
     std::function<bool()> cancelled;
 };
 
@@ -58,6 +58,10 @@ struct PatternFormat {
     // blockCount and returns true without points, so one check names the count.
     // On failure returns false with the reason that follows "NAME: ".
     bool (*read)(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
+    // The same from the bytes as they stream by, never held whole; nullptr for
+    // a format that must hold them (an archive, a binary layout read in place).
+    bool (*readFrom)(const ByteSource& source, int block, ScanRead& scan,
+                     std::string& reason) = nullptr;
 };
 
 // "cannot read it as PANalytical XRDML: REASON"

@@ -41,7 +41,7 @@ constexpr std::array<PatternFormat, 13> kFormats{{
     {"bruker_raw", "Siemens/Bruker RAW", "*.raw", RecognisesBrukerRaw, ReadBrukerRaw},
     {"bruker_raw4", "Bruker RAW version 4", "*.raw", RecognisesBrukerRaw4, ReadBrukerRaw4},
     {"philips_rd", "Philips PC-APD RD/SD", "*.rd *.sd", RecognisesPhilipsRd, ReadPhilipsRd},
-    {"xrdml", "PANalytical XRDML", "*.xrdml", RecognisesXrdml, ReadXrdml},
+    {"xrdml", "PANalytical XRDML", "*.xrdml", RecognisesXrdml, ReadXrdml, ReadXrdmlFrom},
     {"brml", "Bruker BRML", "*.brml", RecognisesBrukerBrml, ReadBrukerBrml},
     {"rasx", "Rigaku RASX", "*.rasx", RecognisesRigakuRasx, ReadRigakuRasx},
     {"rigaku_ras", "Rigaku RAS", "*.ras", RecognisesRigakuRas, ReadRigakuRas},
@@ -52,8 +52,9 @@ constexpr std::array<PatternFormat, 13> kFormats{{
      ReadByXylib<kDat, kDatDescription>},
     {kCpi, kCpiDescription, "*.cpi", RecognisesByXylib<kCpi, kCpiDescription>,
      ReadByXylib<kCpi, kCpiDescription>},
-    {"csv", "CSV or TSV", "*.csv *.tsv *.tab", RecognisesDelimitedText, ReadDelimitedText},
-    {"text", "Text", "*.xy *.txt", RecognisesPlainText, ReadPlainText},
+    {"csv", "CSV or TSV", "*.csv *.tsv *.tab", RecognisesDelimitedText, ReadDelimitedText,
+     ReadDelimitedTextFrom},
+    {"text", "Text", "*.xy *.txt", RecognisesPlainText, ReadPlainText, ReadPlainTextFrom},
 }};
 
 }  // namespace

@@ -21,7 +21,6 @@
 
 #include "pattern/decompress.h"
 #include "pattern/pattern_formats.h"
-#include "pattern/xrdml_format.h"
 
 namespace lemvo {
 
@@ -82,9 +81,27 @@ bool Unpack(std::string_view data, std::string* owned, const std::string& name,
     std::string reason;
     if (compression.empty() && owned != nullptr) {
         bytes = std::move(*owned);
-    } else if (!Decompress(data, compression, kMaxPatternBytes, bytes, reason)) {
-        Fail(error, name, reason);
-        return false;
+    } else if (compression.empty()) {
+        bytes.assign(data);
+    } else {
+        // Cancel reaches between the unpacked pieces.
+        bool stopped = false;
+        bytes.clear();
+        const bool unpacked = DecompressChunks(
+            data, compression, kMaxPatternBytes,
+            [&](std::string_view piece) {
+                stopped = Cancelled(options);
+                if (!stopped) {
+                    bytes.append(piece);
+                }
+                return !stopped;
+            },
+            reason);
+        if (stopped || !unpacked) {
+            bytes = {};
+            Fail(error, name, stopped ? std::string(kReadCancelled) : reason);
+            return false;
+        }
     }
     // Editors on other systems start a text with a byte order mark; left in, it
     // would make the first line unreadable (and drop its point) or hide the format.
@@ -188,7 +205,7 @@ const PatternFormat* StreamedFormat(std::string_view head, const std::string& na
         head.remove_prefix(kByteOrderMark.size());
     }
     const PatternFormat& format = RecogniseFormat(head, name);
-    return format.read == ReadXrdml ? &format : nullptr;
+    return format.readFrom != nullptr ? &format : nullptr;
 }
 
 // Hands the pieces on to `take` without a leading byte order mark, as Unpack
@@ -300,13 +317,19 @@ static bool FinishRead(const PatternFormat& format, std::string_view compression
     return true;
 }
 
-// Reads `format` from the bytes as they stream by.
+// Reads `format` from the bytes as they stream by, with the same outcome as
+// from the bytes held.
 static bool ReadStreamed(const PatternFormat& format, const ByteSource& source,
                          std::string_view compression, const std::string& name,
                          const PatternOptions& options, Pattern& pattern, std::string& error) {
-    const ByteSource unmarked = [&source](const std::function<void(std::string_view)>& take,
-                                          std::string& reason) {
-        WithoutByteOrderMark skip(take);
+    bool empty = true;
+    const ByteSource unmarked = [&source, &empty](const std::function<void(std::string_view)>& take,
+                                                  std::string& reason) {
+        const std::function<void(std::string_view)> counted = [&](std::string_view piece) {
+            empty = empty && piece.empty();
+            take(piece);
+        };
+        WithoutByteOrderMark skip(counted);
         if (!source([&skip](std::string_view piece) { skip(piece); }, reason)) {
             return false;
         }
@@ -315,7 +338,13 @@ static bool ReadStreamed(const PatternFormat& format, const ByteSource& source,
     };
     ScanRead scan;
     std::string reason;
-    if (!ReadXrdmlFrom(unmarked, options.block, scan, reason)) {
+    const bool read = format.readFrom(unmarked, options.block, scan, reason);
+    // Nothing but a byte order mark, or packed nothing: as a held file is told.
+    if (empty && (read || reason != kReadCancelled)) {
+        Fail(error, name, "the file is empty");
+        return false;
+    }
+    if (!read) {
         Fail(error, name, reason);
         return false;
     }
@@ -350,16 +379,22 @@ static bool ReadDataUnguarded(std::string_view data, std::string* owned, const s
                                           const std::function<void(std::string_view)>& take,
                                           std::string& why) {
                 bool stopped = false;
-                const bool unpacked = DecompressChunks(
-                    data, compression, kMaxPatternBytes,
-                    [&](std::string_view piece) {
-                        stopped = Cancelled(options);
-                        if (!stopped) {
-                            take(piece);
-                        }
-                        return !stopped;
-                    },
-                    why);
+                const UnpackedSink pass = [&](std::string_view piece) {
+                    stopped = Cancelled(options);
+                    if (!stopped) {
+                        take(piece);
+                    }
+                    return !stopped;
+                };
+                bool unpacked = true;
+                if (compression.empty()) {
+                    // Held bytes go in pieces too, so Cancel reaches between them.
+                    for (std::size_t at = 0; at < data.size() && !stopped; at += kHeadBytes) {
+                        pass(data.substr(at, kHeadBytes));
+                    }
+                } else {
+                    unpacked = DecompressChunks(data, compression, kMaxPatternBytes, pass, why);
+                }
                 if (stopped) {
                     why = kReadCancelled;
                     return false;

@@ -103,29 +103,6 @@ Row DelimitedRow(std::string_view line, char delimiter) {
     return row;
 }
 
-// The lines that may hold a point: those opening with what may start a
-// number. Reserving for them keeps the lists from growing by copies, so the
-// kept points cost 16 bytes each with no slack but for lines dropped.
-std::size_t CandidateLines(std::string_view text) {
-    std::size_t count = 0;
-    bool lineStart = true;
-    bool counted = false;
-    for (const char c : text) {
-        if (c == '\n') {
-            lineStart = true;
-            counted = false;
-        } else if (lineStart && !IsBlank(c)) {
-            lineStart = false;
-            if (!counted && ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' ||
-                             c == 'i' || c == 'I' || c == 'n' || c == 'N')) {
-                ++count;
-                counted = true;
-            }
-        }
-    }
-    return count;
-}
-
 char Delimiter(std::string_view line) {
     for (char d : {'\t', ';', ','}) {
         if (line.find(d) != std::string_view::npos) {
@@ -137,107 +114,114 @@ char Delimiter(std::string_view line) {
 
 }  // namespace
 
+TextColumnParser::TextColumnParser(bool delimited, std::size_t maxPoints)
+    : delimited_(delimited), maxPoints_(maxPoints) {}
+
+bool TextColumnParser::Line(std::string_view line) {
+    if (!failure_.empty()) {
+        return false;
+    }
+    Row row;
+    if (delimited_) {
+        if (delimiter_ == '\0') {
+            const char* p = line.data();
+            while (p < line.data() + line.size() && IsBlank(*p))
+                ++p;
+            double value = 0.0;
+            if (p == line.data() + line.size() || !ReadNumber(p, value)) {
+                return true;
+            }
+            delimiter_ = Delimiter(line);
+        }
+        row = delimiter_ == ' ' ? PlainRow(line.data(), line.data() + line.size())
+                                : DelimitedRow(line, delimiter_);
+    } else {
+        row = PlainRow(line.data(), line.data() + line.size());
+    }
+    if (row.count == 0) {
+        pendingCount_ = 0;  // a line without data ends a run of short lines
+        return true;
+    }
+    if (points_.Size() == 0 || (row.count > columns_ && points_.Size() == 1)) {
+        // The first data line, or a second with more columns, which makes
+        // the first a header.
+        points_.Clear();
+        points_.Push(row.x, row.y);
+        columns_ = row.count;
+        pendingCount_ = 0;
+        return true;
+    }
+    if (row.count < columns_) {
+        if (row.count == 1 || pendingCount_ == 0) {
+            // A lone number breaks a run of short lines.
+            pendingCount_ = row.count == 1 ? 0 : row.count;
+            pendingX_ = row.x;
+            pendingY_ = row.y;
+            return true;
+        }
+        columns_ = std::min(row.count, pendingCount_);
+        points_.Push(pendingX_, pendingY_);
+    }
+    pendingCount_ = 0;
+    if (points_.Size() >= maxPoints_) {
+        failure_ = "more than " + std::to_string(maxPoints_) + " points";
+        points_.Clear();
+        return false;
+    }
+    points_.Push(row.x, row.y);
+    return true;
+}
+
+bool TextColumnParser::Finish(int block, ScanRead& scan, std::string& reason) {
+    scan.x = {};
+    scan.y = {};
+    if (!failure_.empty()) {
+        reason = failure_;
+        return false;
+    }
+    const std::size_t count = points_.Size();
+    if (count < 2 || columns_ < 2) {
+        points_.Clear();
+        reason = "no pattern reader takes this file (no columns of 2θ and counts)";
+        return false;
+    }
+    scan.blockCount = 1;
+    if (block > 1) {
+        points_.Clear();
+        return true;
+    }
+    if (count < kMinPatternPoints) {
+        points_.Clear();
+        reason = std::to_string(count) + " points; a pattern needs at least " +
+                 std::to_string(kMinPatternPoints);
+        return false;
+    }
+    points_.MoveTo(scan.x, scan.y);
+    return true;
+}
+
 bool ReadTextColumns(std::string_view text, bool delimited, int block, ScanRead& scan,
                      std::string& reason, std::size_t maxPoints) {
     const NumericCLocale numbers;
-    std::size_t columns = 0;
-    Row pending;  // a line with fewer columns, kept until the next shows whether it stands
-    char delimiter = '\0';
     try {
-        std::vector<double>& xs = scan.x;
-        std::vector<double>& ys = scan.y;
-        xs.clear();
-        ys.clear();
-        const std::size_t candidates = std::min(CandidateLines(text), maxPoints);
-        xs.reserve(candidates);
-        ys.reserve(candidates);
+        TextColumnParser parser(delimited, maxPoints);
         std::size_t start = 0;
         std::size_t lines = 0;
         while (start < text.size()) {
             // Cancel is asked every 16,384 lines: a few milliseconds apart.
             if (++lines % 16384 == 0 && scan.cancelled && scan.cancelled()) {
                 reason = kReadCancelled;
-                xs = {};
-                ys = {};
+                scan.x = {};
+                scan.y = {};
                 return false;
             }
             const std::size_t end = std::min(text.find('\n', start), text.size());
-            const std::string_view line = text.substr(start, end - start);
+            if (!parser.Line(text.substr(start, end - start))) {
+                break;
+            }
             start = end + 1;
-            Row row;
-            if (delimited) {
-                if (delimiter == '\0') {
-                    const char* p = line.data();
-                    while (p < line.data() + line.size() && IsBlank(*p))
-                        ++p;
-                    double value = 0.0;
-                    if (p == line.data() + line.size() || !ReadNumber(p, value)) {
-                        continue;
-                    }
-                    delimiter = Delimiter(line);
-                }
-                row = delimiter == ' ' ? PlainRow(line.data(), line.data() + line.size())
-                                       : DelimitedRow(line, delimiter);
-            } else {
-                row = PlainRow(line.data(), line.data() + line.size());
-            }
-            if (row.count == 0) {
-                pending = {};  // a line without data ends a run of short lines
-                continue;
-            }
-            if (xs.empty() || (row.count > columns && xs.size() == 1)) {
-                // The first data line, or a second with more columns, which makes
-                // the first a header.
-                xs.clear();
-                ys.clear();
-                xs.push_back(row.x);
-                ys.push_back(row.y);
-                columns = row.count;
-                pending = {};
-                continue;
-            }
-            if (row.count < columns) {
-                if (row.count == 1 || pending.count == 0) {
-                    // A lone number breaks a run of short lines.
-                    pending = row.count == 1 ? Row{} : row;
-                    continue;
-                }
-                columns = std::min(row.count, pending.count);
-                xs.push_back(pending.x);
-                ys.push_back(pending.y);
-                pending = {};
-            } else {
-                pending = {};
-            }
-            if (xs.size() >= maxPoints) {
-                reason = "more than " + std::to_string(maxPoints) + " points";
-                xs = {};
-                ys = {};
-                return false;
-            }
-            xs.push_back(row.x);
-            ys.push_back(row.y);
         }
-        if (xs.size() < 2 || columns < 2) {
-            xs = {};
-            ys = {};
-            reason = "no pattern reader takes this file (no columns of 2θ and counts)";
-            return false;
-        }
-        scan.blockCount = 1;
-        if (block > 1) {
-            xs = {};
-            ys = {};
-            return true;
-        }
-        if (xs.size() < kMinPatternPoints) {
-            reason = std::to_string(xs.size()) + " points; a pattern needs at least " +
-                     std::to_string(kMinPatternPoints);
-            xs = {};
-            ys = {};
-            return false;
-        }
-        return true;
+        return parser.Finish(block, scan, reason);
     } catch (const std::bad_alloc&) {
         scan.x = {};
         scan.y = {};

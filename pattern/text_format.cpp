@@ -1,12 +1,15 @@
 #include "pattern/text_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "model/ascii_case.h"
+#include "pattern/numeric_c_locale.h"
 #include "pattern/text_columns.h"
 
 namespace lemvo {
@@ -21,21 +24,6 @@ std::string FormatExtension(const std::string& name) {
         extension = AsciiLowerCase(path.stem().extension().string());
     }
     return extension;
-}
-
-// What keeps bytes that no signed format took from the text readers.
-bool RefuseAsText(std::string_view bytes, std::string& reason) {
-    if (bytes.substr(0, 4096).find('\0') != std::string_view::npos) {
-        reason = "no pattern reader takes this file (binary data of an unknown format)";
-        return true;
-    }
-    // A line opening with "LAMMPS (" marks a simulation log; no diffraction
-    // pattern has one.
-    if (bytes.starts_with("LAMMPS (") || bytes.find("\nLAMMPS (") != std::string_view::npos) {
-        reason = "no pattern reader takes this file (a simulation log)";
-        return true;
-    }
-    return false;
 }
 
 bool IsDigit(char c) {
@@ -114,126 +102,248 @@ std::string LineReason(std::size_t line, const std::string& what) {
     return "line " + std::to_string(line) + ": " + what;
 }
 
-// What the column reader would drop or misread without a word, found before
-// it runs: a binary byte (the reader skips its point), a number beyond the
-// range of doubles (which it reads as no column at all), and decimal commas,
-// which it takes for delimiters. Those between tab- or ';'-delimited columns
-// are read: `text` then gets the bytes with decimal points. Gives the reason
-// to refuse the file, or "".
-std::string CheckTextPattern(std::string_view bytes, std::string& text, bool& converted) {
-    converted = false;
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
-    std::vector<std::size_t> commaLines;  // starts of the lines to convert
-    while (start < bytes.size()) {
-        ++lineNumber;
-        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        const std::string_view line = bytes.substr(start, end - start);
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
+bool OpensWithNumber(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    return first != std::string_view::npos &&
+           (IsDigit(line[first]) || line[first] == '-' || line[first] == '+' || line[first] == '.');
+}
+
+std::string BinaryByteReason(std::size_t line, unsigned char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char hex[3] = {kHex[c >> 4], kHex[c & 0xF], '\0'};
+    return LineReason(line, std::string("the binary byte 0x") + hex + " stands in a text pattern");
+}
+
+// A text pattern read a line at a time as its bytes come, never held whole.
+// Before its points are taken it is refused where the column reader would
+// drop or misread something without a word: a binary byte (the reader skips
+// its point), a number beyond the range of doubles (which it reads as no
+// column at all), decimal commas between blank-separated columns, which it
+// takes for delimiters; those between tab- or ';'-delimited columns are read
+// as decimal points. A file that is no text pattern at all (a binary byte in
+// its first 4 KiB, a line opening with "LAMMPS (", the mark of a simulation
+// log) is refused as such, whichever line shows it.
+class TextPatternStream {
+  public:
+    explicit TextPatternStream(bool delimited) : parser_(delimited) {}
+
+    void Feed(std::string_view piece) {
+        if (binaryHead_) {
+            return;
+        }
+        if (offset_ < kHeadBytes &&
+            piece.substr(0, kHeadBytes - offset_).find('\0') != std::string_view::npos) {
+            binaryHead_ = true;
+            return;
+        }
+        offset_ += piece.size();
+        if (simulationLog_) {
+            return;
+        }
+        while (!piece.empty()) {
+            const std::size_t end = piece.find('\n');
+            if (end == std::string_view::npos) {
+                carry_.append(piece);
+                return;
+            }
+            if (carry_.empty()) {
+                Line(piece.substr(0, end));
+            } else {
+                carry_.append(piece.substr(0, end));
+                Line(carry_);
+                carry_.clear();
+            }
+            piece.remove_prefix(end + 1);
+        }
+    }
+
+    bool Finish(int block, ScanRead& scan, std::string& reason) {
+        if (!carry_.empty() && !binaryHead_ && !simulationLog_) {
+            const std::string last = std::move(carry_);
+            Line(last);
+        }
+        if (binaryHead_) {
+            reason = "no pattern reader takes this file (binary data of an unknown format)";
+            return false;
+        }
+        if (simulationLog_) {
+            reason = "no pattern reader takes this file (a simulation log)";
+            return false;
+        }
+        if (fault_.empty()) {
+            // A mark that only marks and line ends follow closes the file.
+            fault_ = markedLineFault_;
+        }
+        if (!fault_.empty()) {
+            reason = fault_;
+            return false;
+        }
+        if (!parser_.Finish(block, scan, reason)) {
+            return false;
+        }
+        if (kalpha2Stripped_) {
+            scan.meta.emplace_back(kKalpha2StrippedKey, "1");
+        }
+        return true;
+    }
+
+  private:
+    // Only the first 4 KiB tell binary data of another format.
+    static constexpr std::size_t kHeadBytes = 4096;
+    // A DOS end-of-file mark.
+    static constexpr unsigned char kEndMark = 0x1A;
+
+    void Line(std::string_view line) {
+        ++lineNumber_;
+        if (simulationLog_) {
+            return;
+        }
+        if (line.starts_with("LAMMPS (")) {
+            simulationLog_ = true;
+            return;
+        }
+        if (!fault_.empty()) {
+            return;  // only a simulation log's mark outweighs it now
+        }
+        NoteHeader(line);
+        if (!CheckBytes(line)) {
+            return;
+        }
+        bool convert = false;
+        std::string reason = CheckFields(line, convert);
+        if (!reason.empty()) {
+            // A mark in this line closes the file only if nothing but marks
+            // and line ends follows; else the mark is the fault.
+            (endMarkLine_ != 0 ? markedLineFault_ : fault_) = std::move(reason);
+            return;
+        }
+        if (!parsing_) {
+            return;
+        }
+        if (convert) {
+            converted_.assign(line);
+            std::replace(converted_.begin(), converted_.end(), ',', '.');
+            parsing_ = parser_.Line(converted_);
+        } else {
+            parsing_ = parser_.Line(line);
+        }
+    }
+
+    // Whether a line of the header (the lines before the first that opens
+    // with a number, at most the first 100) says the Kα2 line was stripped.
+    void NoteHeader(std::string_view line) {
+        if (headerDone_) {
+            return;
+        }
+        if (lineNumber_ > 100 || OpensWithNumber(line)) {
+            headerDone_ = true;
+        } else if (SaysKalpha2Stripped(line)) {
+            kalpha2Stripped_ = true;
+            headerDone_ = true;
+        }
+    }
+
+    // False with the fault set at a control byte other than a blank. An end
+    // mark is no fault where only marks and line ends follow it, which the
+    // bytes after it tell.
+    bool CheckBytes(std::string_view line) {
+        for (const char byte : line) {
+            const auto c = static_cast<unsigned char>(byte);
+            if (endMarkLine_ != 0) {
+                if (c == kEndMark || c == '\r') {
+                    continue;
+                }
+                fault_ = BinaryByteReason(endMarkLine_, kEndMark);
+                return false;
+            }
+            if (c == kEndMark) {
+                endMarkLine_ = lineNumber_;
+                continue;
+            }
             const bool blank = c == '\t' || c == '\r' || c == '\f' || c == '\v';
-            // A DOS end-of-file mark may close the file.
-            const bool endMark = c == 0x1A && bytes.find_first_not_of("\x1a\r\n", start + i) ==
-                                                  std::string_view::npos;
-            if ((c < 0x20 && !blank && !endMark) || c == 0x7F) {
-                char hex[3];
-                static constexpr char kHex[] = "0123456789ABCDEF";
-                hex[0] = kHex[c >> 4];
-                hex[1] = kHex[c & 0xF];
-                hex[2] = '\0';
-                return LineReason(lineNumber, std::string("the binary byte 0x") + hex +
-                                                  " stands in a text pattern");
+            if ((c < 0x20 && !blank) || c == 0x7F) {
+                fault_ = BinaryByteReason(lineNumber_, c);
+                return false;
             }
         }
+        return true;
+    }
+
+    // The fault of a data line's fields, or ""; `convert` when its decimal
+    // commas are to be read as points.
+    std::string CheckFields(std::string_view line, bool& convert) const {
         std::size_t first = 0;
         while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
             ++first;
         const bool data = first < line.size() && (IsDigit(line[first]) || line[first] == '-' ||
                                                   line[first] == '+' || line[first] == '.');
-        if (data) {
-            const char delimiter = line.find('\t') != std::string_view::npos  ? '\t'
-                                   : line.find(';') != std::string_view::npos ? ';'
-                                                                              : ' ';
-            const std::vector<std::string_view> fields = SplitFields(line, delimiter);
-            bool comma = false;
-            for (std::string_view field : fields) {
-                field = TrimField(field);
-                if (OverflowsDouble(field)) {
-                    return LineReason(lineNumber, std::string(field) +
-                                                      " is beyond the largest number (about "
-                                                      "1.8e308)");
-                }
-                comma = comma || IsDecimalCommaNumber(field);
-            }
-            // One field with a comma is two comma-delimited columns, not a decimal.
-            if (comma && (delimiter != ' ' || fields.size() >= 2)) {
-                if (delimiter == ' ') {
-                    return LineReason(lineNumber,
-                                      "decimal commas need a tab or ';' between columns");
-                }
-                commaLines.push_back(start);
-            }
+        if (!data) {
+            return "";
         }
-        start = end + 1;
-    }
-    if (!commaLines.empty()) {
-        text.assign(bytes);
-        for (std::size_t lineStart : commaLines) {
-            const std::size_t end = std::min(text.find('\n', lineStart), text.size());
-            for (std::size_t i = lineStart; i < end; ++i) {
-                if (text[i] == ',')
-                    text[i] = '.';
+        const char delimiter = line.find('\t') != std::string_view::npos  ? '\t'
+                               : line.find(';') != std::string_view::npos ? ';'
+                                                                          : ' ';
+        const std::vector<std::string_view> fields = SplitFields(line, delimiter);
+        bool comma = false;
+        for (std::string_view field : fields) {
+            field = TrimField(field);
+            if (OverflowsDouble(field)) {
+                return LineReason(lineNumber_, std::string(field) +
+                                                   " is beyond the largest number (about "
+                                                   "1.8e308)");
             }
+            comma = comma || IsDecimalCommaNumber(field);
         }
-        converted = true;
+        // One field with a comma is two comma-delimited columns, not a decimal.
+        if (comma && (delimiter != ' ' || fields.size() >= 2)) {
+            if (delimiter == ' ') {
+                return LineReason(lineNumber_, "decimal commas need a tab or ';' between columns");
+            }
+            convert = true;
+        }
+        return "";
     }
-    return "";
-}
 
-// Whether a line of the header (the lines before the first that opens with a
-// number, at most the first 100) says the Kα2 line was stripped.
-bool HeaderSaysKalpha2Stripped(std::string_view bytes) {
-    std::size_t start = 0;
-    for (int line = 0; line < 100 && start < bytes.size(); ++line) {
-        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        const std::string_view text = bytes.substr(start, end - start);
-        const std::size_t first = text.find_first_not_of(" \t\r");
-        if (first != std::string_view::npos &&
-            (std::isdigit(static_cast<unsigned char>(text[first])) != 0 || text[first] == '-' ||
-             text[first] == '+' || text[first] == '.')) {
-            return false;
-        }
-        if (SaysKalpha2Stripped(text)) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
+    TextColumnParser parser_;
+    std::string carry_;      // the start of a line cut by the end of a piece
+    std::string converted_;  // a line with its decimal commas made points
+    std::size_t offset_ = 0;
+    std::size_t lineNumber_ = 0;
+    bool binaryHead_ = false;
+    bool simulationLog_ = false;
+    std::string fault_;            // the first line's fault
+    std::size_t endMarkLine_ = 0;  // the line of the first mark of the last run of marks
+    std::string markedLineFault_;  // that line's fault, should the mark close the file
+    bool parsing_ = true;
+    bool headerDone_ = false;
+    bool kalpha2Stripped_ = false;
+};
 
-bool ReadTextAs(bool delimited, const std::string& bytes, int block, ScanRead& scan,
-                std::string& reason) {
-    if (RefuseAsText(bytes, reason)) {
-        return false;
-    }
+bool ReadTextFrom(bool delimited, const ByteSource& source, int block, ScanRead& scan,
+                  std::string& reason) {
+    const NumericCLocale numbers;
     try {
-        std::string pointText;
-        bool converted = false;
-        reason = CheckTextPattern(bytes, pointText, converted);
-        if (!reason.empty()) {
+        TextPatternStream stream(delimited);
+        if (!source([&stream](std::string_view piece) { stream.Feed(piece); }, reason)) {
+            scan.x = {};
+            scan.y = {};
             return false;
         }
-        if (!ReadTextColumns(converted ? pointText : bytes, delimited, block, scan, reason)) {
-            return false;
-        }
-        if (HeaderSaysKalpha2Stripped(bytes)) {
-            scan.meta.emplace_back(kKalpha2StrippedKey, "1");
-        }
-        return true;
+        return stream.Finish(block, scan, reason);
     } catch (const std::bad_alloc&) {
+        scan.x = {};
+        scan.y = {};
         reason = "not enough memory to read it";
         return false;
     }
+}
+
+// The bytes of a held file as one piece.
+ByteSource HeldBytes(const std::string& bytes) {
+    return [&bytes](const std::function<void(std::string_view)>& take, std::string&) {
+        take(bytes);
+        return true;
+    };
 }
 
 }  // namespace
@@ -244,7 +354,12 @@ bool RecognisesDelimitedText(std::string_view /*bytes*/, const std::string& name
 }
 
 bool ReadDelimitedText(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
-    return ReadTextAs(true, bytes, block, scan, reason);
+    return ReadTextFrom(true, HeldBytes(bytes), block, scan, reason);
+}
+
+bool ReadDelimitedTextFrom(const ByteSource& source, int block, ScanRead& scan,
+                           std::string& reason) {
+    return ReadTextFrom(true, source, block, scan, reason);
 }
 
 bool RecognisesPlainText(std::string_view /*bytes*/, const std::string& /*name*/) {
@@ -252,7 +367,11 @@ bool RecognisesPlainText(std::string_view /*bytes*/, const std::string& /*name*/
 }
 
 bool ReadPlainText(const std::string& bytes, int block, ScanRead& scan, std::string& reason) {
-    return ReadTextAs(false, bytes, block, scan, reason);
+    return ReadTextFrom(false, HeldBytes(bytes), block, scan, reason);
+}
+
+bool ReadPlainTextFrom(const ByteSource& source, int block, ScanRead& scan, std::string& reason) {
+    return ReadTextFrom(false, source, block, scan, reason);
 }
 
 }  // namespace lemvo

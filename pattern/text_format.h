@@ -14,4 +14,9 @@ bool ReadDelimitedText(const std::string& bytes, int block, ScanRead& scan, std:
 bool RecognisesPlainText(std::string_view bytes, const std::string& name);
 bool ReadPlainText(const std::string& bytes, int block, ScanRead& scan, std::string& reason);
 
+// The same as the bytes stream by: only the points are held, never the text.
+bool ReadDelimitedTextFrom(const ByteSource& source, int block, ScanRead& scan,
+                           std::string& reason);
+bool ReadPlainTextFrom(const ByteSource& source, int block, ScanRead& scan, std::string& reason);
+
 }  // namespace lemvo

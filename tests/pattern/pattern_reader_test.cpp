@@ -15,6 +15,7 @@
 
 #include "pattern/decompress.h"
 #include "pattern/pattern_formats.h"
+#include "pattern/text_format.h"
 #include "tests/files/comma_locale.h"
 #include "tests/files/temp_dir.h"
 #include "tests/pattern/pattern_samples.h"
@@ -225,6 +226,70 @@ TEST(PatternReader, ReadsAStreamedDocumentAsAHeldOne) {
             ASSERT_EQ(fromFile.x.size(), 20u) << c.name;
             EXPECT_DOUBLE_EQ(fromFile.x.back(), first.Last()) << c.name;
             EXPECT_DOUBLE_EQ(fromFile.y.back(), first.Y(19)) << c.name;
+        }
+    }
+}
+
+// A text is read a line at a time as its pieces come (64 KiB each from a
+// file), never held whole: wherever a piece cuts a line, a line end, an end
+// mark or the line that fails, it reads as the same text held in one piece.
+TEST(PatternReader, ReadsAStreamedTextAsAHeldOne) {
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    // Lines of rising 2θ before `tail`, so that its first byte lies `before`
+    // bytes ahead of the first cut between pieces.
+    auto around = [&](const char* separator, const std::string& tail, std::size_t before) {
+        std::string text;
+        for (int i = 0; text.size() + 16 < kPiece - before; ++i) {
+            text += testing::Format("%.4f", 2.0 + 0.0001 * i) + separator + "789\r\n";
+        }
+        text += std::string(kPiece - before - text.size(), ' ');  // blanks before a data line
+        return text + tail;
+    };
+    struct Case {
+        const char* what;
+        const char* separator;  // the filler's
+        std::string tail;       // what a cut falls into
+        bool reads;
+    };
+    const Case cases[] = {
+        {"a data line", " ", "13.5 800\r\n14.5 900\r\n15.5 950\r\n", true},
+        {"decimal commas", "\t", "13,5\t800\n14,5\t900\n15,5\t950", true},
+        {"an end mark that ends the file", " ", "13.5 800\r\n\x1a\x1a\r\n", true},
+        {"an end mark before more", " ", "13.5 800\r\n\x1a\r\n14.5 900\r\n", false},
+        {"a late binary byte", " ", "13.5 8\x01\r\n14.5 900\r\n", false},
+        {"a late simulation log", " ", "13.5 8\x01\nLAMMPS (2020)\n", false},
+        {"a number beyond doubles", " ", "13.5 1e400\n", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (const std::size_t before : {0, 1, 2, 3, 7}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(before) + " before the cut");
+            std::string text = around(c.separator, c.tail, before);
+            if (std::string_view(c.separator) == "\t") {
+                std::replace(text.begin(), text.end(), '.', ',');
+            }
+            dir.Write("cut.xy", text);
+            Pattern streamed;
+            std::string streamedError;
+            const bool streamedRead =
+                ReadPatternFile(dir.File("cut.xy"), {}, streamed, streamedError);
+            ScanRead held;
+            std::string heldReason;
+            EXPECT_EQ(ReadPlainText(text, 1, held, heldReason), c.reads) << heldReason;
+            Pattern data;
+            std::string dataError;
+            const bool dataRead = ReadPatternData(text, "cut.xy", {}, data, dataError);
+            EXPECT_EQ(streamedRead, c.reads);
+            EXPECT_EQ(dataRead, c.reads);
+            if (!c.reads) {
+                EXPECT_EQ(streamedError, dir.File("cut.xy") + ": " + heldReason);
+                EXPECT_EQ(dataError, "cut.xy: " + heldReason);
+                continue;
+            }
+            EXPECT_EQ(streamed.x, held.x);
+            EXPECT_EQ(streamed.y, held.y);
+            EXPECT_EQ(data.x, held.x);
+            EXPECT_EQ(streamed.x.back(), 13.5 + (c.tail.find("15") != std::string::npos ? 2 : 0));
         }
     }
 }
