@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -139,6 +140,52 @@ TEST(CommandHelp, ReadmeUsageBlockIsTheProgramsUsage) {
 #endif
     EXPECT_EQ(readme, program);
 }
+
+#ifdef LEMVO_CLI_MANUAL_PAGE
+// The text of a manual page's line with the roff escapes for a minus and the
+// font changes taken out.
+std::string Unroffed(std::string line) {
+    for (const char* escape : {"\\fB", "\\fR", "\\fI"}) {
+        for (std::size_t at = line.find(escape); at != std::string::npos; at = line.find(escape))
+            line.erase(at, 3);
+    }
+    for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-"))
+        line.erase(at, 1);
+    return line;
+}
+
+// The manual page is made from the help: every usage line of the program on a
+// line of its own, and under "Options of COMMAND:" every option the command's
+// parser takes and no other.
+TEST(CommandHelp, ManualPageHoldsEveryUsageAndOption) {
+    std::ifstream in(LEMVO_CLI_MANUAL_PAGE, std::ios::binary);
+    ASSERT_TRUE(in) << LEMVO_CLI_MANUAL_PAGE;
+    std::vector<std::string> page;
+    for (std::string line; std::getline(in, line);)
+        page.push_back(line);
+    for (const CommandDefinition* command : Commands()) {
+        SCOPED_TRACE(command->name);
+        const std::string usage = "lemvo-cli " + std::string(command->synopsis);
+        EXPECT_TRUE(std::any_of(page.begin(), page.end(),
+                                [&](const std::string& line) { return Unroffed(line) == usage; }));
+        const std::string heading = ".SS \"Options of " + std::string(command->name) + ":\"";
+        auto line = std::find(page.begin(), page.end(), heading);
+        ASSERT_NE(line, page.end());
+        std::set<std::string> listed;
+        for (++line; line != page.end() && line->rfind(".SS ", 0) != 0; ++line) {
+            if (*line == ".TP" && line + 1 != page.end()) {
+                const std::string option = Unroffed(*(line + 1));
+                listed.insert(option.substr(0, option.find_first_of(" ,")));
+            }
+        }
+        listed.insert("--help");  // "-h, --help" is one entry
+        std::set<std::string> parsed{"-h", "--help"};
+        for (const OptionDefinition& option : command->options)
+            parsed.emplace(option.name);
+        EXPECT_EQ(listed, parsed);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace lemvo::test
