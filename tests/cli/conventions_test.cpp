@@ -52,6 +52,18 @@ const CommandLine kCommandLines[] = {
      "",
      "lemvo-cli: D2 is written with a decimal comma (the decimal separator is '.')\n"},
     {{"q", "14.2", "10,"}, 0, "D1 (Å)  D2 (Å)\n14.200  10.000\n", ""},
+    // A pattern given to fit or refine is named as one at once, before the
+    // d-spacings a peak table would need are asked for.
+    {{"fit", "sample.xy"},
+     1,
+     "",
+     "lemvo-cli: 'sample.xy' is a measured pattern (2θ in even steps with counts): 'peaks' fits "
+     "its basal peaks and 'batch' analyses it\n"},
+    {{"refine", "sample.xy", "-o", "out.pks"},
+     1,
+     "",
+     "lemvo-cli: 'sample.xy' is a measured pattern (2θ in even steps with counts): 'peaks' fits "
+     "its basal peaks and 'batch' analyses it\n"},
     // A header of Greek names with units, as the help describes it.
     {{"fit", "greek.csv", "--d1", "14.2", "--d2", "10"}, 0, "D1 (Å)  D2 (Å)\n14.200  10.000\n", ""},
 };
@@ -61,6 +73,8 @@ class ConventionsTest : public CliTest, public ::testing::WithParamInterface<Com
     void SetUp() override {
         CliTest::SetUp();
         WriteBytes("greek.csv", "2θ,β [°]\n6.22,0.40\n12.46,0.55\n18.75,0.25\n");
+        std::filesystem::copy_file(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy",
+                                   "sample.xy");
     }
 };
 
