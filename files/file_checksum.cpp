@@ -1,6 +1,6 @@
 #include "files/file_checksum.h"
 
-#include <openssl/evp.h>
+#include <gcrypt.h>
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -13,12 +13,33 @@ namespace lemvo {
 
 namespace {
 
+constexpr unsigned int kSha256Bytes = 32;
+
 struct DigestDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(gcry_md_hd_t digest) const { gcry_md_close(digest); }
 };
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// The digests come from libgcrypt, which the toolkit's own libraries already
+// load into the window program, so a checksum costs its start nothing. The
+// library asks to be initialised once before any other call; a program that
+// initialised it already is left as it was.
+bool DigestsReady() {
+    static const bool ready = [] {
+        if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) == 0) {
+            if (gcry_check_version(nullptr) == nullptr) {
+                return false;
+            }
+            // Hashing keeps no secret, so it needs none of the secure memory.
+            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        }
+        return true;
+    }();
+    return ready;
+}
 
 std::string Hex(const unsigned char* digest, unsigned int length) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -51,17 +72,17 @@ std::optional<std::string> FileSha256(const std::string& path, std::string& erro
         error = "it is not a regular file";
         return std::nullopt;
     }
-    std::unique_ptr<EVP_MD_CTX, DigestDeleter> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+    gcry_md_hd_t opened = nullptr;
+    if (!DigestsReady() || gcry_md_open(&opened, GCRY_MD_SHA256, 0) != 0) {
         error = "no SHA-256 digest available";
         return std::nullopt;
     }
+    const std::unique_ptr<gcry_md_handle, DigestDeleter> digest(opened);
     std::vector<unsigned char> buffer(1 << 16);
     while (true) {
         const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (read > 0 && EVP_DigestUpdate(context.get(), buffer.data(), read) != 1) {
-            error = "the SHA-256 digest failed";
-            return std::nullopt;
+        if (read > 0) {
+            gcry_md_write(digest.get(), buffer.data(), read);
         }
         if (read < buffer.size()) {
             if (std::ferror(file.get())) {
@@ -71,20 +92,21 @@ std::optional<std::string> FileSha256(const std::string& path, std::string& erro
             break;
         }
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
+    const unsigned char* value = gcry_md_read(digest.get(), GCRY_MD_SHA256);
+    if (value == nullptr) {
         error = "the SHA-256 digest failed";
         return std::nullopt;
     }
-    return Hex(digest, length);
+    return Hex(value, kSha256Bytes);
 }
 
 std::string BytesSha256(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    return Hex(digest, length);
+    unsigned char digest[kSha256Bytes] = {};
+    if (!DigestsReady()) {
+        return "";
+    }
+    gcry_md_hash_buffer(GCRY_MD_SHA256, digest, bytes.data(), bytes.size());
+    return Hex(digest, kSha256Bytes);
 }
 
 }  // namespace lemvo

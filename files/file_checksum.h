@@ -12,8 +12,9 @@ namespace lemvo {
 // why ("No such file or directory", "it is not a regular file").
 std::optional<std::string> FileSha256(const std::string& path, std::string& error);
 
-// The same for bytes in memory. (lemvo-cli's own, cli/checksum_loader.cpp,
-// gives an empty text where it cannot load the digest.)
+// The same for bytes in memory; "" when no digest is available. (lemvo-cli's
+// own, cli/checksum_loader.cpp, gives an empty text where it cannot load the
+// digest.)
 std::string BytesSha256(const std::string& bytes);
 
 }  // namespace lemvo

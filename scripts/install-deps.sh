@@ -21,7 +21,7 @@ run_packages=(
     # the profile fits: Eigen, header-only, with its unsupported Levenberg–Marquardt
     libeigen3-dev
     # sessions: JSON (header-only) and the SHA-256 of their pattern files
-    nlohmann-json3-dev libssl-dev
+    nlohmann-json3-dev libgcrypt20-dev
     # reading measured patterns: xylib (LGPL, linked dynamically; its run-time library
     # libxy3v5 comes with it) and the gzip and bzip2 libraries for compressed files
     libxy-dev libxy3v5 zlib1g-dev libbz2-dev
