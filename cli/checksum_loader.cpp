@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "analysis/program_module.h"
 #include "cli/checksum_module.h"
-#include "cli/program_module.h"
 #include "files/file_checksum.h"
 
 namespace lemvo {

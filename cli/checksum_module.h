@@ -4,7 +4,7 @@
 
 namespace lemvo {
 
-// The module of the SHA-256 (files/file_checksum through libcrypto) that
+// The module of the SHA-256 (files/file_checksum through libgcrypt) that
 // lemvo-cli loads the first time a report names a file's checksum, so that no
 // other command pays at its start for the digest library: its file name and
 // the entry points it exports (C names, C++ types: both sides are built from

@@ -1,60 +1,20 @@
 // lemvo-cli's ReadPatternFile: the readers live in a module (cli/pattern_module.cpp)
-// loaded the first time a command reads a pattern, so that the commands that
-// read none start without the readers' libraries. The tests, the helper
-// lemvo-plot and the window program link the readers themselves.
-
-#include <dlfcn.h>
+// loaded the first time a command reads a pattern (analysis/reader_module), so
+// that the commands that read none start without the readers' libraries. The
+// tests and the helper lemvo-plot link the readers themselves; the window
+// program has a loader of its own (ui/pattern_loader.cpp).
 
 #include <cstring>
-#include <mutex>
 #include <string>
 
-#include "cli/pattern_module.h"
-#include "cli/program_module.h"
+#include "analysis/reader_module.h"
 #include "files/standard_input.h"
 
 namespace lemvo {
 
-namespace {
-
-struct LoadedReaders {
-    ModuleReadPatternFile read = nullptr;
-    ModuleReadPatternData readData = nullptr;
-    std::string failure;  // why the module could not be used
-};
-
-LoadedReaders Load() {
-    LoadedReaders loaded;
-    void* module = OpenProgramModule(kPatternModuleName, loaded.failure);
-    if (module == nullptr) {
-        return loaded;
-    }
-    const auto version = reinterpret_cast<ModuleVersion>(::dlsym(module, "LemvoModuleVersion"));
-    const auto read =
-        reinterpret_cast<ModuleReadPatternFile>(::dlsym(module, "LemvoModuleReadPatternFile"));
-    const auto readData =
-        reinterpret_cast<ModuleReadPatternData>(::dlsym(module, "LemvoModuleReadPatternData"));
-    if (version == nullptr || read == nullptr || readData == nullptr ||
-        version() != kPatternModuleVersion) {
-        loaded.failure = std::string(kPatternModuleName) + " is of another build";
-        return loaded;
-    }
-    // The module stays loaded to the end of the program.
-    loaded.read = read;
-    loaded.readData = readData;
-    return loaded;
-}
-
-const LoadedReaders& Readers() {
-    static const LoadedReaders readers = Load();  // once, also with several threads
-    return readers;
-}
-
-}  // namespace
-
 bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
                      std::string& error) {
-    const LoadedReaders& readers = Readers();
+    const PatternReaderModule& readers = LoadedPatternReaders();
     if (readers.read == nullptr) {
         error = path + ": the pattern readers cannot be loaded: " + readers.failure;
         return false;

@@ -77,7 +77,7 @@ else
     fail "lemvo-cli pattern through the packaged readers failed"
 fi
 ldd "$bin/lemvo-cli" | grep -q 'libxy' && fail "lemvo-cli loads the pattern libraries at its start"
-ldd "$bin/lemvo-cli" | grep -q 'libcrypto' && fail "lemvo-cli loads libcrypto at its start"
+ldd "$bin/lemvo-cli" | grep -q 'libgcrypt' && fail "lemvo-cli loads the digest library at its start"
 # A report names its peak set file's SHA-256 through the packaged module.
 if (cd "$scratch" && "$bin/lemvo-cli" fit "$scratch/root/usr/share/lemvo/standard.pks" \
     --report report.html >/dev/null); then

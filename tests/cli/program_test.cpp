@@ -122,7 +122,8 @@ TEST_F(ProgramTest, StartsWithoutThePatternLibraries) {
     const std::string command = std::string("ldd '") + LEMVO_CLI_PATH + "' >ldd.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes("ldd.txt");
     const std::string libraries = ReadBytes("ldd.txt");
-    for (const char* library : {"libxy", "libz.", "libbz2", "libexpat", "libzip", "libcrypto"}) {
+    for (const char* library :
+         {"libxy", "libz.", "libbz2", "libexpat", "libzip", "libcrypto", "libgcrypt"}) {
         EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
     }
     const CliRun pattern = Run("pattern '" LEMVO_DATA_DIR "/illite_smectite.xy'");
@@ -133,7 +134,7 @@ TEST_F(ProgramTest, StartsWithoutThePatternLibraries) {
 
 // fit --report names the SHA-256 of the peak set file or table it read, as
 // sha256sum prints it, through the digest's module (the program itself links
-// no libcrypto); without the module the report is still written, with a note.
+// no digest library); without the module the report is still written, with a note.
 TEST_F(ProgramTest, FitReportNamesTheChecksumOfItsPeakFile) {
     WriteBytes("table.csv", "2theta,FWHM\n12.46,0.55\n31.50,0.62\n18.75,0.25\n");
     const struct {

@@ -116,6 +116,22 @@ TEST_F(MainAppTest, TheProgramsWindowsCarryItsIcon) {
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
+// The program starts without the pattern readers' libraries, nor anything they
+// alone would bring: it reads patterns through their module, loaded on first
+// use (ui/pattern_loader.cpp), and its checksums come from a library the
+// toolkit loads anyway.
+TEST(ProgramStartTest, StartsWithoutThePatternLibraries) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(LEMVO_PROGRAM_PATH)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    ASSERT_EQ(ldd.exitCode(), 0);
+    const std::string libraries = ldd.readAllStandardOutput().toStdString();
+    EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
+    for (const char* library : {"libxy", "libzip", "libbz2", "libcrypto"}) {
+        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
+    }
+}
+
 // Started where no display can be reached, the program says so in one line
 // and ends with status 1, instead of the toolkit's abort.
 TEST(ProgramStartTest, WithoutADisplayTheProgramSaysSoAndEnds) {

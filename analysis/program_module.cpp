@@ -1,4 +1,4 @@
-#include "cli/program_module.h"
+#include "analysis/program_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
