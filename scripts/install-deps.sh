@@ -6,8 +6,9 @@
 #   scripts/install-deps.sh [run] [test] [package] [check]
 #
 #   run      building and running the programs (scripts/run.sh)
-#   test     the tests, benchmarks and fuzz targets, the comma locale and the
-#            ordinary test account (scripts/test.sh)
+#   test     the tests, benchmarks and fuzz targets (with the manual page a
+#            test reads), the comma locale and the ordinary test account
+#            (scripts/test.sh)
 #   package  the Debian package: dpkg-shlibdeps and lemvo-cli's manual page
 #            (scripts/package.sh)
 #   check    the package check: lintian (scripts/check-package.sh)
@@ -45,6 +46,8 @@ test_packages=(
     locales
     # the report tests render the PDF reports to check them (pdftoppm)
     poppler-utils
+    # a test reads lemvo-cli's manual page, which the build makes from its --help
+    help2man
 )
 package_packages=(
     # the Debian package: its Depends line (dpkg-shlibdeps) and lemvo-cli's
