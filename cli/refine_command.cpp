@@ -47,6 +47,11 @@ const CommandDefinition kRefineCommand{
     RunRefineCommand};
 
 int RunRefineCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+    // Checked before the search, which would otherwise run (and -o be written)
+    // for an output that cannot be.
+    if (args.Value("--surface") == "") {
+        return ReportError(err, "option '--surface' needs a file name", kExitUsage);
+    }
     AnalysisOptions options;
     PeakInput input;
     InstrumentCorrection correction;

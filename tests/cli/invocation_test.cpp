@@ -257,6 +257,10 @@ const Invocation kInvocations[] = {
      "",
      std::string("lemvo-cli: fit: unexpected argument 'b.pks'") + kFitUsage},
     {{"fit", "standard.pks", "-o", ""}, 2, "", "lemvo-cli: option '-o' needs a file name\n"},
+    {{"refine", "standard.pks", "-o", "out.pks", "--surface", ""},
+     2,
+     "",
+     "lemvo-cli: option '--surface' needs a file name\n"},
     // A missing file is an error, not a peak set of zeros.
     {{"fit", "missing.pks"},
      1,
