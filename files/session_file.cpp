@@ -99,6 +99,29 @@ Json PatternJson(const SessionPattern& p) {
     return j;
 }
 
+Json OriginJson(const SessionOrigin& o) {
+    Json j;
+    j["pattern_file"] = o.patternFile;
+    j["sha256"] = o.sha256;
+    j["treatment"] = o.treatment;
+    j["breadth"] = o.breadth;
+    j["instrument"] = o.instrument;
+    j["instrument_file"] = o.instrumentFile;
+    j["instrument_file_known"] = o.instrumentFileKnown;
+    Json reflections = Json::array();
+    for (const SessionReflection& h : o.reflections) {
+        reflections.push_back({{"order", h.order},
+                               {"position", Number(h.position)},
+                               {"fitted", Number(h.fitted)},
+                               {"expected_low", Number(h.expectedLow)},
+                               {"expected_high", Number(h.expectedHigh)},
+                               {"d", Number(h.d)},
+                               {"d_sigma", Number(h.dSigma)}});
+    }
+    j["reflections"] = reflections;
+    return j;
+}
+
 // Reads the members of one JSON object, naming the member that is missing or
 // of the wrong kind by its path ("patterns[2].orders[5].start").
 class Reader {
@@ -354,6 +377,48 @@ bool ReadAnalysis(const Json& object, SessionAnalysis& a, std::string& error) {
     return r.Ok();
 }
 
+bool ReadOrigin(const Json& object, SessionOrigin& o, std::string& error) {
+    Reader r(object, "origin", error);
+    o.patternFile = r.String("pattern_file");
+    o.sha256 = r.String("sha256");
+    o.treatment = r.String("treatment");
+    o.breadth = r.String("breadth");
+    if (r.Ok() && o.breadth != "integral" && o.breadth != "fwhm") {
+        r.Fail("breadth", "is neither \"integral\" nor \"fwhm\"");
+    }
+    o.instrument = r.String("instrument");
+    if (r.Ok() && o.instrument != "none" && o.instrument != "file" && o.instrument != "constant") {
+        r.Fail("instrument", "is not \"none\", \"file\" or \"constant\"");
+    }
+    o.instrumentFile = r.String("instrument_file");
+    o.instrumentFileKnown = r.Bool("instrument_file_known");
+    o.reflections.clear();
+    if (const Json* reflections = r.Array("reflections")) {
+        int previous = 0;
+        for (std::size_t k = 0; k < reflections->size() && r.Ok(); ++k) {
+            const std::string at = r.Where("reflections") + "[" + std::to_string(k) + "]";
+            if (!IsObjectAt(*reflections, k, at, error)) {
+                break;
+            }
+            Reader hr((*reflections)[k], at, error);
+            SessionReflection h;
+            h.order = static_cast<int>(hr.Integer("order", 1, kOrderCount));
+            if (hr.Ok() && h.order <= previous) {
+                hr.Fail("order", "does not follow the one before");
+            }
+            previous = h.order;
+            h.position = hr.Float("position");
+            h.fitted = hr.Double("fitted");
+            h.expectedLow = hr.Double("expected_low");
+            h.expectedHigh = hr.Double("expected_high");
+            h.d = hr.Double("d");
+            h.dSigma = hr.Double("d_sigma");
+            o.reflections.push_back(h);
+        }
+    }
+    return r.Ok();
+}
+
 bool ReadRefinement(const Json& object, SessionRefinement& f, std::string& error) {
     Reader r(object, "refinement", error);
     f.improvements = static_cast<int>(r.Integer("improvements", 0, 1 << 30));
@@ -390,6 +455,9 @@ std::string SessionText(const Session& s) {
     j["display"] = {{"offset", Number(s.display.offset)},
                     {"normalise", s.display.normalise},
                     {"d_scale", s.display.dScale}};
+    if (s.display.referenceLines) {
+        j["display"]["reference_lines"] = *s.display.referenceLines;
+    }
     Json patterns = Json::array();
     for (const SessionPattern& p : s.patterns) {
         patterns.push_back(PatternJson(p));
@@ -423,6 +491,9 @@ std::string SessionText(const Session& s) {
             {"improvements", f.improvements}, {"refused", f.refused}, {"lines", f.lines}};
     } else {
         j["refinement"] = nullptr;
+    }
+    if (s.originKept) {
+        j["origin"] = s.origin ? OriginJson(*s.origin) : Json(nullptr);
     }
     // Bytes that are not UTF-8 (a file name of another encoding) are kept as
     // the replacement character rather than failing the save.
@@ -464,6 +535,9 @@ bool ParseSessionText(std::string_view text, Session& session, std::string& erro
         s.display.offset = dr.Double("offset");
         s.display.normalise = dr.Bool("normalise");
         s.display.dScale = dr.Bool("d_scale");
+        if (display->contains("reference_lines")) {  // not in older files
+            s.display.referenceLines = dr.Bool("reference_lines");
+        }
     }
     if (const Json* patterns = r.Array("patterns")) {
         for (std::size_t k = 0; k < patterns->size() && r.Ok(); ++k) {
@@ -495,6 +569,16 @@ bool ParseSessionText(std::string_view text, Session& session, std::string& erro
             SessionRefinement f;
             if (ReadRefinement(*refinement, f, error)) {
                 s.refinement = f;
+            }
+        }
+    }
+    // Older files have no origin: it is rebuilt from the refit.
+    s.originKept = j.contains("origin");
+    if (r.Ok() && r.Present("origin")) {
+        if (const Json* origin = r.Object("origin")) {
+            SessionOrigin o;
+            if (ReadOrigin(*origin, o, error)) {
+                s.origin = std::move(o);
             }
         }
     }
@@ -572,6 +656,9 @@ std::vector<PatternProblem> LocateSessionPatterns(Session& session,
         if (found.empty()) {
             problems.push_back({k, name, name + ": not found (" + p.path + ")"});
             continue;
+        }
+        if (session.origin && session.origin->patternFile == p.path) {
+            session.origin->patternFile = found;  // the origin follows its pattern
         }
         p.path = found;
         if (digest != p.sha256) {

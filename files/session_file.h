@@ -83,6 +83,9 @@ struct SessionDisplay {
     double offset = 0.0;     // vertical offset between patterns, share of the tallest
     bool normalise = false;  // each pattern scaled to its own maximum
     bool dScale = false;     // the d scale instead of 2θ
+    // The reference lines drawn; none in files saved before it was kept,
+    // which leave the window's choice as it stands.
+    std::optional<bool> referenceLines;
 };
 
 // The analysis window's fields as they stood (texts, possibly typed and not
@@ -108,6 +111,30 @@ struct SessionRefinement {
     std::vector<std::string> lines;  // in log order
 };
 
+// One order a pattern's fit handed to the analysis ("Use in analysis").
+struct SessionReflection {
+    int order = 0;
+    float position = 0.0f;     // °2θ, the value the analysis took
+    double fitted = 0.0;       // °2θ, the fit's own position
+    double expectedLow = 0.0;  // the interval the order was looked for in, °2θ
+    double expectedHigh = 0.0;
+    double d = 0.0;       // Å
+    double dSigma = 0.0;  // NaN without one
+};
+
+// Where the analysis' peaks came from when a pattern's fit handed them over,
+// as the details view and the report use it.
+struct SessionOrigin {
+    std::string patternFile;
+    std::string sha256;
+    std::string treatment;
+    std::string breadth = "integral";  // "integral" or "fwhm"
+    std::string instrument = "none";   // "none", "file" or "constant"
+    std::string instrumentFile;
+    bool instrumentFileKnown = false;
+    std::vector<SessionReflection> reflections;  // in increasing order
+};
+
 struct Session {
     int version = kSessionVersion;
     std::string program;  // "lemvo 1.0.0"
@@ -120,6 +147,11 @@ struct Session {
     std::vector<SessionPattern> patterns;
     std::optional<SessionAnalysis> analysis;
     std::optional<SessionRefinement> refinement;
+    // Where the analysis' peaks came from (none: typed or loaded, not handed
+    // over). Files saved before it was kept have no such member
+    // (`originKept` false): the origin is then rebuilt from the refit.
+    bool originKept = true;
+    std::optional<SessionOrigin> origin;
 };
 
 // The session as the JSON text of a `.lemvo` file.

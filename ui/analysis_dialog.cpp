@@ -220,6 +220,10 @@ void TAnalysisDialog::SetPeakOrigin(const std::optional<PeakOrigin>& origin) {
     }
 }
 
+std::optional<PeakOrigin> TAnalysisDialog::HeldPeakOrigin() const {
+    return PlotWindow != nullptr ? PlotWindow->Origin() : std::nullopt;
+}
+
 // The whole text of a field, not only what the model reads of it.
 constexpr int kWholeFieldText = 4096;
 

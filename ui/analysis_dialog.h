@@ -50,6 +50,7 @@ class TAnalysisDialog : public TDialog, public AnalysisLink {
     void SetBreadthStandardErrors(const PerOrder<double>& errors) override;
     void SetPatternWavelength(const std::optional<Wavelength>& wavelength) override;
     void SetPeakOrigin(const std::optional<PeakOrigin>& origin) override;
+    std::optional<PeakOrigin> HeldPeakOrigin() const override;
     SessionAnalysis AnalysisState() const override;
     void RestoreAnalysisState(const SessionAnalysis& state) override;
     void ShowFitDetails() override;

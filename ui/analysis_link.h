@@ -53,6 +53,9 @@ class AnalysisLink {
     // pattern), for the warnings and the composition of the details view and
     // the report; it holds for the orders that stay as handed over.
     virtual void SetPeakOrigin(const std::optional<PeakOrigin>& origin) = 0;
+    // The origin the analysis holds now, as the last SetPeakOrigin left it
+    // (nullopt since peaks were typed or loaded), for a session.
+    virtual std::optional<PeakOrigin> HeldPeakOrigin() const = 0;
 
     // The analysis window's state for a session: every field's text as it
     // stands, the order buttons, the file label, and the values the model

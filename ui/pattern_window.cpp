@@ -1892,6 +1892,38 @@ FittedPeak FromSessionFit(const SessionFit& fit) {
     return p;
 }
 
+SessionOrigin ToSessionOrigin(const PeakOrigin& origin) {
+    SessionOrigin o;
+    o.patternFile = origin.patternFile;
+    o.sha256 = origin.sha256;
+    o.treatment = origin.treatment;
+    o.breadth = origin.breadth;
+    o.instrument = origin.instrument;
+    o.instrumentFile = origin.instrumentFile;
+    o.instrumentFileKnown = origin.instrumentFileKnown;
+    for (const HandedReflection& h : origin.reflections) {
+        o.reflections.push_back(
+            {h.order, h.position, h.fitted, h.expectedLow, h.expectedHigh, h.d, h.dSigma});
+    }
+    return o;
+}
+
+PeakOrigin FromSessionOrigin(const SessionOrigin& o) {
+    PeakOrigin origin;
+    origin.patternFile = o.patternFile;
+    origin.sha256 = o.sha256;
+    origin.treatment = o.treatment;
+    origin.breadth = o.breadth;
+    origin.instrument = o.instrument;
+    origin.instrumentFile = o.instrumentFile;
+    origin.instrumentFileKnown = o.instrumentFileKnown;
+    for (const SessionReflection& h : o.reflections) {
+        origin.reflections.push_back(
+            {h.order, h.position, h.fitted, h.expectedLow, h.expectedHigh, h.d, h.dSigma});
+    }
+    return origin;
+}
+
 }  // namespace
 
 Session TPatternWindow::CaptureSession() const {
@@ -1904,6 +1936,7 @@ Session TPatternWindow::CaptureSession() const {
     s.d1 = ReadFieldNumber(d1_->text().toStdString());
     s.d2 = ReadFieldNumber(d2_->text().toStdString());
     s.display.dScale = dAxis_->isChecked();
+    s.display.referenceLines = referenceBox_->isChecked();
     for (std::size_t k = 0; k < series_.size(); ++k) {
         const SeriesEntry& entry = series_[k];
         SessionPattern p;
@@ -1936,6 +1969,9 @@ Session TPatternWindow::CaptureSession() const {
     s.display.normalise = normalised_;
     if (link_ != nullptr) {
         s.analysis = link_->AnalysisState();
+        if (const std::optional<PeakOrigin> origin = link_->HeldPeakOrigin()) {
+            s.origin = ToSessionOrigin(*origin);
+        }
     }
     if (gRefinementLog.count > 0) {
         SessionRefinement refinement;
@@ -2175,6 +2211,9 @@ void TPatternWindow::ApplySession(const Session& session,
     d1_->setText(Text(SpacingText(session.d1)));
     d2_->setText(Text(SpacingText(session.d2)));
     dAxis_->setChecked(session.display.dScale);
+    if (session.display.referenceLines) {
+        referenceBox_->setChecked(*session.display.referenceLines);
+    }
     plot_->SetOverlay({}, "");
     series_ = std::move(series);
     analysed_ = -1;
@@ -2224,10 +2263,18 @@ void TPatternWindow::ApplySession(const Session& session,
         }
         FillSeriesTable();
         UpdateOverlay();
+        if (link_ != nullptr && session.originKept) {
+            // Where the analysis' peaks came from, as they were handed over.
+            link_->SetPeakOrigin(session.origin ? std::optional(FromSessionOrigin(*session.origin))
+                                                : std::nullopt);
+        }
         if (link_ != nullptr && !pattern_.x.empty()) {
             // The analysis' orders that the restored fits handed over are
-            // known as the pattern's again.
-            link_->SetPeakOrigin(HandedOrigin());
+            // known as the pattern's again; a file saved before the origin
+            // was kept has it rebuilt from the refit.
+            if (!session.originKept) {
+                link_->SetPeakOrigin(HandedOrigin());
+            }
             KeepPatternPeakSourceIfHeld(
                 PeakSourceOf(CaptureSession(), pattern_, peaks_, instrument_), PositionTexts(),
                 BreadthTexts());

@@ -33,7 +33,7 @@ Session FullSession(const std::string& folder) {
     s.d1 = 14.2345f;
     s.d2 = std::nextafter(10.0f, 11.0f);
     s.analysed = 1;
-    s.display = {0.15, true, true};
+    s.display = {0.15, true, true, true};
     for (int k = 0; k < 2; ++k) {
         SessionPattern p;
         p.path = folder + (k == 0 ? "/S12_AD.xy" : "/S12_EG.xy");
@@ -91,6 +91,17 @@ Session FullSession(const std::string& folder) {
     f.improvements = 212;
     f.lines = {"14.350 9.950 -0.99876", "14.200 10.000 -0.98765"};
     s.refinement = f;
+    SessionOrigin o;
+    o.patternFile = folder + "/S12_EG.xy";
+    o.sha256 = std::string(64, 'b');
+    o.treatment = "550 °C + EG";
+    o.breadth = "fwhm";
+    o.instrument = "file";
+    o.instrumentFile = folder + "/lab.instrument";
+    o.instrumentFileKnown = true;
+    o.reflections = {{1, std::nextafter(5.2f, 6.0f), 5.2000000000000011, 4.9, 5.6, 17.0, kNaN},
+                     {5, 26.3490f, 26.34903912345678, 25.9, 26.8, 3.3797221, 1.0 / 3.0}};
+    s.origin = o;
     return s;
 }
 
@@ -124,6 +135,23 @@ void ExpectSame(const Session& read, const Session& written) {
     EXPECT_EQ(read.patterns[0].orders[Order(5)].start, 26.349039123456789);
     EXPECT_FALSE(read.patterns[0].orders[Order(4)].start);
     EXPECT_FALSE(read.patterns[0].orders[Order(3)].used);
+    EXPECT_EQ(read.display.referenceLines, written.display.referenceLines);
+    EXPECT_EQ(read.originKept, written.originKept);
+    ASSERT_EQ(read.origin.has_value(), written.origin.has_value());
+    if (read.origin) {
+        ASSERT_EQ(read.origin->reflections.size(), written.origin->reflections.size());
+        for (std::size_t k = 0; k < read.origin->reflections.size(); ++k) {
+            const SessionReflection& h = read.origin->reflections[k];
+            const SessionReflection& original = written.origin->reflections[k];
+            EXPECT_EQ(h.order, original.order);
+            EXPECT_EQ(Bits(h.position), Bits(original.position));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(h.fitted),
+                      std::bit_cast<std::uint64_t>(original.fitted));
+            EXPECT_EQ(std::isnan(h.dSigma), std::isnan(original.dSigma));
+        }
+        EXPECT_EQ(read.origin->instrumentFileKnown, written.origin->instrumentFileKnown);
+        EXPECT_EQ(read.origin->treatment, written.origin->treatment);
+    }
 }
 
 TEST(SessionFile, ReopeningGivesEveryValueBitForBit) {
@@ -156,6 +184,53 @@ TEST(SessionFile, ReopeningGivesEveryValueBitForBit) {
     EXPECT_FALSE(bareRead.refinement);
     EXPECT_EQ(bareRead.analysed, -1);
     EXPECT_TRUE(bareRead.patterns.empty());
+    // No origin (peaks typed or loaded) is kept as none, not left to a rebuild.
+    EXPECT_TRUE(bareRead.originKept);
+    EXPECT_FALSE(bareRead.origin);
+    EXPECT_FALSE(bareRead.display.referenceLines);
+}
+
+// A session saved before the handed-over origin and the reference lines were
+// kept: it reads, with the origin left to be rebuilt from the refit and the
+// reference lines left as the window has them.
+TEST(SessionFile, AnOlderSessionWithoutOriginOrReferenceLinesStillReads) {
+    const std::string older = R"({
+  "format": "lemvo-session",
+  "version": 1,
+  "program": "lemvo 1.0.0",
+  "saved": "2026-12-20T09:00:00Z",
+  "sample": "S12",
+  "d1": 17.0,
+  "d2": 10.0,
+  "analysed": 0,
+  "display": {"offset": 0.0, "normalise": false, "d_scale": false},
+  "patterns": [{"path": "/data/S12_EG.xy", "relative_path": "S12_EG.xy",
+                "sha256": "", "size": 10, "treatment": "EG", "block": 1,
+                "breadth": "integral", "all_peaks": false, "shown": true,
+                "wavelength": null,
+                "instrument": {"kind": "none", "file": "", "fwhm": null},
+                "orders": [{"order": 1, "used": true, "start": null},
+                           {"order": 2, "used": true, "start": null},
+                           {"order": 3, "used": true, "start": null},
+                           {"order": 4, "used": true, "start": null},
+                           {"order": 5, "used": true, "start": 26.3},
+                           {"order": 6, "used": true, "start": null},
+                           {"order": 7, "used": false, "start": null},
+                           {"order": 8, "used": true, "start": null}],
+                "fits": []}],
+  "analysis": null,
+  "refinement": null
+}
+)";
+    Session read;
+    std::string error;
+    ASSERT_TRUE(ParseSessionText(older, read, error)) << error;
+    EXPECT_FALSE(read.originKept);
+    EXPECT_FALSE(read.origin);
+    EXPECT_FALSE(read.display.referenceLines);
+    EXPECT_EQ(read.patterns.at(0).orders[Order(5)].start, 26.3);
+    // Written again, it keeps no origin member it never had.
+    EXPECT_EQ(SessionText(read).find("\"origin\""), std::string::npos);
 }
 
 TEST(SessionFile, NumbersKeepTheDecimalPointUnderACommaLocale) {
@@ -206,6 +281,15 @@ TEST(SessionFile, WhatIsNoSessionIsRefusedWithItsReason) {
         {replaced("\"analysed\": 1", "\"analysed\": 2"), "\"analysed\" is out of range"},
         {replaced("\"used\": false", "\"used\": 0"),
          "\"patterns[0].orders[2].used\" is not true or false"},
+        {replaced("\"reference_lines\": true", "\"reference_lines\": 1"),
+         "\"display.reference_lines\" is not true or false"},
+        {replaced("\"instrument\": \"file\"", "\"instrument\": \"lamp\""),
+         "\"origin.instrument\" is not \"none\", \"file\" or \"constant\""},
+        {replaced("\"order\": 5,\n        \"position\": 26.",
+                  "\"order\": 1,\n        \"position\": 26."),
+         "\"origin.reflections[1].order\" does not follow the one before"},
+        {replaced("\"instrument_file_known\": true", "\"instrument_file_known\": \"yes\""),
+         "\"origin.instrument_file_known\" is not true or false"},
     };
     for (const Case& c : cases) {
         Session read;

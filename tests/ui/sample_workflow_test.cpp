@@ -322,6 +322,91 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
     EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
 }
 
+// What a handed-over origin says of each order, with each number's bits.
+std::vector<std::uint64_t> OriginBits(const std::optional<PeakOrigin>& origin) {
+    std::vector<std::uint64_t> bits;
+    if (!origin) {
+        return bits;
+    }
+    bits.push_back(origin->breadth == "fwhm");
+    for (const HandedReflection& h : origin->reflections) {
+        bits.push_back(static_cast<std::uint64_t>(h.order));
+        bits.push_back(std::bit_cast<std::uint32_t>(h.position));
+        for (double v : {h.fitted, h.expectedLow, h.expectedHigh, h.d, h.dSigma}) {
+            bits.push_back(Bits(v));
+        }
+    }
+    return bits;
+}
+
+// The peaks handed over, then a start moved without handing it over again:
+// the session keeps where the analysis' peaks came from as they were handed,
+// which a refit of the moved start would not give back, and whether the
+// reference lines were shown. A session saved before either was kept opens
+// as it did: the origin rebuilt from the refit, the lines as they are.
+TEST_F(SampleWorkflowTest, ASessionKeepsTheHandedOriginAndTheReferenceLines) {
+    const std::string pattern = CopySample();
+    const std::string session = Path("S12.lemvo");
+    std::vector<std::uint64_t> handed;
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(pattern);
+        ASSERT_TRUE(Settled(window));
+        auto* lines = FindNamed<QCheckBox>(window, QStringLiteral("Show reference lines"));
+        ASSERT_NE(lines, nullptr);
+        ASSERT_FALSE(lines->isChecked());
+        QTest::mouseClick(lines, Qt::LeftButton);
+        ASSERT_TRUE(lines->isChecked());
+        QTest::mouseClick(FindButton(window, QStringLiteral("Use in analysis")), Qt::LeftButton);
+        handed = OriginBits(dialog.PlotWindow->Origin());
+        ASSERT_FALSE(handed.empty());
+        window->MoveStart(3, 16.3);
+        ASSERT_TRUE(Settled(window));
+        ASSERT_NE(OriginBits(window->HandedOrigin()), handed) << "the refit would differ";
+        ASSERT_TRUE(window->SaveSession(session));
+    });
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "a session saved before" : "a session saved now");
+        std::string opened = session;
+        if (older) {
+            std::string text;
+            {
+                std::ifstream in(session);
+                text.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            const std::size_t origin = text.find(",\n  \"origin\": {");
+            ASSERT_NE(origin, std::string::npos);
+            text = text.substr(0, origin) + "\n}\n";
+            const std::string lines = ",\n    \"reference_lines\": true";
+            const std::size_t at = text.find(lines);
+            ASSERT_NE(at, std::string::npos);
+            text.erase(at, lines.size());
+            opened = Path("older.lemvo");
+            std::ofstream(opened) << text;
+        }
+        WithDialog(14.2f, 10.0f, [&](TAnalysisDialog& dialog) {
+            SetOpenFileScript([](const std::string&) { return std::nullopt; });
+            TPatternWindow* window = dialog.OpenPatternWindow("");  // no pattern yet
+            ASSERT_TRUE(Settled(window));
+            auto* lines = FindNamed<QCheckBox>(window, QStringLiteral("Show reference lines"));
+            ASSERT_FALSE(lines->isChecked());
+            SetOpenFileScript([&](const std::string&) { return std::optional(opened); });
+            ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
+                                 QStringLiteral("Open session…")));
+            SetOpenFileScript(nullptr);
+            ASSERT_TRUE(Settled(window));
+            const std::vector<std::uint64_t> restored = OriginBits(dialog.PlotWindow->Origin());
+            if (older) {
+                EXPECT_EQ(restored, OriginBits(window->HandedOrigin()));
+                EXPECT_FALSE(lines->isChecked());
+            } else {
+                EXPECT_EQ(restored, handed);
+                EXPECT_TRUE(lines->isChecked());
+            }
+        });
+    }
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+}
+
 TEST_F(SampleWorkflowTest, AChangedPatternOfASessionIsNamedAndNotRefitted) {
     const std::string pattern = CopySample();
     const std::string session = Path("S12.lemvo");
