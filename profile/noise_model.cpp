@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace lemvo {
 
@@ -32,14 +34,89 @@ double RobustSigma(std::vector<double> values) {
     return mad;
 }
 
+// The second difference at point i divided by its Poisson σ: three
+// independent points with variance σ², 4σ² and σ².
+double ScaledSecondDifference(const std::vector<double>& counts,
+                              const std::vector<double>& smoothed, double floor, std::size_t i) {
+    const double second = counts[i - 1] - 2.0 * counts[i] + counts[i + 1];
+    return second / std::sqrt(6.0 * std::max(smoothed[i], floor));
+}
+
+// A key that orders like the finite double it is made from.
+std::uint64_t OrderKey(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// The k-th smallest (from 0) of the values `value(i)` gives for i in
+// [1, n − 1), found without holding them: each pass counts the values by the
+// next 16 bits of their order keys and keeps only the bucket the k-th lies
+// in, until the bucket is small enough to hold and sort. The value found is
+// the one nth_element puts at k.
+template <typename Value>
+double SelectWithoutHolding(std::size_t n, std::size_t k, const Value& value) {
+    constexpr std::size_t kHeld = std::size_t{1} << 16;
+    std::uint64_t prefix = 0;
+    std::vector<std::uint32_t> histogram(std::size_t{1} << 16);
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        const int matched = 64 - (shift + 16);  // the prefix's bits
+        auto inBucket = [&](std::uint64_t key) {
+            return matched == 0 || (key >> (64 - matched)) == prefix;
+        };
+        std::fill(histogram.begin(), histogram.end(), 0);
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const std::uint64_t key = OrderKey(value(i));
+            if (inBucket(key)) {
+                ++histogram[(key >> shift) & 0xFFFF];
+            }
+        }
+        std::size_t digit = 0;
+        while (k >= histogram[digit]) {
+            k -= histogram[digit];
+            ++digit;
+        }
+        prefix = (prefix << 16) | digit;
+        if (histogram[digit] <= kHeld || shift == 0) {
+            std::vector<double> held;
+            held.reserve(histogram[digit]);
+            for (std::size_t i = 1; i + 1 < n; ++i) {
+                const double v = value(i);
+                if ((OrderKey(v) >> shift) == prefix) {
+                    held.push_back(v);
+                }
+            }
+            std::nth_element(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(k),
+                             held.end());
+            return held[k];
+        }
+    }
+    return 0.0;  // not reached: the last pass holds its bucket
+}
+
+// Patterns from this many points on find their median without a copy of all
+// the differences: at 5 M points that copy was as large as the counts.
+constexpr std::size_t kSelectedFrom = std::size_t{1} << 20;
+
 double EstimateScale(const std::vector<double>& counts, const std::vector<double>& smoothed,
                      double floor) {
+    if (counts.size() >= kSelectedFrom) {
+        const std::size_t n = counts.size();
+        const std::size_t middle = (n - 2) / 2;
+        auto z = [&](std::size_t i) { return ScaledSecondDifference(counts, smoothed, floor, i); };
+        const double median = SelectWithoutHolding(n, middle, z);
+        const double mad = SelectWithoutHolding(
+                               n, middle, [&](std::size_t i) { return std::abs(z(i) - median); }) /
+                           0.6744897501960817;
+        if (mad != 0.0) {
+            return mad;
+        }
+        // The mean deviation of heavily quantised counts is summed as below.
+    }
     std::vector<double> z;
     z.reserve(counts.size());
     for (std::size_t i = 1; i + 1 < counts.size(); ++i) {
-        const double second = counts[i - 1] - 2.0 * counts[i] + counts[i + 1];
-        // Three independent points with variance σ², 4σ² and σ².
-        z.push_back(second / std::sqrt(6.0 * std::max(smoothed[i], floor)));
+        z.push_back(ScaledSecondDifference(counts, smoothed, floor, i));
     }
     return RobustSigma(std::move(z));
 }
