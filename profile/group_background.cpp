@@ -80,10 +80,10 @@ GroupBackground GroupBackground::WithRise() const {
     return rise;
 }
 
-double GroupBackground::EvaluateRise(const double* p, double twoTheta, double* row,
-                                     double weight) const {
-    const double share = 1.0 / (1.0 + std::exp(-p[1]));
-    const double length = shortest_ + (longest_ - shortest_) * share;
+double GroupBackground::EvaluateRise(const double* p, const RiseTerms& rise, double twoTheta,
+                                     double* row, double weight) const {
+    const double share = rise.share;
+    const double length = rise.length;
     const double distance = twoTheta - riseStart_;
     const double decay = std::exp(-distance / length);
     if (row != nullptr) {

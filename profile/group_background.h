@@ -37,9 +37,29 @@ class GroupBackground {
     // The same polynomial with a rise that starts at the window's low end.
     GroupBackground WithRise() const;
 
+    // What every point's value takes from the rise's parameters: a fit
+    // works it out once per evaluation instead of once per point.
+    struct RiseTerms {
+        double share = 0.0;  // the length's place between its bounds
+        double length = 1.0;
+    };
+    RiseTerms PrepareRise(const double* p) const {
+        RiseTerms terms;
+        if (rise_) {
+            terms.share = 1.0 / (1.0 + std::exp(-p[degree_ + 2]));
+            terms.length = shortest_ + (longest_ - shortest_) * terms.share;
+        }
+        return terms;
+    }
+
     // The background at 2θ for the parameters p[0 ... Parameters()); where
     // `row` is given, also its derivatives by them, times `weight`.
     double Evaluate(const double* p, double twoTheta, double* row, double weight) const {
+        return Evaluate(p, PrepareRise(p), twoTheta, row, weight);
+    }
+    // The same with the rise's terms prepared from p.
+    double Evaluate(const double* p, const RiseTerms& rise, double twoTheta, double* row,
+                    double weight) const {
         const double u = (twoTheta - centre_) / halfWidth_;
         double value = 0.0;
         double power = 1.0;
@@ -51,7 +71,7 @@ class GroupBackground {
             power *= u;
         }
         if (rise_) {
-            value += EvaluateRise(p + degree_ + 1, twoTheta,
+            value += EvaluateRise(p + degree_ + 1, rise, twoTheta,
                                   row != nullptr ? row + degree_ + 1 : nullptr, weight);
         }
         return value;
@@ -87,7 +107,8 @@ class GroupBackground {
     double Length(double logit) const {
         return shortest_ + (longest_ - shortest_) / (1.0 + std::exp(-logit));
     }
-    double EvaluateRise(const double* p, double twoTheta, double* row, double weight) const;
+    double EvaluateRise(const double* p, const RiseTerms& rise, double twoTheta, double* row,
+                        double weight) const;
 
     double centre_ = 0.0;
     double halfWidth_ = 1.0;

@@ -109,16 +109,20 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
     };
     takeSums();
 
+    // Every stop from here has the sums at p.
+    const auto stop = [&](LeastSquaresStop why) {
+        result.stop = why;
+        result.normal = sums.Normal();
+        return result;
+    };
     double damping = kStartDamping;
     double growth = 2.0;
     while (true) {
         if (count == 0 || result.chiSquare == 0.0 || gradient.isZero(0.0)) {
-            result.stop = LeastSquaresStop::kConverged;
-            return result;
+            return stop(LeastSquaresStop::kConverged);
         }
         if (result.evaluations >= settings.maxEvaluations) {
-            result.stop = LeastSquaresStop::kExhausted;
-            return result;
+            return stop(LeastSquaresStop::kExhausted);
         }
         damped = normal;
         damped.diagonal() += damping * scale;
@@ -127,8 +131,7 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
             damping *= growth;
             growth *= 2.0;
             if (damping > kMaxDamping) {
-                result.stop = LeastSquaresStop::kConverged;
-                return result;
+                return stop(LeastSquaresStop::kConverged);
             }
             continue;
         }
@@ -142,8 +145,7 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
         parameterNorm = std::sqrt(parameterNorm);
         if (!std::isfinite(stepNorm) ||
             stepNorm <= settings.stepTolerance * (parameterNorm + settings.stepTolerance)) {
-            result.stop = LeastSquaresStop::kConverged;
-            return result;
+            return stop(LeastSquaresStop::kConverged);
         }
         trial = result.p;
         for (Eigen::Index a = 0; a < count; ++a) {
@@ -175,15 +177,13 @@ LeastSquaresResult MinimiseLeastSquares(const NormalEquationsModel& model,
             const double enough =
                 std::max(settings.reductionTolerance * previous, settings.chiSquareResolution);
             if (actual <= enough && predicted <= enough && ratio <= 2.0) {
-                result.stop = LeastSquaresStop::kConverged;
-                return result;
+                return stop(LeastSquaresStop::kConverged);
             }
         } else {
             damping *= growth;
             growth *= 2.0;
             if (damping > kMaxDamping) {
-                result.stop = LeastSquaresStop::kConverged;
-                return result;
+                return stop(LeastSquaresStop::kConverged);
             }
         }
     }

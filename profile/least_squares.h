@@ -90,6 +90,10 @@ struct LeastSquaresResult {
     LeastSquaresStop stop = LeastSquaresStop::kNotFinite;
     Eigen::VectorXd p;
     double chiSquare = 0.0;  // at p
+    // JᵀJ at p over every parameter, held or not (both triangles), as the
+    // last evaluation summed it, for the errors; empty where p could not be
+    // evaluated.
+    Eigen::MatrixXd normal;
     int evaluations = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -53,7 +54,8 @@ class GroupModel : public NormalEquationsModel {
           background_(background),
           doublet_(HasKalpha2(pattern)),
           ratioK_(pattern.wavelength2 / pattern.wavelength1),
-          ratio2_(pattern.ratio2) {}
+          ratio2_(pattern.ratio2),
+          weights_(WindowWeights(y_, n_)) {}
 
     int Peaks() const { return peaks_; }
     int PerPeak() const { return split_ ? 5 : 4; }
@@ -94,15 +96,38 @@ class GroupModel : public NormalEquationsModel {
     }
 
   private:
-    // What every point needs of the parameters: the shapes, the slope of
-    // Kα2's angle against Kα1's and η's reflection, kept in members sized
-    // once, so that no evaluation allocates.
+    // Windows of up to this many points keep each point's weight, which every
+    // evaluation needs; a larger one (the last fit of a huge window, whose
+    // model was chosen on bins) works it out at each point instead of
+    // holding an array as large as its points.
+    static constexpr int kKeptWeights = 1 << 16;
+
+    static std::shared_ptr<const std::vector<double>> WindowWeights(const double* y, int n) {
+        if (n > kKeptWeights) {
+            return nullptr;
+        }
+        auto weights = std::make_shared<std::vector<double>>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            (*weights)[static_cast<std::size_t>(i)] = Weight(y[i]);
+        }
+        return weights;
+    }
+
+    // A point's weight, 1/σ of Poisson counts (σ at least 1).
+    static double Weight(double y) { return 1.0 / std::sqrt(std::max(y, 1.0)); }
+
+    // What every point needs of the parameters: the shapes, their sides, the
+    // slope of Kα2's angle against Kα1's, η's reflection and the rise's
+    // terms, kept in members sized once, so that no evaluation allocates.
     void Prepare(const Eigen::VectorXd& p) const {
         shapes_.resize(static_cast<std::size_t>(peaks_));
+        sides_.resize(static_cast<std::size_t>(peaks_));
         slope2_.assign(static_cast<std::size_t>(peaks_), 0.0);
         etaSlope_.resize(static_cast<std::size_t>(peaks_));
+        rise_ = background_.PrepareRise(p.data() + BackgroundOffset());
         for (int j = 0; j < peaks_; ++j) {
             shapes_[j] = Shape(p, j);
+            sides_[j] = MakeProfileSides(shapes_[j].fwhm, shapes_[j].asymmetry);
             etaSlope_[j] = shapes_[j].eta * (1.0 - shapes_[j].eta);
             if (shapes_[j].height2 > 0.0) {
                 // d(2θ₂)/d(2θ₁) from Bragg's law.
@@ -114,19 +139,18 @@ class GroupModel : public NormalEquationsModel {
     }
 
     // The weighted residual of point i at the prepared parameters p and its
-    // derivatives by every parameter, into `row`. The weight is worked
-    // out here rather than stored, so that a model of a window holds no array
-    // of its points.
+    // derivatives by every parameter, into `row`.
     double Residual(const Eigen::VectorXd& p, int i, double* row) const {
         const int bg = BackgroundOffset();
         const double x = x_[i];
-        const double w = 1.0 / std::sqrt(std::max(y_[i], 1.0));
-        double model = background_.Evaluate(p.data() + bg, x, row + bg, w);
+        const double w = weights_ ? (*weights_)[static_cast<std::size_t>(i)] : Weight(y_[i]);
+        double model = background_.Evaluate(p.data() + bg, rise_, x, row + bg, w);
         for (int j = 0; j < peaks_; ++j) {
             const PeakShape& shape = shapes_[j];
+            const ProfileSides& sides = sides_[j];
             const int o = j * PerPeak();
-            const ProfileTerm one = EvaluateProfileTerm(x, shape.position, shape.height, shape.fwhm,
-                                                        shape.eta, shape.asymmetry);
+            const ProfileTerm one =
+                EvaluateProfileTerm(x, shape.position, shape.height, shape.fwhm, shape.eta, sides);
             double value = one.value;
             double dCentre = one.dCentre;
             double dHeight = one.dHeight * shape.height;
@@ -135,7 +159,7 @@ class GroupModel : public NormalEquationsModel {
             double dAsymmetry = one.dAsymmetry;
             if (shape.height2 > 0.0) {
                 const ProfileTerm two = EvaluateProfileTerm(x, shape.position2, shape.height2,
-                                                            shape.fwhm, shape.eta, shape.asymmetry);
+                                                            shape.fwhm, shape.eta, sides);
                 value += two.value;
                 dCentre += two.dCentre * slope2_[j];
                 dHeight += two.dHeight * shape.height2;
@@ -164,7 +188,10 @@ class GroupModel : public NormalEquationsModel {
     bool doublet_;
     double ratioK_;
     double ratio2_;
+    std::shared_ptr<const std::vector<double>> weights_;  // null: worked out at each point
     mutable std::vector<PeakShape> shapes_;
+    mutable std::vector<ProfileSides> sides_;
+    mutable GroupBackground::RiseTerms rise_;
     mutable std::vector<double> slope2_;
     mutable std::vector<double> etaSlope_;
 };
@@ -175,6 +202,7 @@ struct RunResult {
     std::string reason;
     Eigen::VectorXd p;
     double chiSquare = kNaN;
+    Eigen::MatrixXd normal;  // JᵀJ at p, as the minimiser summed it last
 };
 
 // A minimum of `model` from `start`; parameters marked in `fixed` (empty:
@@ -192,6 +220,7 @@ RunResult Minimise(const GroupModel& model, const Eigen::VectorXd& start,
     const LeastSquaresResult minimum = MinimiseLeastSquares(model, start, fixed, least);
     RunResult run;
     run.p = minimum.p;
+    run.normal = minimum.normal;
     switch (minimum.stop) {
         case LeastSquaresStop::kConverged:
             run.converged = true;
@@ -592,12 +621,19 @@ std::vector<ShapeSigma> ShapeSigmas(const GroupFit& fit, const ModelChoice& choi
         }
     }
     const int free = static_cast<int>(index.size());
-    NormalEquations sums(all);
-    const bool finite = used.Sum(choice.run.p, sums);
+    // The sums at the minimum, as its last evaluation left them: summed
+    // again they would come out the same.
+    bool finite = choice.run.normal.rows() == all && choice.run.normal.allFinite();
+    Eigen::MatrixXd whole = choice.run.normal;
+    if (whole.rows() != all) {
+        NormalEquations sums(all);
+        finite = used.Sum(choice.run.p, sums);
+        whole = sums.Normal();
+    }
     Eigen::MatrixXd normal(free, free);
     for (int a = 0; a < free; ++a) {
         for (int b = 0; b < free; ++b) {
-            normal(a, b) = sums.Normal()(index[a], index[b]);
+            normal(a, b) = whole(index[a], index[b]);
         }
     }
     const Eigen::LDLT<Eigen::MatrixXd> ldlt(normal);

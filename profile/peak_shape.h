@@ -42,16 +42,35 @@ struct ProfileTerm {
     double dEta = 0.0;
     double dAsymmetry = 0.0;
 };
+
+// What a term's two sides take from its FWHM and asymmetry: each side's width
+// over the FWHM and the inverse of that side's width. A fit works them out
+// once per evaluation of its shapes instead of once per point, and the terms
+// come out the same to the last bit.
+struct ProfileSides {
+    double lowShare = 1.0;  // side / fwhm
+    double highShare = 1.0;
+    double lowInverse = 1.0;  // 1 / side
+    double highInverse = 1.0;
+};
+inline ProfileSides MakeProfileSides(double fwhm, double asymmetry) {
+    ProfileSides sides;
+    sides.lowShare = 2.0 * asymmetry;
+    sides.highShare = 2.0 * (1.0 - asymmetry);
+    sides.lowInverse = 1.0 / (fwhm * sides.lowShare);
+    sides.highInverse = 1.0 / (fwhm * sides.highShare);
+    return sides;
+}
+
 inline ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm,
-                                       double eta, double asymmetry) {
+                                       double eta, const ProfileSides& sides) {
     // Each side is a symmetric profile whose full width is twice that side's
     // half width, so the two halves meet with the same maximum and slope 0.
-    // One division for the side's width, multiplications after it: the
-    // fit's evaluations run this for every point of every window.
+    // No division but the Lorentzian's: the fit's evaluations run this for
+    // every point of every window.
     const bool low = x < centre;
-    const double share = low ? 2.0 * asymmetry : 2.0 * (1.0 - asymmetry);  // side / fwhm
-    const double side = fwhm * share;
-    const double inverse = 1.0 / side;
+    const double share = low ? sides.lowShare : sides.highShare;
+    const double inverse = low ? sides.lowInverse : sides.highInverse;
     const double t = (x - centre) * inverse;
     const double t2 = t * t;
     const double lorentz = 1.0 / (1.0 + 4.0 * t2);
@@ -71,6 +90,11 @@ inline ProfileTerm EvaluateProfileTerm(double x, double centre, double height, d
     term.dFwhm = dValueDSide * share;
     term.dAsymmetry = dValueDSide * (low ? 2.0 * fwhm : -2.0 * fwhm);
     return term;
+}
+
+inline ProfileTerm EvaluateProfileTerm(double x, double centre, double height, double fwhm,
+                                       double eta, double asymmetry) {
+    return EvaluateProfileTerm(x, centre, height, fwhm, eta, MakeProfileSides(fwhm, asymmetry));
 }
 
 // The value of that term alone, where no derivative is needed (a fitted

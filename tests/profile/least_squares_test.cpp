@@ -100,6 +100,10 @@ TEST(LeastSquaresTest, ReachesTheMinimumFromAFarStart) {
     const Eigen::VectorXd step = jacobian.colPivHouseholderQr().solve(-r);
     EXPECT_LT(step.cwiseAbs().maxCoeff(), 1e-7);
     EXPECT_NEAR(result.chiSquare, r.squaredNorm(), 1e-12 * r.squaredNorm());
+    // The errors take JᵀJ from the result: it is the sums at p, to the bit.
+    NormalEquations sums(3);
+    ASSERT_TRUE(model.Sum(result.p, sums));
+    EXPECT_EQ(result.normal, sums.Normal());
 }
 
 // A held parameter keeps its value exactly; the others reach the minimum of
@@ -132,11 +136,15 @@ TEST(LeastSquaresTest, SaysWhyItStopsShort) {
     EXPECT_EQ(exhausted.stop, LeastSquaresStop::kExhausted);
     EXPECT_EQ(exhausted.evaluations, 2);
     EXPECT_TRUE(std::isfinite(exhausted.chiSquare));
+    NormalEquations sums(3);
+    ASSERT_TRUE(model.Sum(exhausted.p, sums));
+    EXPECT_EQ(exhausted.normal, sums.Normal());
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const LeastSquaresResult notFinite =
         MinimiseLeastSquares(model, Eigen::Vector3d(nan, 0.0, 0.0), {}, LeastSquaresSettings{});
     EXPECT_EQ(notFinite.stop, LeastSquaresStop::kNotFinite);
+    EXPECT_EQ(notFinite.normal.size(), 0);
 }
 
 }  // namespace
