@@ -1,11 +1,14 @@
 #include "profile/basal_peaks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <thread>
 
 #include "model/number_text.h"
 #include "profile/peak_search.h"
@@ -468,16 +471,73 @@ struct FitCache {
     NoiseModel noise;
     std::vector<std::pair<Group, MemberFits>> fits;
 
-    const MemberFits& Fit(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
-                          const Group& group, const PeakFitOptions& options) {
+    const MemberFits* Known(const Group& group) const {
         for (const auto& [known, fit] : fits) {
             if (known.members == group.members && known.first == group.first &&
                 known.last == group.last) {
-                return fit;
+                return &fit;
             }
+        }
+        return nullptr;
+    }
+
+    const MemberFits& Fit(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                          const Group& group, const PeakFitOptions& options) {
+        if (const MemberFits* known = Known(group)) {
+            return *known;
         }
         fits.emplace_back(group, FitGroup(pattern, candidates, group, options, noise));
         return fits.back().second;
+    }
+
+    // Fits the groups not fitted yet, each once, on up to options.threads
+    // threads (one after another where there is a progress to ask between
+    // them). Each group's fit reads only the pattern and the candidates, so
+    // the fits are the same in any order and on any thread.
+    void FitAll(const PatternInput& pattern, const std::vector<PeakCandidate>& candidates,
+                const std::vector<Group>& groups, const PeakFitOptions& options) {
+        std::vector<Group> missing;
+        for (const Group& group : groups) {
+            const bool listed = std::any_of(missing.begin(), missing.end(), [&](const Group& m) {
+                return m.members == group.members && m.first == group.first && m.last == group.last;
+            });
+            if (!listed && Known(group) == nullptr) {
+                missing.push_back(group);
+            }
+        }
+        const std::size_t workers =
+            options.progress ? 1 : std::min<std::size_t>(options.threads, missing.size());
+        if (workers <= 1) {
+            return;  // Fit() makes each as it is asked for
+        }
+        std::vector<MemberFits> made(missing.size());
+        std::vector<std::exception_ptr> failures(missing.size());
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t k = next++; k < missing.size(); k = next++) {
+                try {
+                    made[k] = FitGroup(pattern, candidates, missing[k], options, noise);
+                } catch (...) {
+                    failures[k] = std::current_exception();
+                }
+            }
+        };
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < workers; ++t) {
+            threads.emplace_back(work);
+        }
+        work();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        }
+        for (std::size_t k = 0; k < missing.size(); ++k) {
+            fits.emplace_back(std::move(missing[k]), std::move(made[k]));
+        }
     }
 };
 
@@ -808,6 +868,13 @@ PeakFitResult FitBasalPeaks(const PatternInput& pattern, double d1, double d2,
     }
     FitCache cache;
     cache.noise = search.noise;
+    std::vector<Group> groups;
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        if (!outside[k] && targets[k] != none) {
+            groups.push_back(BuildGroup(pattern, candidates, targets[k], options));
+        }
+    }
+    cache.FitAll(pattern, candidates, groups, options);
     for (std::size_t k = 0; k < orders.size(); ++k) {
         if (outside[k]) {
             result.peaks.push_back(EmptyRow(orders[k], ranges[k], PeakStatus::kOutsidePattern));
@@ -850,11 +917,16 @@ PeakFitResult FitAllPeaks(const PatternInput& pattern, const PeakFitOptions& giv
     // the same are fitted once.
     FitCache cache;
     cache.noise = search.noise;
+    std::vector<Group> groups;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        groups.push_back(BuildGroup(pattern, candidates, k, options));
+    }
+    cache.FitAll(pattern, candidates, groups, options);
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         if (options.progress && !options.progress(k, candidates.size())) {
             break;  // the peaks fitted so far stay, in order
         }
-        const Group group = BuildGroup(pattern, candidates, k, options);
+        const Group& group = groups[k];
         const MemberFits& fits = cache.Fit(pattern, candidates, group, options);
         const auto member = static_cast<std::size_t>(
             std::find(group.members.begin(), group.members.end(), k) - group.members.begin());

@@ -34,6 +34,11 @@ struct PeakFitOptions {
     // many are done; false stops the fit: the orders left say "cancelled",
     // the all-peaks search keeps the peaks fitted so far.
     std::function<bool(std::size_t done, std::size_t total)> progress;
+    // Groups of peaks fitted at once, each on a thread of its own, when there
+    // is no `progress` to ask between them: the results are the same for
+    // any number. 1 fits them one after another on the caller's thread (a
+    // caller that already runs fits in parallel, as `batch` does, keeps it).
+    unsigned threads = 1;
     // Reference lines (reference_lines.dat with the pair's components). A
     // peak at another phase's line (within 0.3 % of its d-spacing, and at
     // least 0.05 °2θ) is never taken for an order, unless `takePhasePeaks` is set

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "tests/profile/synthetic_pattern.h"
@@ -669,10 +670,41 @@ TEST(BasalPeaksTest, ClippedTopsAndSparseSamplingAreNoted) {
 namespace lemvo {
 namespace {
 
+// Every number and text of two results, to the bit.
+void ExpectSameRows(const PeakFitResult& one, const PeakFitResult& other) {
+    ASSERT_EQ(one.peaks.size(), other.peaks.size());
+    for (std::size_t k = 0; k < one.peaks.size(); ++k) {
+        const FittedPeak& a = one.peaks[k];
+        const FittedPeak& b = other.peaks[k];
+        SCOPED_TRACE(testing::Message() << "row " << k);
+        EXPECT_EQ(PeakStatusLine(a), PeakStatusLine(b));
+        for (const auto& [x, y] : {std::pair{a.start, b.start},
+                                   {a.position, b.position},
+                                   {a.height, b.height},
+                                   {a.fwhm, b.fwhm},
+                                   {a.eta, b.eta},
+                                   {a.integralBreadth, b.integralBreadth},
+                                   {a.sigma.position, b.sigma.position},
+                                   {a.sigma.area, b.sigma.area},
+                                   {a.sigma.integralBreadth, b.sigma.integralBreadth}}) {
+            EXPECT_TRUE(x == y || (std::isnan(x) && std::isnan(y))) << x << " against " << y;
+        }
+    }
+}
+
 void CheckOneFitWhateverTheMode(const PatternInput& pattern, int fitted) {
     const PeakFitResult orders =
         FitBasalPeaks(pattern, 10.0, 17.0, {1, 2, 3, 4, 5, 6, 7, 8}, PeakFitOptions{});
     const PeakFitResult all = FitAllPeaks(pattern, PeakFitOptions{});
+    {
+        // The groups fitted on threads of their own give the same rows.
+        SCOPED_TRACE("on 4 threads");
+        PeakFitOptions parallel;
+        parallel.threads = 4;
+        ExpectSameRows(orders,
+                       FitBasalPeaks(pattern, 10.0, 17.0, {1, 2, 3, 4, 5, 6, 7, 8}, parallel));
+        ExpectSameRows(all, FitAllPeaks(pattern, parallel));
+    }
     int compared = 0;
     for (const FittedPeak& row : orders.peaks) {
         if (row.status != PeakStatus::kFitted) {
@@ -694,8 +726,28 @@ void CheckOneFitWhateverTheMode(const PatternInput& pattern, int fitted) {
     EXPECT_EQ(compared, fitted);
 }
 
-// One fit of a peak whatever asked for it: the orders, the all-peaks search
-// and a refit from the window's start position give the same numbers, also
+// A progress that says stop is asked between the groups' fits whatever the
+// threads: the orders after it are cancelled, those before it fitted.
+TEST(BasalPeaksTest, ProgressStopsTheFitsOnAnyNumberOfThreads) {
+    const PatternInput pattern = test::MakePattern(test::MixedLayerRecipe(78.0, 3));
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        PeakFitOptions options;
+        options.threads = threads;
+        options.progress = [](std::size_t done, std::size_t) { return done < 2; };
+        const PeakFitResult result =
+            FitBasalPeaks(pattern, 10.0, 17.0, {1, 2, 3, 4, 5, 6, 7, 8}, options);
+        ASSERT_EQ(result.peaks.size(), 8u);
+        for (std::size_t k = 0; k < 8; ++k) {
+            EXPECT_EQ(PeakStatusLine(result.peaks[k]),
+                      k < 2 ? "fitted" : "not converged (cancelled)");
+        }
+    }
+}
+
+// One fit of a peak whatever asked for it: the orders, the all-peaks search,
+// either fitted on several threads, and a refit from the window's start
+// position give the same numbers, also
 // where the background has a low-angle rise and a peak lies at the pattern's
 // end.
 TEST(BasalPeaksTest, APeakHasOneFitWhateverTheMode) {
