@@ -1,9 +1,11 @@
 #include "cli/peaks_command.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <thread>
 
 #include "analysis/pattern_for_fit.h"
 #include "analysis/reference_lines.h"
@@ -254,6 +256,8 @@ int RunPeaksOnPattern(const PeaksRequest& request, const PatternInput& pattern,
     report.instrument = request.instrument;
     report.instrumentSource = request.instrumentSource;
     PeakFitOptions options;
+    // One command fits one pattern: its groups may use every core.
+    options.threads = std::max(1u, std::thread::hardware_concurrency());
     options.takePhasePeaks = request.takePhasePeaks;
     options.referenceLines = ProgramReferenceLines(err);
     if (!request.allPeaks) {
