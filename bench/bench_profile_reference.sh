@@ -7,12 +7,14 @@
 # tied by Bragg's law (half the height, the same width and shape) on a
 # quadratic background per window, started at the peaks the search finds.
 # Each command is timed as a whole process, start and reading included: one
-# untimed run under /usr/bin/time gives its peak resident memory and warms the
-# file cache, then LEMVO_BENCH_RUNS (default 7) rounds run every command once
-# each, in turn, so a change of the machine's load falls on all of them; the
-# table gives the median, the fastest and the slowest wall time of a command
-# in ms resolution, and the ratio of its median to the reference's. The load
-# of the machine is printed beside each size.
+# untimed run under /usr/bin/time gives its peak resident memory and its
+# processor seconds (cpu_s: user and system of all its threads, in 10 ms
+# steps; `peaks` fits a pattern's groups of peaks on every core) and warms
+# the file cache, then LEMVO_BENCH_RUNS (default 7) rounds run every command
+# once each, in turn, so a change of the machine's load falls on all of them.
+# The table gives the median, the fastest and the slowest wall time of a
+# command in ms resolution, and the ratio of its median to the reference's.
+# The load of the machine is printed beside each size.
 #
 #   bench/bench_profile_reference.sh [BUILD_DIR] [OTHER_LEMVO_CLI]
 #
@@ -47,13 +49,13 @@ trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 
 # The untimed first run of a command: under /usr/bin/time and the time limit,
-# its output in FILE. Prints its peak resident memory in kB, or "timeout" or
-# "failed".
+# its output in FILE. Prints its peak resident memory in kB and its processor
+# seconds, or "timeout" or "failed".
 first_run() {
     local out="$1"
     shift
-    if /usr/bin/time -f "%M" -o "$work/time" timeout "$limit" "$@" > "$out" 2> "$work/err"; then
-        tail -n 1 "$work/time"
+    if /usr/bin/time -f "%M %U %S" -o "$work/time" timeout "$limit" "$@" > "$out" 2> "$work/err"; then
+        tail -n 1 "$work/time" | awk '{ printf "%d %.2f\n", $1, $2 + $3 }'
     elif [[ $? -eq 124 ]]; then
         echo "timeout"
     else
@@ -92,7 +94,7 @@ fitted() {
     grep -cE '  fitted(, .*)?$' "$1" || true
 }
 
-printf '%-8s %-14s %9s %9s %9s %8s %7s %7s\n' points command median_s min_s max_s max_MB fitted ratio
+printf '%-8s %-14s %9s %9s %9s %7s %8s %7s %7s\n' points command median_s min_s max_s cpu_s max_MB fitted ratio
 declare -A seconds
 for n in $sizes; do
     pattern="$work/sample_$n.xy"
@@ -150,13 +152,13 @@ for n in $sizes; do
         command[$who.orders]="$program peaks $pattern --d1 17 --d2 10"
         command[$who.all]="$program peaks $pattern --all"
     done
-    declare -A memory=() times=()
+    declare -A memory=() cpu=() times=()
     timed=()
     for key in "${keys[@]}"; do
         # The paths hold no blanks (mktemp's and the build's), so a command
         # splits into its words.
         read -r -a words <<< "${command[$key]}"
-        memory[$key]="$(first_run "$work/$key.out" "${words[@]}")"
+        read -r memory[$key] cpu[$key] < <(first_run "$work/$key.out" "${words[@]}")
         [[ ${memory[$key]} =~ ^[0-9]+$ ]] && timed+=("$key")
     done
     for ((round = 0; round < runs; ++round)); do
@@ -181,12 +183,12 @@ for n in $sizes; do
         else
             count="$(fitted "$work/$key.out")"
         fi
-        printf '%-8s %-14s %9s %9s %9s %8.0f %7s %7.2f\n' "$n" "$label" "$median" "$fastest" "$slowest" \
-            "$((memory[$key] / 1024))" "$count" \
+        printf '%-8s %-14s %9s %9s %9s %7s %8.0f %7s %7.2f\n' "$n" "$label" "$median" "$fastest" \
+            "$slowest" "${cpu[$key]}" "$((memory[$key] / 1024))" "$count" \
             "$(awk -v a="$median" -v b="${ref_median:-0}" 'BEGIN { print (b > 0 ? a / b : 0) }')"
     done
     echo "# load after $n points: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-    unset command memory times
+    unset command memory cpu times
 done
 
 # The growth exponent d ln t / d ln n from 50 k to 5 M points, where both were
