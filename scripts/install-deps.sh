@@ -3,7 +3,9 @@
 # missing. Safe to run again: with everything in place it changes nothing.
 # Uses sudo only when not run as root.
 #
-#   scripts/install-deps.sh [run] [test] [package] [check]
+#   scripts/install-deps.sh [--list] [run] [test] [package] [check]
+#
+#   --list   print the packages of the sets, one a line, and install nothing
 #
 #   run      building and running the programs (scripts/run.sh)
 #   test     the tests, benchmarks and fuzz targets (with the manual page a
@@ -59,6 +61,11 @@ check_packages=(
     lintian
 )
 
+list_only=no
+if [[ "${1:-}" == "--list" ]]; then
+    list_only=yes
+    shift
+fi
 sets=("$@")
 if [[ ${#sets[@]} -eq 0 ]]; then
     sets=(run test package check)
@@ -80,6 +87,11 @@ for set in "${sets[@]}"; do
             ;;
     esac
 done
+
+if [[ $list_only == yes ]]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 is_installed() {
     [[ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" == "installed" ]]
