@@ -171,20 +171,25 @@ TEST_F(BatchJobsTest, BatchesAppendingToOneFileNeverSplitARow) {
 
 TEST_F(BatchJobsTest, AJobArrayOfBatchesMergesWithoutSorting) {
     // The help's recipe, with two tasks on this machine.
-    for (const char* name : {"b.xy", "c.xy", "d.xy", "e.xy"})
+    // A name with a blank is one file; a task left with no file writes none.
+    for (const char* name : {"b.xy", "c d.xy", "d.xy", "e.xy"})
         std::filesystem::copy_file("a.xy", name);
     std::string script;
     for (int k = 0; k < 2; ++k) {
-        script += "ls *.xy | awk -v k=" + std::to_string(k) + " -v m=2 \"NR % m == k\" | xargs " +
-                  Cli() + " batch --d1 17 --d2 10 --csv > part-" + std::to_string(k) + ".csv; ";
+        script += "printf '%s\\n' *.xy | awk -v k=" + std::to_string(k) +
+                  " -v m=2 \"NR % m == k\" | xargs -r -d '\\n' " + Cli() +
+                  " batch --d1 17 --d2 10 --csv > part-" + std::to_string(k) + ".csv; ";
     }
+    script += "printf '%s\\n' *.xy | awk -v k=7 -v m=8 \"NR % m == k\" | xargs -r -d '\\n' " +
+              Cli() + " batch --d1 17 --d2 10 --csv > part-7.csv; ";
     script +=
         "awk -F, \"NR == 1 || !(\\$1 == \\\"file\\\" && \\$2 == \\\"status\\\")\" "
         "part-*.csv > all.csv";
     ASSERT_EQ(std::system(script.c_str()), 0);
     std::vector<std::string> merged = Lines(ReadBytes("all.csv"));
-    std::vector<std::string> whole = Lines(RunCli({"batch", "a.xy", "b.xy", "c.xy", "d.xy", "e.xy",
-                                                   "--d1", "17", "--d2", "10", "--csv"})
+    EXPECT_EQ(ReadBytes("part-7.csv"), "");
+    std::vector<std::string> whole = Lines(RunCli({"batch", "a.xy", "b.xy", "c d.xy", "d.xy",
+                                                   "e.xy", "--d1", "17", "--d2", "10", "--csv"})
                                                .out);
     ASSERT_EQ(merged.size(), 6u);
     EXPECT_EQ(merged[0], whole[0]);
