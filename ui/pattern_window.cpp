@@ -324,8 +324,38 @@ void TPatternWindow::CreateControls() {
     close_ = new QPushButton(QStringLiteral("&Close"), this);
 }
 
+namespace {
+
+// An Alt key for a control whose caption has no letter left that no other
+// control or menu of the window holds: a digit. A button takes it as its own
+// shortcut, which presses it and which screen readers give as its key; any
+// other control gets a window shortcut that puts the focus on it, and its
+// description names the key. The tool tip names it for everyone.
+void GiveAltDigit(QWidget* window, QWidget* control, Qt::Key digit) {
+    const QKeySequence key(Qt::ALT | digit);
+    const QString named = key.toString(QKeySequence::NativeText);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setShortcut(key);
+    } else {
+        auto* shortcut = new QShortcut(key, window);
+        QObject::connect(shortcut, &QShortcut::activated, control,
+                         [control] { control->setFocus(Qt::ShortcutFocusReason); });
+        control->setAccessibleDescription(named);
+    }
+    const QString tip = control->toolTip();
+    control->setToolTip(tip.isEmpty() ? named
+                                      : tip + QStringLiteral(" (") + named + QLatin1Char(')'));
+}
+
+}  // namespace
+
 // What each control does.
 void TPatternWindow::CreateActions() {
+    // The controls whose captions have no free letter.
+    GiveAltDigit(this, offset_, Qt::Key_3);
+    GiveAltDigit(this, allBox_, Qt::Key_4);
+    GiveAltDigit(this, wavelengthBox_, Qt::Key_5);
+    GiveAltDigit(this, instrumentFile_, Qt::Key_6);
     // Escape stops the read or fit under way, as Cancel in its progress
     // dialog does; the window keeps what it showed. Only then: otherwise
     // Escape stays the table editor's.

@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -1281,7 +1283,9 @@ TEST_F(SampleWorkflowTest, UndoAndRedoBringBackEachStep) {
 }
 
 // The Alt key letters of a window's controls: its buttons' and boxes', its
-// labels' (which hand the focus to their field) and its menu bar's.
+// labels' (which hand the focus to their field) and its menu bar's, and the
+// Alt keys given without a letter of the caption (a button's own shortcut, a
+// window shortcut).
 std::vector<QChar> MnemonicsOf(QWidget* window) {
     std::vector<QChar> keys;
     auto add = [&keys](const QString& text) {
@@ -1290,8 +1294,20 @@ std::vector<QChar> MnemonicsOf(QWidget* window) {
             keys.push_back(text[at + 1].toLower());
         }
     };
+    auto addKey = [&keys](const QKeySequence& key) {
+        if (key.count() == 1 && key[0].keyboardModifiers() == Qt::AltModifier) {
+            keys.push_back(QKeySequence(key[0].key()).toString().at(0).toLower());
+        }
+    };
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        add(button->text());
+        if (button->text().contains(QLatin1Char('&'))) {
+            add(button->text());
+        } else {
+            addKey(button->shortcut());
+        }
+    }
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>()) {
+        addKey(shortcut->key());
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->buddy() != nullptr) {
@@ -1399,6 +1415,33 @@ TEST_F(SampleWorkflowTest, AltKeysReachTheControlsOfThePatternDetailsAndSurfaceW
                               {Qt::Key_X, K::kPress, "Export table…"},
                               {Qt::Key_H, K::kPress, "Use the suggested pair"},
                               {Qt::Key_Y, K::kPress, "Analyse this one"}});
+        ASSERT_TRUE(Settled(window));
+        // The controls whose captions have no free letter take a digit, which
+        // their tool tips name and screen readers read as their key.
+        CheckAltKeys(window, {{Qt::Key_3, K::kFocus, "Vertical offset between patterns"},
+                              {Qt::Key_5, K::kFocus, "Wavelength of the fit"},
+                              {Qt::Key_6, K::kPress, "Instrument file…"},
+                              {Qt::Key_4, K::kPress, "All peaks"}});
+        ASSERT_TRUE(Settled(window));
+        EXPECT_FALSE(window->AllPeaks().empty()) << "Alt+4 turned All peaks on";
+        for (const auto& [name, key] :
+             {std::pair{"All peaks", "Alt+4"}, std::pair{"Instrument file…", "Alt+6"}}) {
+            QAbstractButton* button = ButtonNamed(window, QString::fromUtf8(name));
+            ASSERT_NE(button, nullptr);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            QAccessibleActionInterface* actions = accessible->actionInterface();
+            ASSERT_NE(actions, nullptr);
+            const QStringList bindings =
+                actions->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(bindings.value(0), QString::fromLatin1(key)) << name;
+            EXPECT_TRUE(button->toolTip().contains(QString::fromLatin1(key))) << name;
+        }
+        EXPECT_TRUE(
+            FindNamed<QDoubleSpinBox>(window, QStringLiteral("Vertical offset between patterns"))
+                ->accessibleDescription()
+                .contains(QStringLiteral("Alt+3")));
+        window->SetAllPeaks(false);
         ASSERT_TRUE(Settled(window));
 
         TDetailsWindow* details = dialog.PlotWindow->ShowDetails();
