@@ -319,7 +319,7 @@ bool ReadBrukerBrml(const std::string& bytes, int block, ScanRead& scan, std::st
                     parsing = xml.Feed(piece);
                 }
             },
-            error)) {
+            error, scan.cancelled)) {
         reason = CannotReadAs(kDescription, error);
         return false;
     }

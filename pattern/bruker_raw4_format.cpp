@@ -333,6 +333,10 @@ bool Raw4Reader::Read(ScanRead& scan, std::string& reason) {
     scan.x.resize(range.points);
     scan.y.resize(range.points);
     for (std::size_t i = 0; i < range.points; ++i) {
+        if (i % kCancelCheckEvery == 0 && i > 0 && StopAsked(scan)) {
+            reason = kReadCancelled;
+            return false;
+        }
         scan.x[i] = range.start + static_cast<double>(i) * range.step;
         scan.y[i] = BinaryField<float>(bytes_, range.records + i * range.recordSize);
     }

@@ -299,6 +299,10 @@ bool RawReader::Read(ScanRead& scan, std::string& reason) {
     scan.x.resize(static_cast<std::size_t>(count));
     scan.y.resize(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
+        if (i % kCancelCheckEvery == 0 && i > 0 && StopAsked(scan)) {
+            reason = kReadCancelled;
+            return false;
+        }
         scan.x[i] = chosen_.start + static_cast<double>(i) * chosen_.step;
         scan.y[i] = BinaryField<float>(bytes_, chosen_.counts + 4 * i);
     }

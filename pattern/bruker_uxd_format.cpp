@@ -211,7 +211,10 @@ bool ReadRanges(const std::string& bytes, int block, ScanRead& scan, std::string
         }
         const std::string_view line = Significant(text.substr(at, next - at));
         at = next + 1;
-        ++lineNumber;
+        if (++lineNumber % kCancelCheckEvery == 0 && StopAsked(scan)) {
+            reason = kReadCancelled;
+            return false;
+        }
         if (line.empty()) {
             continue;
         }

@@ -33,6 +33,15 @@ struct ScanRead {
 
 inline constexpr std::string_view kReadCancelled = "the read was cancelled";
 
+// Whether `scan.cancelled` asks the reader to stop. A reader working through
+// many lines or points asks it every kCancelCheckEvery of them (a few
+// milliseconds apart) and then fails with any reason: the pattern reader
+// gives kReadCancelled for it.
+inline bool StopAsked(const ScanRead& scan) {
+    return scan.cancelled && scan.cancelled();
+}
+inline constexpr std::size_t kCancelCheckEvery = 16384;
+
 // The most points a kept scan may hold: reading holds about 32 bytes per kept
 // point (2θ and counts, and the text or list they are parsed from; the text
 // readers hold 16, parsing the file's bytes in place), so this bounds a

@@ -411,10 +411,15 @@ static bool ReadDataUnguarded(std::string_view data, std::string* owned, const s
     }
     const PatternFormat& format = RecogniseFormat(bytes, name);
     ScanRead scan;
-    scan.cancelled = options.cancelled;
+    // Once asked for, Cancel is what the read failed of, whatever reason the
+    // reader gave on its way out (a member that could not be unpacked).
+    bool stopped = false;
+    if (options.cancelled) {
+        scan.cancelled = [&] { return stopped = stopped || Cancelled(options); };
+    }
     std::string reason;
     if (!format.read(bytes, options.block, scan, reason)) {
-        Fail(error, name, reason);
+        Fail(error, name, stopped ? std::string(kReadCancelled) : reason);
         return false;
     }
     return FinishRead(format, compression, scan, name, options, pattern, error);

@@ -53,7 +53,12 @@ bool ReadRigakuRows(std::string_view text, std::string_view end, std::size_t fir
                     ScanRead& scan, std::string& reason) {
     std::size_t at = 0;
     std::size_t line = firstLine;
+    std::size_t rows = 0;
     while (at < text.size()) {
+        if (++rows % kCancelCheckEvery == 0 && StopAsked(scan)) {
+            reason = kReadCancelled;
+            return false;
+        }
         std::size_t next = text.find('\n', at);
         if (next == std::string_view::npos) {
             next = text.size();

@@ -149,7 +149,7 @@ bool ReadRigakuRasx(const std::string& bytes, int block, ScanRead& scan, std::st
         }
     }
     std::string profile;
-    if (!archive.Read(profileName, profile, error)) {
+    if (!archive.Read(profileName, profile, error, scan.cancelled)) {
         reason = CannotReadAs(kDescription, error);
         return false;
     }

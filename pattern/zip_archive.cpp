@@ -59,8 +59,8 @@ bool ZipArchive::Has(std::string_view name) const {
 }
 
 bool ZipArchive::Stream(std::string_view name,
-                        const std::function<void(std::string_view piece)>& take,
-                        std::string& error) const {
+                        const std::function<void(std::string_view piece)>& take, std::string& error,
+                        const std::function<bool()>& cancelled) const {
     const auto found = std::find(names_.begin(), names_.end(), name);
     if (!handle_ || found == names_.end()) {
         error = "the archive has no " + std::string(name);
@@ -94,6 +94,11 @@ bool ZipArchive::Stream(std::string_view name,
     char buffer[1 << 16];
     bool good = true;
     for (;;) {
+        if (cancelled && cancelled()) {
+            error = "the read was cancelled";
+            good = false;
+            break;
+        }
         const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
         if (got < 0) {
             error =
@@ -125,10 +130,11 @@ bool ZipArchive::Stream(std::string_view name,
     return good;
 }
 
-bool ZipArchive::Read(std::string_view name, std::string& out, std::string& error) const {
+bool ZipArchive::Read(std::string_view name, std::string& out, std::string& error,
+                      const std::function<bool()>& cancelled) const {
     out.clear();
     return Stream(
-        name, [&out](std::string_view piece) { out.append(piece); }, error);
+        name, [&out](std::string_view piece) { out.append(piece); }, error, cancelled);
 }
 
 }  // namespace lemvo

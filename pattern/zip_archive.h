@@ -34,13 +34,16 @@ class ZipArchive {
     const std::vector<std::string>& Names() const { return names_; }
     bool Has(std::string_view name) const;
 
-    // The unpacked bytes of member `name`, within the limits above.
-    bool Read(std::string_view name, std::string& out, std::string& error) const;
+    // The unpacked bytes of member `name`, within the limits above. `cancelled`,
+    // where given, is asked before each piece (64 KiB) is unpacked: true stops
+    // the unpacking with "the read was cancelled".
+    bool Read(std::string_view name, std::string& out, std::string& error,
+              const std::function<bool()>& cancelled = {}) const;
     // The same handed to `take` a piece at a time as they are unpacked, so
     // that a large member need not be held: false with the reason once the
     // member turns out damaged or beyond the limits (after the pieces before).
     bool Stream(std::string_view name, const std::function<void(std::string_view piece)>& take,
-                std::string& error) const;
+                std::string& error, const std::function<bool()>& cancelled = {}) const;
 
   private:
     struct Handle;

@@ -312,3 +312,57 @@ TEST(InstrumentFormats, CountsPerValueOfEachUnit) {
 
 }  // namespace
 }  // namespace lemvo
+
+namespace lemvo {
+namespace {
+
+// Cancel reaches into every long step of a read of held bytes: the unpacking
+// of a packed file and of an archive's member, the decoding of a binary range
+// and the parse of a text format's lines. Asked for at the k-th question, the
+// read stops right there with the reason and leaves the pattern as it was;
+// never asked for, it is asked along the way, not only at the end.
+TEST(InstrumentFormats, CancelReachesIntoEveryLongStep) {
+    const testing::Scan many{2.0, 0.0005, 100000};
+    const testing::RigakuSet set{many, "TwoThetaTheta", "counts"};
+    const testing::Scan eightALine{2.0, 0.0001, 300000};  // UXD writes 8 counts a line
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t points = 100000;
+    };
+    const Case cases[] = {
+        {"many.raw", testing::BrukerRawV1(many)},
+        {"many.raw.gz", testing::Gzip(testing::BrukerRawV1(many))},
+        {"many.uxd", testing::UxdFile(eightALine), 300000},
+        {"many.uxd.bz2", testing::Bzip2(testing::UxdFile(eightALine)), 300000},
+        {"many.ras", testing::RasFile({set})},
+        {"many.brml", testing::BrmlFile({testing::BrmlScan{many}})},
+        {"many.rasx", testing::RasxFile({set})},
+    };
+    for (const Case& c : cases) {
+        for (const int stopAt : {1, 2, -1}) {  // -1: never
+            SCOPED_TRACE(std::string(c.name) + " stopped at " + std::to_string(stopAt));
+            int asked = 0;
+            PatternOptions options;
+            options.cancelled = [&] { return ++asked >= stopAt && stopAt > 0; };
+            Pattern kept;
+            kept.file = "before";
+            std::string error;
+            const bool read = ReadPatternData(c.bytes, c.name, options, kept, error);
+            if (stopAt < 0) {
+                ASSERT_TRUE(read) << error;
+                EXPECT_EQ(kept.x.size(), c.points);
+                EXPECT_GT(asked, 2);
+                continue;
+            }
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, std::string(c.name) + ": " + std::string(kReadCancelled));
+            EXPECT_EQ(kept.file, "before");
+            EXPECT_TRUE(kept.x.empty());
+            EXPECT_EQ(asked, stopAt);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lemvo

@@ -25,6 +25,7 @@
 #include "model/diffraction.h"
 #include "model/number_text.h"
 #include "profile/basal_peaks.h"
+#include "tests/pattern/pattern_samples.h"
 #include "tests/support/user_actions.h"
 #include "tests/support/window_test.h"
 #include "ui/pattern_window.h"
@@ -73,6 +74,19 @@ std::string WriteLargePattern(const std::string& name, int points) {
     }
     std::fclose(out);
     return name;
+}
+
+std::string ReadAll(const std::string& name) {
+    std::string bytes;
+    if (std::FILE* in = std::fopen(name.c_str(), "rb")) {
+        char buffer[1 << 16];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+            bytes.append(buffer, got);
+        }
+        std::fclose(in);
+    }
+    return bytes;
 }
 
 // Does `action` once the window is busy, looking every 10 ms.
@@ -229,7 +243,10 @@ TEST_F(PatternFitWorkerTest, EditsMadeWhileTheOrdersAreFittedAreAllApplied) {
 }
 
 // Escape while a pattern is read: the read is dropped, the pattern shown and
-// its fits stay as they were, and nothing is reported as an error.
+// its fits stay as they were, and nothing is reported as an error. So for
+// every long step of a read: a text streamed by, a packed text unpacked as it
+// streams, a binary file decoded, a packed one unpacked whole, a packed XML
+// document.
 TEST_F(PatternFitWorkerTest, ACancelledReadKeepsThePatternShownAndItsFits) {
     ASSERT_TRUE(window_.OpenPattern(std::string(LEMVO_SOURCE_DIR) + "/data/illite_smectite.xy"));
     ASSERT_TRUE(testing::Settled(&window_));
@@ -239,16 +256,34 @@ TEST_F(PatternFitWorkerTest, ACancelledReadKeepsThePatternShownAndItsFits) {
     const QString title = window_.windowTitle();
 
     const std::string large = WriteLargePattern("large.xy", 400000);
-    ASSERT_TRUE(ActivateWidget(&window_));
-    ASSERT_TRUE(window_.OpenPattern(large));
-    EXPECT_TRUE(window_.Busy());
-    QTest::keyClick(&window_, Qt::Key_Escape);
-    ASSERT_TRUE(testing::Settled(&window_));
-    EXPECT_EQ(window_.CurrentPattern().file, shown);
-    EXPECT_EQ(window_.CurrentPattern().x.size(), 2901u);
-    EXPECT_EQ(window_.Peaks()[Order(1)].position, position);
-    EXPECT_EQ(window_.windowTitle(), title);
-    EXPECT_TRUE(boxes_.shown.empty());
+    const std::string text = ReadAll(large);
+    const testing::Scan scan{2.0, 0.00002, 1400000};
+    auto write = [](const std::string& name, const std::string& bytes) {
+        std::FILE* out = std::fopen(name.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        return name;
+    };
+    const std::string files[] = {
+        large,
+        write("large.xy.gz", testing::Gzip(text)),
+        write("large.raw", testing::BrukerRawV1(scan)),
+        write("large.raw.gz", testing::Gzip(testing::BrukerRawV1(scan))),
+        write("large.xrdml.gz", testing::Gzip(testing::XrdmlFile({scan}))),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(ActivateWidget(&window_));
+        ASSERT_TRUE(window_.OpenPattern(file));
+        EXPECT_TRUE(window_.Busy());
+        QTest::keyClick(&window_, Qt::Key_Escape);
+        ASSERT_TRUE(testing::Settled(&window_));
+        EXPECT_EQ(window_.CurrentPattern().file, shown);
+        EXPECT_EQ(window_.CurrentPattern().x.size(), 2901u);
+        EXPECT_EQ(window_.Peaks()[Order(1)].position, position);
+        EXPECT_EQ(window_.windowTitle(), title);
+        EXPECT_TRUE(boxes_.shown.empty());
+    }
 }
 
 // Adding mounts and reopening a session read their files off the GUI thread:
