@@ -288,41 +288,15 @@ int LabelWidth(const std::string& text) {
     return characters * kFontHeight * 11 / 20;
 }
 
-// Dotted marks from the bottom, each labelled at its top; a label that would
-// overlap one already placed goes down a line, so close lines (kaolinite 7.16
-// and chlorite 7.1 Å) stay readable, and the markers' labels above stay clear.
 void DrawReferenceLines(const Canvas& c, const Diffractogram& picture) {
-    const DiffractogramBox& main = c.frame.main;
-    const double highest = main.top + kMarkerLabelDrop + 2 * kFontHeight;
-    struct Placed {
-        double left, right, baseline;
-    };
-    std::vector<Placed> placed;
-    for (const DiffractogramLine& line : picture.lines) {
-        if (!(line.twoTheta >= c.view.x0 && line.twoTheta <= c.view.x1)) {
-            continue;
-        }
-        const double x = c.X(line.twoTheta);
-        const double length = std::clamp(std::isfinite(line.length) ? line.length : 1.0, 0.1, 1.0);
-        const double top = main.Bottom() - length * (main.Bottom() - highest);
-        const double half = LabelWidth(line.label) / 2.0 + 2.0;
-        // A label at the plot's side stays inside it.
-        const double at =
-            std::clamp(x, main.left + half, std::max(main.left + half, main.Right() - half));
-        double baseline = top - 3;
-        const auto overlaps = [&](double y) {
-            return std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
-                return at + half > p.left && at - half < p.right &&
-                       std::abs(y - p.baseline) < kFontHeight;
-            });
-        };
-        while (overlaps(baseline) && baseline + kFontHeight < main.Bottom() - kFontHeight) {
-            baseline += kFontHeight;
-        }
-        placed.push_back({at - half, at + half, baseline});
+    for (const PlacedReferenceLine& placed :
+         PlaceReferenceLines(c.width, c.height, picture, c.view)) {
+        const DiffractogramLine& line = picture.lines[placed.line];
         c.pens.Use(PS_DOT, 0, line.colour);
-        c.Line(x, main.Bottom(), x, top);
-        c.Text(at, baseline, TA_CENTER | TA_BASELINE, line.label);
+        c.Line(placed.x, c.frame.main.Bottom(), placed.x, placed.top);
+        if (placed.labelled) {
+            c.Text(placed.labelCentre, placed.baseline, TA_CENTER | TA_BASELINE, line.label);
+        }
     }
 }
 
@@ -456,6 +430,82 @@ DiffractogramFrame DiffractogramLayout(int width, int height) {
                   plotHeight - residual - 6};
     frame.residual = {kLeftMargin, frame.main.Bottom() + 6, frame.main.width, residual};
     return frame;
+}
+
+// Dotted marks from the bottom, each labelled at its top; a label that would
+// overlap one already placed goes down a line, so close lines (kaolinite 7.16
+// and chlorite 7.1 Å) stay readable, and the markers' labels above stay clear.
+std::vector<PlacedReferenceLine> PlaceReferenceLines(int width, int height,
+                                                     const Diffractogram& picture,
+                                                     const DiffractogramView& view) {
+    std::vector<PlacedReferenceLine> result;
+    if (!(view.x1 > view.x0)) {
+        return result;
+    }
+    const DiffractogramBox main = DiffractogramLayout(width, height).main;
+    const double xScale = main.width / (view.x1 - view.x0);
+    const auto toX = [&](double twoTheta) { return main.left + (twoTheta - view.x0) * xScale; };
+    const double highest = main.top + kMarkerLabelDrop + 2 * kFontHeight;
+    struct Placed {
+        double left, right, baseline;
+    };
+    std::vector<Placed> placed;
+    // Kept apart, the markers' labels are in the way too, and a label has a
+    // little room on either side, as a real font may be wider than guessed.
+    const double spare = picture.lineLabelsApart ? 4.0 : 0.0;
+    if (picture.lineLabelsApart) {
+        for (const DiffractogramMarker& marker : picture.markers) {
+            if (marker.position >= view.x0 && marker.position <= view.x1) {
+                const double half = LabelWidth(marker.label) / 2.0 + 2.0 + spare;
+                const double x = toX(marker.position);
+                placed.push_back({x - half, x + half,
+                                  static_cast<double>(main.top + kMarkerLabelDrop +
+                                                      marker.labelRow * kMarkerLabelRowStep)});
+            }
+        }
+    }
+    for (std::size_t i = 0; i < picture.lines.size(); ++i) {
+        const DiffractogramLine& line = picture.lines[i];
+        if (!(line.twoTheta >= view.x0 && line.twoTheta <= view.x1)) {
+            continue;
+        }
+        PlacedReferenceLine shown;
+        shown.line = i;
+        shown.x = toX(line.twoTheta);
+        const double length = std::clamp(std::isfinite(line.length) ? line.length : 1.0, 0.1, 1.0);
+        shown.top = main.Bottom() - length * (main.Bottom() - highest);
+        const double half = LabelWidth(line.label) / 2.0 + 2.0 + spare;
+        // A label at the plot's side stays inside it.
+        shown.labelCentre =
+            std::clamp(shown.x, main.left + half, std::max(main.left + half, main.Right() - half));
+        const double at = shown.labelCentre;
+        double baseline = shown.top - 3;
+        const auto overlaps = [&](double y) {
+            return std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
+                return at + half > p.left && at - half < p.right &&
+                       std::abs(y - p.baseline) < kFontHeight;
+            });
+        };
+        while (overlaps(baseline) && baseline + kFontHeight < main.Bottom() - kFontHeight) {
+            baseline += kFontHeight;
+        }
+        // Kept apart, a label with no room below the mark's top may stand
+        // higher, over the line, where the markers' labels leave room.
+        for (double up = shown.top - 3 - kFontHeight;
+             picture.lineLabelsApart && overlaps(baseline) && up >= main.top + kFontHeight;
+             up -= kFontHeight) {
+            if (!overlaps(up)) {
+                baseline = up;
+            }
+        }
+        shown.baseline = baseline;
+        shown.labelled = !picture.lineLabelsApart || !overlaps(baseline);
+        if (shown.labelled) {
+            placed.push_back({at - half, at + half, baseline});
+        }
+        result.push_back(shown);
+    }
+    return result;
 }
 
 void DrawDiffractogram(DrawingSurface& s, int width, int height, const Diffractogram& picture,

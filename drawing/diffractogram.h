@@ -72,6 +72,11 @@ struct Diffractogram {
     std::vector<DiffractogramMarker> markers;
     std::vector<DiffractogramTicks> ticks;
     std::vector<DiffractogramLine> lines;  // reference lines, drawn behind the counts
+    // Reference lines' labels that find no free row clear of the other
+    // labels and the markers' are left off (the line is drawn) rather than
+    // drawn over them: for a small picture that must stay readable, such as a
+    // report's. Otherwise the last row takes them.
+    bool lineLabelsApart = false;
     std::vector<double> residualTwoTheta;
     std::vector<double> residual;
     // °2θ → d (Å) for the d-spacing scale along the top; empty: none.
@@ -115,6 +120,21 @@ DiffractogramFrame DiffractogramLayout(int width, int height);
 // them to the next.
 inline constexpr int kMarkerLabelDrop = 20;
 inline constexpr int kMarkerLabelRowStep = 14;
+
+// Where a reference line in view is drawn in a picture of width x height:
+// its x, the top of its mark, the centre and baseline of its label, and
+// whether the label is drawn (see Diffractogram::lineLabelsApart).
+struct PlacedReferenceLine {
+    std::size_t line = 0;  // index into Diffractogram::lines
+    double x = 0.0;
+    double top = 0.0;
+    double labelCentre = 0.0;
+    double baseline = 0.0;
+    bool labelled = true;
+};
+std::vector<PlacedReferenceLine> PlaceReferenceLines(int width, int height,
+                                                     const Diffractogram& picture,
+                                                     const DiffractogramView& view);
 
 // Draws the diffractogram over width x height device units: axes with ticks
 // (and the d-spacing scale on request), the order ticks, the counts (every
