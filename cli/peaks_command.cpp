@@ -42,8 +42,9 @@ constexpr std::array<OptionDefinition, 16> kPeaksOptions{{
     {"--reference-lines",
      false,
      {},
-     "with --plot, also draw the reference lines (other phases' "
-     "reflections of reference_lines.dat and the components' orders)"},
+     "with --plot or --report, also draw the reference lines (other phases' "
+     "reflections of reference_lines.dat and the components' orders) in the picture or the "
+     "report's diffractogram"},
     {"--take-phase-peaks",
      false,
      {},
@@ -124,10 +125,11 @@ int ParsePeaksRequest(const Arguments& args, PeaksRequest& request, std::ostream
     request.json = args.Has("--json");
     request.takePhasePeaks = args.Has("--take-phase-peaks");
     request.referenceLines = args.Has("--reference-lines");
-    if (request.referenceLines && !args.Has("--plot")) {
-        return ReportError(err,
-                           "option '--reference-lines' draws them on the picture: it needs --plot",
-                           kExitUsage);
+    if (request.referenceLines && !args.Has("--plot") && !args.Has("--report")) {
+        return ReportError(
+            err,
+            "option '--reference-lines' draws them on the picture: it needs --plot or --report",
+            kExitUsage);
     }
     request.fineTune = !args.Has("--no-fine-tune");
     if (!request.fineTune && !args.Has("--report")) {

@@ -55,7 +55,7 @@ struct PeaksRequest {
     std::optional<InstrumentProfile> instrument;  // --instrument, --instrument-breadth
     std::string instrumentSource;
     bool takePhasePeaks = false;  // --take-phase-peaks
-    bool referenceLines = false;  // --reference-lines: draw them with --plot
+    bool referenceLines = false;  // --reference-lines: draw them with --plot or --report
     bool fineTune = true;         // the report's Fine-tune; --no-fine-tune leaves it out
 };
 
