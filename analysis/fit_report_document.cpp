@@ -182,6 +182,52 @@ std::string RefinementText(const FitReportContent& c) {
            ", R = " + WithoutNegativeZero(FormatFixed3(r.bestR)) + ")";
 }
 
+}  // namespace
+
+std::string DescribeReportReferenceLines(const std::vector<ReportReferenceLine>& lines) {
+    if (lines.empty()) {
+        return "none falls inside the pattern's 2θ range";
+    }
+    // "kaolinite 7.16 Å" and "kaolinite 3.58 Å" go together as "kaolinite
+    // 7.16, 3.58 Å", in the order of the picture, so the row stays short.
+    constexpr std::string_view kUnit = " Å";
+    std::vector<std::pair<std::string, std::string>> phases;  // name, spacings
+    bool unlabelled = false;
+    for (const ReportReferenceLine& line : lines) {
+        std::string name = line.label;
+        std::string spacing;
+        if (name.ends_with(kUnit)) {
+            const std::string bare = name.substr(0, name.size() - kUnit.size());
+            if (const std::size_t space = bare.rfind(' '); space != std::string::npos) {
+                name = bare.substr(0, space);
+                spacing = bare.substr(space + 1);
+            }
+        }
+        if (!line.labelled) {
+            (spacing.empty() ? name : spacing) += "*";
+            unlabelled = true;
+        }
+        auto group = std::find_if(phases.begin(), phases.end(),
+                                  [&](const auto& phase) { return phase.first == name; });
+        if (spacing.empty() || group == phases.end()) {
+            phases.emplace_back(name, spacing);
+        } else {
+            group->second += ", " + spacing;
+        }
+    }
+    std::string text;
+    for (const auto& [name, spacings] : phases) {
+        text += (text.empty() ? "" : "; ") + name +
+                (spacings.empty() ? std::string() : " " + spacings + std::string(kUnit));
+    }
+    if (unlabelled) {
+        text += " (* no room for its label in the picture)";
+    }
+    return text;
+}
+
+namespace {
+
 void AddSources(std::string& html, const FitReportContent& c) {
     auto row = [&](const std::string& name, const std::string& value) {
         html += "<tr><th scope=\"row\">" + name + "</th><td style=\"text-align:left\">" + value +
@@ -392,6 +438,7 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const ReportPictures
         "th { background: #eee; }\ncaption { text-align: left; font-weight: bold; }\n"
         "h1 { font-size: 14pt; margin: 0 0 0.3em 0; }\n"
         "td.pic { border: none; padding: 0 8px 0 0; text-align: left; vertical-align: top; }\n"
+        "p.lines { font-size: 8pt; margin: 0.3em 0; }\n"
         "</style>\n</head>\n<body>\n";
     html += "<h1>Breadth–Q analysis</h1>\n<table>\n";
     AddSources(html, c);
@@ -406,11 +453,20 @@ std::string ComposeFitReportHtml(const FitReportContent& c, const ReportPictures
         html += "<div>" + pictures.diffractogramSvg + "</div>\n";
     }
     // The picture of the fit beside its numbers.
-    html += "<table>\n<tr><td class=\"pic\">";
+    // A paragraph of reference lines below wraps in the picture's width.
+    html += c.referenceLines ? "<table>\n<tr><td class=\"pic\" width=\"" +
+                                   std::to_string(kReportPlotWidth + 8) + "\">"
+                             : std::string("<table>\n<tr><td class=\"pic\">");
     html += pictures.plot.empty()
                 ? ComposeFitSvg(c, kReportPlotWidth, kReportPlotHeight)
                 : Image(pictures.plot, kReportPlotWidth, kReportPlotHeight, "Q against β cos θ");
     AddWindowFit(html, c);
+    // Beside the numbers rather than among the sources: the page's height is
+    // spoken for, and the column under the fit's picture has room.
+    if (c.referenceLines) {
+        html += "<p class=\"lines\" align=\"left\">Reference lines in the diffractogram: " +
+                Escaped(DescribeReportReferenceLines(*c.referenceLines)) + "</p>\n";
+    }
     html += "</td><td class=\"pic\">\n";
     AddStatistics(html, c);
     AddWarnings(html, c);

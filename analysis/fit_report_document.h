@@ -38,6 +38,14 @@ struct ReportRadiation {
     double ratio = 0.0;   // I(Kα2) / I(Kα1)
 };
 
+// A reference line the report's diffractogram draws: its label ("kaolinite
+// 3.58 Å", "D1 003") and whether the label stands beside it (a crowded
+// picture leaves a label off rather than lay it over another).
+struct ReportReferenceLine {
+    std::string label;
+    bool labelled = true;
+};
+
 // Everything one page of a fit report shows: what a mineralogist puts into a
 // lab notebook, and where each number came from.
 struct FitReportContent {
@@ -76,6 +84,9 @@ struct FitReportContent {
     // The breadths were corrected for `options->instrument` before they came
     // to the fit (by the pattern window), not by the fit's own correction.
     bool breadthsCorrected = false;
+    // The reference lines drawn in the diffractogram, where the user asked
+    // for them (empty: none falls in the pattern's range); nullopt: not asked.
+    std::optional<std::vector<ReportReferenceLine>> referenceLines;
 };
 
 // The time now as "YYYY-MM-DD HH:MM UTC".
@@ -110,6 +121,10 @@ std::string ComposeFitReportHtml(const FitReportContent& content, const ReportPi
 // it has one, the value the mean size and d use, and where it came from,
 // every number with at most six decimals.
 std::string DescribeReportWavelength(const FitReportContent& content);
+
+// The reference line row of a report: the lines drawn, those without a label
+// named apart.
+std::string DescribeReportReferenceLines(const std::vector<ReportReferenceLine>& lines);
 
 // The warnings the report lists under the statistics, as the details view
 // lists them (AnalysisWarnings).

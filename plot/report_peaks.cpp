@@ -63,8 +63,12 @@ int RunPeaksDrawingCommand(const Arguments& args, std::ostream& out, std::ostrea
     content.d1 = outcome.report.d1;
     content.d2 = outcome.report.d2;
     content.fit = &outcome.report.fit;
+    if (outcome.report.drawReferenceLines) {
+        content.referenceLines = &outcome.report.referenceLines;
+    }
     Metafile diffractogram;
-    RecordReportDiffractogram(diffractogram, outcome.pattern, content);
+    analysis.content.referenceLines =
+        RecordReportDiffractogram(diffractogram, outcome.pattern, content);
     if (const WriteResult result = WriteReport(analysis.content, *report, &diffractogram);
         !result.ok) {
         return ReportWriteFailure(err, *report, result.error);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "analysis/fit_report_document.h"
 #include "drawing/diffractogram.h"
@@ -57,10 +58,14 @@ void StaggerMarkerLabels(Diffractogram& picture, const DiffractogramView& view, 
 
 }  // namespace
 
-void RecordReportDiffractogram(Metafile& picture, const PatternInput& pattern,
-                               const PatternPictureContent& content) {
+std::optional<std::vector<ReportReferenceLine>> RecordReportDiffractogram(
+    Metafile& picture, const PatternInput& pattern, const PatternPictureContent& content) {
+    std::optional<std::vector<ReportReferenceLine>> drawn;
+    if (content.referenceLines != nullptr) {
+        drawn.emplace();
+    }
     if (pattern.twoTheta.size() < 2 || pattern.twoTheta.size() != pattern.counts.size()) {
-        return;
+        return drawn;
     }
     const std::vector<PatternPicturePeak> peaks =
         content.fit != nullptr ? PicturePeaks(*content.fit) : std::vector<PatternPicturePeak>();
@@ -69,8 +74,25 @@ void RecordReportDiffractogram(Metafile& picture, const PatternInput& pattern,
                              content.d1, content.d2, peaks);
     const DiffractogramView view = WholePatternView(pattern.twoTheta, pattern.counts);
     StaggerMarkerLabels(diffractogram, view, kReportPatternWidth, kReportPatternHeight);
+    if (content.referenceLines != nullptr) {
+        // The order ticks show the components' orders already; the lines are
+        // the other phases'.
+        std::vector<PhaseReflection> phases;
+        std::copy_if(content.referenceLines->begin(), content.referenceLines->end(),
+                     std::back_inserter(phases),
+                     [](const PhaseReflection& line) { return !line.component; });
+        diffractogram.lines = ReferenceLineMarks(phases, pattern.wavelength1);
+        // The page's picture is small: a label with no room is left off, and
+        // the report's text names it.
+        diffractogram.lineLabelsApart = true;
+        for (const PlacedReferenceLine& placed :
+             PlaceReferenceLines(kReportPatternWidth, kReportPatternHeight, diffractogram, view)) {
+            drawn->push_back({diffractogram.lines[placed.line].label, placed.labelled});
+        }
+    }
     DrawDiffractogram(picture, kReportPatternWidth, kReportPatternHeight, diffractogram, view);
     picture.SetFrame(kReportPatternWidth, kReportPatternHeight);
+    return drawn;
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/fit_report_document.h"
 #include "analysis/fit_report_plot.h"
 #include "plot/pattern_picture.h"
 
@@ -15,10 +17,13 @@ class Metafile;
 
 // The diffractogram of a report page: the whole pattern with its fitted
 // orders, their markers, the two components' order ticks and the residual,
-// recorded at the page's picture size (kReportPatternWidth by
-// kReportPatternHeight) with that frame. Fewer than two points record nothing.
-void RecordReportDiffractogram(Metafile& picture, const PatternInput& pattern,
-                               const PatternPictureContent& content);
+// and the other phases' lines of the content's reference lines where it has
+// them (the ticks show the components' orders), recorded at the page's
+// picture size (kReportPatternWidth by kReportPatternHeight) with that frame.
+// Fewer than two points record nothing. Returns the reference lines drawn,
+// for the report's text to name; nullopt where the content has none.
+std::optional<std::vector<ReportReferenceLine>> RecordReportDiffractogram(
+    Metafile& picture, const PatternInput& pattern, const PatternPictureContent& content);
 
 // Paints the marks of the breadth–Q picture (LayFitPlot, `width` by `height`
 // pixels) into `target` as lines and texts, the same picture as its SVG.

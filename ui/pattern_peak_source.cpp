@@ -22,7 +22,9 @@ std::unique_ptr<PatternPeakSource>& Kept() {
 
 PatternPeakSource PeakSourceOf(const Session& session, const Pattern& pattern,
                                const PerOrder<FittedPeak>& peaks,
-                               const std::optional<InstrumentProfile>& instrument) {
+                               const std::optional<InstrumentProfile>& instrument,
+                               const PatternInput* fitted,
+                               const std::vector<PhaseReflection>* referenceLines) {
     PatternPeakSource source;
     source.sample = !pattern.sample.empty() ? pattern.sample : session.sample;
     for (std::size_t k = 0; k < session.patterns.size(); ++k) {
@@ -63,7 +65,11 @@ PatternPeakSource PeakSourceOf(const Session& session, const Pattern& pattern,
     content.d1 = session.d1;
     content.d2 = session.d2;
     content.fit = &fit;
-    RecordReportDiffractogram(source.diffractogram, ToPatternInput(pattern), content);
+    content.referenceLines = referenceLines;
+    // The orders' ticks and the lines where the fits looked for them: at the
+    // wavelength the fits took.
+    source.referenceLines = RecordReportDiffractogram(
+        source.diffractogram, fitted != nullptr ? *fitted : ToPatternInput(pattern), content);
     return source;
 }
 

@@ -12,6 +12,8 @@
 #include "model/per_order.h"
 #include "pattern/pattern.h"
 #include "profile/basal_peaks.h"
+#include "profile/pattern_input.h"
+#include "profile/phase_reflections.h"
 #include "statistics/instrument_profile.h"
 
 namespace lemvo {
@@ -31,6 +33,9 @@ struct PatternPeakSource {
     std::optional<InstrumentProfile> instrument;
     std::string instrumentSource;  // the file, or "constant"
     Metafile diffractogram;
+    // The reference lines the diffractogram draws, where the window showed
+    // them; nullopt where it did not.
+    std::optional<std::vector<ReportReferenceLine>> referenceLines;
     // The peaks as handed over and the file label then: once either changes
     // (typed, loaded, dropped, saved), the peaks are no longer the pattern's.
     PeakSet peaks{};
@@ -39,10 +44,15 @@ struct PatternPeakSource {
 
 // What the pattern window hands over with its peaks: its session (the series
 // with checksums and treatments, the fit's choices, the pair), the analysed
-// pattern, its fitted orders and the instrument correction in use.
+// pattern, its fitted orders and the instrument correction in use. `fitted`
+// is the pattern as the fits took it (a wavelength chosen instead of the
+// file's), nullptr for the pattern's own; `referenceLines` the lines the
+// window shows, which the report's diffractogram then draws, or nullptr.
 PatternPeakSource PeakSourceOf(const Session& session, const Pattern& pattern,
                                const PerOrder<FittedPeak>& peaks,
-                               const std::optional<InstrumentProfile>& instrument);
+                               const std::optional<InstrumentProfile>& instrument,
+                               const PatternInput* fitted = nullptr,
+                               const std::vector<PhaseReflection>* referenceLines = nullptr);
 
 // Keeps `source` as the program's, stamped with the peaks and the file label
 // the analysis holds now; the report asks for it through AnalysisRecords.

@@ -961,6 +961,10 @@ void TPatternWindow::UpdateReferenceLines(double d1, double d2) {
                                  : std::vector<DiffractogramLine>());
 }
 
+const std::vector<PhaseReflection>* TPatternWindow::ShownReferenceLines() const {
+    return referenceBox_->isChecked() ? &referenceLines_ : nullptr;
+}
+
 void TPatternWindow::FindPeaksNow(bool quiet) {
     const double d1 = FieldNumber(d1_);
     const double d2 = FieldNumber(d2_);
@@ -1209,7 +1213,9 @@ void TPatternWindow::UseInAnalysis() {
                                                         : PatternWavelength(pattern_.radiation));
         link_->SetPeakOrigin(HandedOrigin());
         // The report names where these peaks came from.
-        KeepPatternPeakSource(PeakSourceOf(CaptureSession(), pattern_, peaks_, instrument_));
+        const PatternInput fitted = Input();
+        KeepPatternPeakSource(PeakSourceOf(CaptureSession(), pattern_, peaks_, instrument_, &fitted,
+                                           ShownReferenceLines()));
     }
 }
 
@@ -2305,9 +2311,10 @@ void TPatternWindow::ApplySession(const Session& session,
             if (!session.originKept) {
                 link_->SetPeakOrigin(HandedOrigin());
             }
-            KeepPatternPeakSourceIfHeld(
-                PeakSourceOf(CaptureSession(), pattern_, peaks_, instrument_), PositionTexts(),
-                BreadthTexts());
+            const PatternInput fitted = Input();
+            KeepPatternPeakSourceIfHeld(PeakSourceOf(CaptureSession(), pattern_, peaks_,
+                                                     instrument_, &fitted, ShownReferenceLines()),
+                                        PositionTexts(), BreadthTexts());
         }
         restoring_ = false;
         if (then) {

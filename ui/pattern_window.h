@@ -260,6 +260,9 @@ class TPatternWindow : public QWidget {
     void TableChanged(int row, int column);
     void ShowError(const std::string& text);
     PatternInput Input() const;
+    // The reference lines the plot shows, for the report to draw; nullptr
+    // while "Reference lines" is off.
+    const std::vector<PhaseReflection>* ShownReferenceLines() const;
     void FindPeaksNow(bool quiet);
     void UpdateReferenceLines(double d1, double d2);
     void ShowFittedOrders(const PeakFitResult& result, double d1, double d2);

@@ -33,6 +33,7 @@ void TakePatternSource(const PatternPeakSource& source, const Wavelength& wavele
     }
     content.searchPair = source.searchPair;
     content.statuses = source.statuses;
+    content.referenceLines = source.referenceLines;
     if (source.instrument) {
         options.instrument = source.instrument;
         options.instrumentSource = source.instrumentSource;

@@ -139,6 +139,13 @@ TEST_F(ReportRenderTest, ReportPageHasNoOverlappingOrClippedText) {
              // The wrong pair of the sample: orders shifted, every warning.
              Case{{"peaks", "S1_EG.xy", "--d1", "14.2", "--d2", "10", "--report", "w.pdf"},
                   "w.pdf"},
+             // The other phases' lines in the diffractogram, and their row.
+             Case{{"peaks", "S1_EG.xy", "--d1", "17", "--d2", "10", "--reference-lines", "--report",
+                   "l.pdf"},
+                  "l.pdf"},
+             Case{{"peaks", "S1_EG.xy", "--d1", "14.2", "--d2", "10", "--reference-lines",
+                   "--report", "wl.pdf"},
+                  "wl.pdf"},
          }) {
         const CliRun run = RunCli(c.words);
         ASSERT_EQ(run.status, kExitOk) << run.err;
@@ -151,6 +158,82 @@ TEST_F(ReportRenderTest, ReportPageHasNoOverlappingOrClippedText) {
             ADD_FAILURE() << c.file << ": " << fault;
         }
     }
+}
+
+// The report's line of the reference lines: grouped by phase in the
+// picture's order, the lines drawn without their label starred.
+TEST(ReportReferenceLinesTest, DescribesTheLinesDrawn) {
+    const struct {
+        std::vector<ReportReferenceLine> lines;
+        std::string text;
+    } rows[] = {
+        {{}, "none falls inside the pattern's 2θ range"},
+        {{{"kaolinite 7.16 Å", true}, {"quartz 4.26 Å", true}, {"kaolinite 3.58 Å", true}},
+         "kaolinite 7.16, 3.58 Å; quartz 4.26 Å"},
+        {{{"chlorite 14.2 Å", true}, {"chlorite 7.1 Å", false}, {"calcite 3.035 Å", false}},
+         "chlorite 14.2, 7.1* Å; calcite 3.035* Å (* no room for its label in the picture)"},
+        // A user's phase of two words, and a label that is no "name d Å".
+        {{{"mixed layer 12.5 Å", true}, {"D1 003", false}},
+         "mixed layer 12.5 Å; D1 003* (* no room for its label in the picture)"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(DescribeReportReferenceLines(row.lines), row.text);
+    }
+}
+
+// Asked for, the other phases' lines stand in the report's diffractogram and
+// its text names them, those left unlabelled apart; not asked for, the
+// report is as before, and the components' orders stay the ticks' alone.
+TEST_F(ReportRenderTest, ReportNamesTheReferenceLinesItDraws) {
+    ASSERT_EQ(RunCli(PeaksWords("plain.html")).status, kExitOk);
+    const std::string plain = ReadBytes(dir() / "plain.html");
+    EXPECT_EQ(plain.find("Reference lines"), std::string::npos);
+    EXPECT_EQ(plain.find("kaolinite"), std::string::npos);
+
+    const CliRun run = RunCli({"peaks", "S1_EG.xy", "--d1", "17", "--d2", "10", "--reference-lines",
+                               "--report", "lines.html"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    const std::string html = ReadBytes(dir() / "lines.html");
+    const std::string lead = "Reference lines in the diffractogram: ";
+    const std::size_t at = html.find(lead);
+    ASSERT_NE(at, std::string::npos) << html;
+    std::string text = html.substr(at + lead.size(), html.find("</p>", at) - at - lead.size());
+    // Every line of the table inside the pattern's 2–45 °2θ, in 2θ order.
+    std::string bare = text;
+    std::erase(bare, '*');
+    EXPECT_TRUE(
+        bare.starts_with("chlorite 14.2, 7.1, 4.73, 3.54 Å; kaolinite 7.16, 3.58 Å; "
+                         "quartz 4.26, 3.34 Å; calcite 3.035 Å"))
+        << text;
+    EXPECT_EQ(text.find("D1 00"), std::string::npos) << text;
+    // A line said to be labelled has its label in the picture; one starred
+    // has not.
+    for (const auto& [phase, spacings] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"chlorite", {"14.2", "7.1", "4.73", "3.54"}},
+             {"kaolinite", {"7.16", "3.58"}},
+             {"quartz", {"4.26", "3.34"}},
+             {"calcite", {"3.035"}}}) {
+        for (const std::string& d : spacings) {
+            const bool starred = text.find(" " + d + "*") != std::string::npos;
+            EXPECT_EQ(html.find(">" + phase + " " + d + " Å</text>") != std::string::npos, !starred)
+                << phase << " " << d << " in " << text;
+        }
+    }
+
+    // A pattern whose range holds none of them says so.
+    std::string narrow;
+    for (int i = 0; i < 200; ++i) {
+        narrow += FormatDecimal(40.0 + 0.01 * i, 'f', 2) + " " + std::to_string(100 + i % 7) + "\n";
+    }
+    WriteBytes(dir() / "narrow.xy", narrow);
+    ASSERT_EQ(RunCli({"peaks", "narrow.xy", "--d1", "17", "--d2", "10", "--reference-lines",
+                      "--report", "narrow.html"})
+                  .status,
+              kExitOk);
+    EXPECT_NE(ReadBytes(dir() / "narrow.html")
+                  .find(lead + "none falls inside the pattern's 2θ range</p>"),
+              std::string::npos);
 }
 
 // A picture drawn alone on a page with room around it: its words as the page
@@ -224,17 +307,42 @@ TEST_F(ReportRenderTest, PicturesKeepEveryLabelInsideAndApart) {
     PeakFitResult close = outcome.report.fit;
     close.peaks[2].position = close.peaks[1].position + 0.3;
     close.peaks[3].position = close.peaks[1].position + 0.6;
-    for (const PeakFitResult* fit : {&outcome.report.fit, &close}) {
-        content.fit = fit;
-        Metafile diffractogram;
-        RecordReportDiffractogram(diffractogram, outcome.pattern, content);
-        const std::vector<PageWord> words = WordsOfPicture(
-            [&](QPainter& painter, const QRectF& rect) {
-                painter.translate(rect.topLeft());
-                ReplayOnPainter(diffractogram, painter);
-            },
-            kReportPatternWidth, kReportPatternHeight, "pattern.pdf", frame);
-        ExpectLabelsInside(words, frame, fit == &close ? "close orders" : "the sample's pattern");
+    // Each also with the reference lines, whose labels crowd the small
+    // picture: those with no room are left off, never laid over another.
+    const std::vector<PhaseReflection>* const lineChoices[] = {nullptr,
+                                                               &outcome.report.referenceLines};
+    for (const std::vector<PhaseReflection>* lines : lineChoices) {
+        for (const PeakFitResult* fit : {&outcome.report.fit, &close}) {
+            content.fit = fit;
+            content.referenceLines = lines;
+            Metafile diffractogram;
+            const auto drawn = RecordReportDiffractogram(diffractogram, outcome.pattern, content);
+            EXPECT_EQ(drawn.has_value(), lines != nullptr);
+            const std::vector<PageWord> words = WordsOfPicture(
+                [&](QPainter& painter, const QRectF& rect) {
+                    painter.translate(rect.topLeft());
+                    ReplayOnPainter(diffractogram, painter);
+                },
+                kReportPatternWidth, kReportPatternHeight, "pattern.pdf", frame);
+            ExpectLabelsInside(
+                words, frame,
+                std::string(fit == &close ? "close orders" : "the sample's pattern") +
+                    (lines != nullptr ? " with reference lines" : ""));
+            if (drawn) {
+                // Every labelled line's label is on the picture.
+                std::string texts;
+                for (const PageWord& word : words) {
+                    texts += word.text + ' ';
+                }
+                for (const ReportReferenceLine& line : *drawn) {
+                    if (line.labelled) {
+                        EXPECT_NE(texts.find(line.label.substr(0, line.label.find(' ')) + ' '),
+                                  std::string::npos)
+                            << line.label << " in " << texts;
+                    }
+                }
+            }
+        }
     }
 
     LineStatistics crowdedLine;

@@ -5,6 +5,7 @@
 // other peaks are loaded it names those again.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -144,6 +145,48 @@ TEST_F(ReportWorkflowTest, ReportNamesTheSeriesWhoseOrdersWereUsed) {
         const std::string typed = ExportReport(window, "typed.html");
         EXPECT_EQ(typed.find("fitted in the pattern"), std::string::npos);
         EXPECT_NE(typed.find("as the peak set file gives them"), std::string::npos);
+        boxes_.answers = {IDNO, IDNO};
+    });
+}
+
+// With "Reference lines" shown when the orders go to the analysis, the
+// report's diffractogram draws the other phases' lines and names them; shown
+// no longer at the next Use in analysis, the report is as before.
+TEST_F(ReportWorkflowTest, ReportDrawsTheReferenceLinesTheWindowShows) {
+    std::filesystem::copy_file(kSample, Path("S12_EG.xy"));
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        dialog.OpenStartFiles({Path("S12_EG.xy")});
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        QCheckBox* box = FindNamed<QCheckBox>(window, QStringLiteral("Show reference lines"));
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->isChecked());
+        QPushButton* use = FindButton(window, QStringLiteral("Use in analysis"));
+        QTest::mouseClick(use, Qt::LeftButton);
+        ASSERT_TRUE(Settled(window));
+        const std::string html = ExportReport(window, "lines.html");
+        const std::size_t at = html.find("Reference lines in the diffractogram: chlorite 14.2");
+        ASSERT_NE(at, std::string::npos) << html;
+        EXPECT_NE(html.find("calcite 3.035", at), std::string::npos);
+        if (test::PdfWordsAvailable()) {
+            ExportReport(window, "lines.pdf");
+            const std::vector<test::RenderedPage> pages = test::PdfWords(Path("lines.pdf"));
+            ASSERT_EQ(pages.size(), 1u);
+            const double margin = 12.0 / 25.4 * 72.0;
+            for (const std::string& fault :
+                 test::LayoutFaults(pages[0].words, margin, margin, pages[0].width - margin,
+                                    pages[0].height - margin)) {
+                ADD_FAILURE() << fault;
+            }
+        }
+
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_FALSE(box->isChecked());
+        QTest::mouseClick(use, Qt::LeftButton);
+        ASSERT_TRUE(Settled(window));
+        EXPECT_EQ(ExportReport(window, "plain.html").find("Reference lines"), std::string::npos);
         boxes_.answers = {IDNO, IDNO};
     });
 }
