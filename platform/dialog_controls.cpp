@@ -370,9 +370,25 @@ void DialogStatic::Fit() {
     }
     // The text's advance inside the label's margins and frame, or what the
     // label itself asks for when that is more.
+    const QFontMetrics metrics = fontMetrics();
+    const QString shown = text();
     const QMargins margins = contentsMargins();
-    const int textWidth = fontMetrics().horizontalAdvance(text()) + margins.left() +
-                          margins.right() + 2 * frameWidth();
+    const int textWidth =
+        metrics.horizontalAdvance(shown) + margins.left() + margins.right() + 2 * frameWidth();
+    // What the label asks for lays its text out three times over, and exceeds
+    // the advance only by the rounding of the text's width up to a pixel (two
+    // here, for the hinting), the
+    // overhang of its last character past its advance, the label's margin and
+    // its indent (by default an "x" inside a frame): a text that stays that
+    // much inside its box keeps the box without asking. The texts of a dialog
+    // are set many times while it starts.
+    const int overhang = shown.isEmpty() ? 0 : std::max(0, -metrics.rightBearing(shown.back()));
+    const int hintExtra = 2 + overhang + 2 * margin() + std::max(indent(), 0) +
+                          (frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) : 0);
+    if (textWidth + hintExtra <= box_.width() && minimumWidth() <= box_.width()) {
+        setGeometry(box_);
+        return;
+    }
     const int needed = std::max(textWidth, sizeHint().width());
     if (needed <= box_.width()) {
         setGeometry(box_);

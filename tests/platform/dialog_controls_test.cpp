@@ -254,5 +254,70 @@ TEST_F(StaticTextTest, ProgramTextRefitsTheLabel) {
     EXPECT_EQ(label->geometry(), box);
 }
 
+// Fits `text` in boxes from 4 pixels short of its advance to 8 beyond it and
+// compares each with the geometry that asking the label always gives. `extra`:
+// 0 none, 1 a margin, 2 an indent, 3 a frame.
+void ExpectFittedAsAsked(QWidget& parent, const QString& text, Qt::Alignment alignment, int extra) {
+    const int advance = parent.fontMetrics().horizontalAdvance(text);
+    for (int slack = -4; slack <= 8; ++slack) {
+        SCOPED_TRACE(text.toStdString() + " slack " + std::to_string(slack) + " extra " +
+                     std::to_string(extra) + " font " + parent.font().toString().toStdString());
+        const QRect box(30, 5, std::max(1, advance + slack), 12);
+        DialogStatic label(&parent, box, alignment);
+        if (extra == 1) {
+            label.setMargin(2);
+        } else if (extra == 2) {
+            label.setIndent(3);
+        } else if (extra == 3) {
+            label.setFrameShape(QFrame::Box);
+        }
+        label.SetTextFitted(text);
+
+        const QMargins margins = label.contentsMargins();
+        const int needed = std::max(label.fontMetrics().horizontalAdvance(text) + margins.left() +
+                                        margins.right() + 2 * label.frameWidth(),
+                                    label.sizeHint().width());
+        QRect expected = box;
+        if (needed > box.width()) {
+            expected.setWidth(needed);
+            if (alignment == Qt::AlignHCenter) {
+                expected.moveLeft(box.x() - (needed - box.width()) / 2);
+            } else if (alignment == Qt::AlignRight) {
+                expected.moveRight(box.right());
+            }
+        }
+        EXPECT_EQ(label.geometry(), expected);
+    }
+}
+
+// A label is fitted without asking for its size hint where its text stays well
+// inside the box; that must come to the same geometry as asking always: the
+// wider of the box and of what the text and the label ask for, placed by the
+// alignment. Boxes from a few pixels short of the text to a few beyond it, for
+// plain labels and for labels with a margin, an indent or a frame.
+TEST(StaticTextFit, ComesToTheGeometryTheLabelAsksFor) {
+    QWidget parent;
+    const QString texts[] = {
+        "001:",   "0.250", "Max. broadening", "Second component", "Q", "W", "f",
+        "jump f", "(rf",   "Ångström 14.2"};
+    QFont italic = parent.font();
+    italic.setItalic(true);
+    italic.setPointSize(16);
+    QFont bold = parent.font();
+    bold.setBold(true);
+    enum class Extra { kNone, kMargin, kIndent, kFrame };
+    for (const QFont& font : {parent.font(), italic, bold}) {
+        parent.setFont(font);
+        for (const Extra extra : {Extra::kNone, Extra::kMargin, Extra::kIndent, Extra::kFrame}) {
+            for (const Qt::Alignment alignment :
+                 {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+                for (const QString& text : texts) {
+                    ExpectFittedAsAsked(parent, text, alignment, static_cast<int>(extra));
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lemvo
