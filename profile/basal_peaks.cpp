@@ -143,6 +143,7 @@ GroupFit FitSeeds(const PatternInput& pattern, const std::vector<PeakCandidate>&
     settings.backgroundDegree = options.backgroundDegree;
     settings.allowAsymmetric = options.allowAsymmetric;
     settings.noiseScale = noiseScale;
+    settings.concurrentStarts = options.threads > 1;
     return FitPeakGroup(pattern, first, last, seeds, settings);
 }
 

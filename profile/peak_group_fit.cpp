@@ -4,11 +4,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <thread>
 
 #include <Eigen/Dense>
 
@@ -333,21 +335,50 @@ constexpr double kEtaNearLimit = 0.05;
 
 // A rise trades with the peaks' tails, so its fit has more than one
 // minimum: from the search's start the rise may have taken a tail and driven
-// η to a limit. The fit is also started from the peaks of the polynomial's
-// minimum `lower`, and from the better minimum again with every η at a limit
-// set back to 0.5; the lowest χ² is kept.
-void FitRiseAgain(const GroupModel& model, Eigen::VectorXd start, const Eigen::VectorXd& lower,
-                  const GroupFitSettings& settings, RunResult& run) {
+// η to a limit. The fit is started both from `start` and from the peaks of
+// the polynomial's minimum `lower` (on two threads where the settings allow:
+// each minimum is the same either way), and from the better minimum again
+// with every η at a limit set back to 0.5; the lowest χ² is kept.
+RunResult FitRise(const GroupModel& model, const Eigen::VectorXd& start,
+                  const Eigen::VectorXd& lower, const GroupFitSettings& settings) {
     const int offset = model.BackgroundOffset();
-    const auto keepBetter = [&run](RunResult other) {
-        if (other.converged && (!run.converged || other.chiSquare < run.chiSquare)) {
-            run = std::move(other);
+    Eigen::VectorXd fromLower = start;
+    fromLower.head(offset) = lower.head(offset);
+    RunResult run;
+    RunResult other;
+    if (settings.concurrentStarts) {
+        // Each minimiser prepares the terms of a model of its own.
+        const GroupModel beside = model;
+        std::exception_ptr failure;
+        std::thread thread([&] {
+            try {
+                other = Minimise(beside, fromLower, settings);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            run = Minimise(model, start, settings);
+        } catch (...) {
+            thread.join();
+            throw;
+        }
+        thread.join();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } else {
+        run = Minimise(model, start, settings);
+        other = Minimise(model, fromLower, settings);
+    }
+    const auto keepBetter = [&run](RunResult better) {
+        if (better.converged && (!run.converged || better.chiSquare < run.chiSquare)) {
+            run = std::move(better);
         }
     };
-    start.head(offset) = lower.head(offset);
-    keepBetter(Minimise(model, start, settings));
+    keepBetter(std::move(other));
     if (!run.converged) {
-        return;
+        return run;
     }
     Eigen::VectorXd again = run.p;
     bool reset = false;
@@ -361,6 +392,7 @@ void FitRiseAgain(const GroupModel& model, Eigen::VectorXd start, const Eigen::V
     if (reset) {
         keepBetter(Minimise(model, again, settings));
     }
+    return run;
 }
 
 // The background chosen by ChooseBackground. Each richer form is fitted from
@@ -382,10 +414,8 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
         for (std::size_t k = 0; k < background.size(); ++k) {
             richerStart[offset + static_cast<Eigen::Index>(k)] = background[k];
         }
-        trial = Minimise(tried, richerStart, settings);
-        if (richer.HasRise()) {
-            FitRiseAgain(tried, richerStart, choice.run.p, settings, trial);
-        }
+        trial = richer.HasRise() ? FitRise(tried, richerStart, choice.run.p, settings)
+                                 : Minimise(tried, richerStart, settings);
         background.assign(trial.p.data() + offset, trial.p.data() + trial.p.size());
         return trial.converged ? trial.chiSquare : kNaN;
     };
@@ -395,11 +425,16 @@ void RaiseBackgroundDegree(const PatternInput& pattern, const GroupFit& fit,
         choice.fixed.assign(static_cast<std::size_t>(tried.inputs()), false);
     };
     const auto peaksOf = [&](const Eigen::VectorXd& p) {
+        std::vector<PeakShape> shapes;
+        for (int j = 0; j < peaks; ++j) {
+            shapes.push_back(choice.model.Shape(p, j));
+        }
         std::vector<double> counts;
+        counts.reserve(fit.last - fit.first + 1);
         for (std::size_t i = fit.first; i <= fit.last; ++i) {
             double value = 0.0;
-            for (int j = 0; j < peaks; ++j) {
-                value += EvaluatePeakShape(choice.model.Shape(p, j), pattern.twoTheta[i]);
+            for (const PeakShape& shape : shapes) {
+                value += EvaluatePeakShape(shape, pattern.twoTheta[i]);
             }
             counts.push_back(value);
         }

@@ -20,6 +20,9 @@ struct GroupFitSettings {
     // The pattern's noise relative to Poisson counts (NoiseModel::scale); below
     // kNoiseFreeScale the counts carry no noise and no σ can be given.
     double noiseScale = 1.0;
+    // Minimisations of one choice that do not wait for each other (the two
+    // starts of a rise) may run on two threads: the fit is the same.
+    bool concurrentStarts = false;
 };
 
 inline constexpr double kNoiseFreeScale = 0.01;
