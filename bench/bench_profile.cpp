@@ -7,10 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/bench_profile_sample.h"
 #include "profile/basal_peaks.h"
@@ -157,31 +160,38 @@ BENCHMARK(BM_SampleSearch)
     ->Arg(5000000)
     ->Unit(benchmark::kMillisecond);
 
+// The options of a fit on range(1) threads: 1 as `batch` fits each file,
+// 0 for every core, as `lemvo-cli peaks` fits its one pattern.
+PeakFitOptions OptionsOnThreads(const benchmark::State& state) {
+    PeakFitOptions options;
+    options.threads = state.range(1) == 0 ? std::max(1u, std::thread::hardware_concurrency())
+                                          : static_cast<unsigned>(state.range(1));
+    return options;
+}
+
 // `lemvo-cli peaks --d1 17 --d2 10` on the sample at each size.
 void BM_SampleOrders(benchmark::State& state) {
     const std::vector<int> orders{1, 2, 3, 4, 5, 6, 7, 8};
+    const PeakFitOptions options = OptionsOnThreads(state);
     MeasureFit(state, SampleAtPoints(static_cast<std::size_t>(state.range(0))),
                [&](const PatternInput& pattern) {
-                   return FitBasalPeaks(pattern, 17.0, 10.0, orders, PeakFitOptions{});
+                   return FitBasalPeaks(pattern, 17.0, 10.0, orders, options);
                });
 }
 BENCHMARK(BM_SampleOrders)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Arg(500000)
-    ->Arg(5000000)
+    ->ArgsProduct({{5000, 50000, 500000, 5000000}, {1, 0}})
+    ->ArgNames({"points", "threads"})
     ->Unit(benchmark::kMillisecond);
 
 // `lemvo-cli peaks --all` on the sample at each size.
 void BM_SampleAllPeaks(benchmark::State& state) {
+    const PeakFitOptions options = OptionsOnThreads(state);
     MeasureFit(state, SampleAtPoints(static_cast<std::size_t>(state.range(0))),
-               [](const PatternInput& pattern) { return FitAllPeaks(pattern, PeakFitOptions{}); });
+               [&](const PatternInput& pattern) { return FitAllPeaks(pattern, options); });
 }
 BENCHMARK(BM_SampleAllPeaks)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Arg(500000)
-    ->Arg(5000000)
+    ->ArgsProduct({{5000, 50000, 500000, 5000000}, {1, 0}})
+    ->ArgNames({"points", "threads"})
     ->Unit(benchmark::kMillisecond);
 
 // A crowded pattern: 20 peaks of varied height and width, several of them
