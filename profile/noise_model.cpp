@@ -96,7 +96,7 @@ double SelectWithoutHolding(std::size_t n, std::size_t k, const Value& value) {
 
 // Patterns from this many points on find their median without a copy of all
 // the differences: at 5 M points that copy was as large as the counts.
-constexpr std::size_t kSelectedFrom = std::size_t{1} << 20;
+constexpr std::size_t kSelectedFrom = std::size_t{1} << 17;
 
 double EstimateScale(const std::vector<double>& counts, const std::vector<double>& smoothed,
                      double floor) {

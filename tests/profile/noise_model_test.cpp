@@ -38,9 +38,10 @@ double HeldScale(const std::vector<double>& counts, const std::vector<double>& s
     return mad;
 }
 
-// Large patterns find the median without holding every difference; the
-// model is bit for bit the one the held differences give, for counts, for
-// scaled counts, and for counts so few that the median deviation is 0.
+// Patterns of 2^17 points and more find the median without holding every
+// difference; the model is bit for bit the one the held differences give, for
+// counts, for scaled counts, and for counts so few that the median deviation
+// is 0.
 TEST(NoiseModelTest, LargePatternsGetTheHeldMedianExactly) {
     struct Case {
         const char* what;
@@ -55,11 +56,11 @@ TEST(NoiseModelTest, LargePatternsGetTheHeldMedianExactly) {
         SCOPED_TRACE(c.what);
         std::mt19937_64 random(17);
         std::poisson_distribution<int> poisson(c.level);
-        const std::size_t n = (std::size_t{1} << 20) + (c.level == 50.0 ? 3 : 0);
+        const std::size_t n = (std::size_t{1} << 17) + (c.level == 50.0 ? 3 : 0);
         std::vector<double> counts(n);
         for (std::size_t i = 0; i < n; ++i) {
             const double peak =
-                300.0 * std::exp(-std::pow((static_cast<double>(i) - 4e5) / 2e3, 2));
+                300.0 * std::exp(-std::pow((static_cast<double>(i) - 6e4) / 2e3, 2));
             counts[i] = (poisson(random) + std::round(peak)) * c.scale;
         }
         const std::vector<double> smoothed = SmoothCounts(counts, 30);
