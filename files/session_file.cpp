@@ -122,6 +122,15 @@ Json OriginJson(const SessionOrigin& o) {
     return j;
 }
 
+// A double as the 32-bit value it was widened from; none beyond the range of
+// a float, whose conversion would be undefined.
+std::optional<float> NarrowToFloat(double value) {
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<float>(value);
+}
+
 // Reads the members of one JSON object, naming the member that is missing or
 // of the wrong kind by its path ("patterns[2].orders[5].start").
 class Reader {
@@ -179,10 +188,19 @@ class Reader {
         const Json* value = Member(key, &Json::is_number, "a number");
         return value ? value->get<double>() : kNaN;
     }
-    // A 32-bit value, which the file holds as the double it widens to.
+    // A 32-bit value, which the file holds as the double it widens to; one
+    // beyond what 32 bits hold is no value this program wrote.
     float Float(const char* key) {
         const Json* value = Member(key, &Json::is_number, "a number");
-        return value ? static_cast<float>(value->get<double>()) : 0.0f;
+        if (!value) {
+            return 0.0f;
+        }
+        const std::optional<float> narrow = NarrowToFloat(value->get<double>());
+        if (!narrow) {
+            Fail(key, "is out of range");
+            return 0.0f;
+        }
+        return *narrow;
     }
     const Json* Object(const char* key) { return Member(key, &Json::is_object, "an object"); }
     const Json* Array(const char* key, std::size_t size = 0) {
@@ -230,8 +248,12 @@ void ReadFloats(Reader& reader, const char* key, OrderFloats& values) {
         const Json& value = (*array)[static_cast<std::size_t>(l.Row())];
         if (value.is_null()) {
             values[l] = std::numeric_limits<float>::quiet_NaN();
+        } else if (const std::optional<float> narrow =
+                       value.is_number() ? NarrowToFloat(value.get<double>()) : std::nullopt) {
+            values[l] = *narrow;
         } else if (value.is_number()) {
-            values[l] = static_cast<float>(value.get<double>());
+            reader.Fail(key, "holds a number out of range");
+            return;
         } else {
             reader.Fail(key, "holds an entry that is not a number");
             return;
@@ -511,6 +533,10 @@ bool ParseSessionText(std::string_view text, Session& session, std::string& erro
             line += text[k] == '\n' ? 1 : 0;
         }
         error = "it is not a session: not JSON at line " + std::to_string(line);
+        return false;
+    } catch (const Json::exception&) {
+        // A number beyond what a double holds ("1e400"): no session writes one.
+        error = "it is not a session: it holds a number too large to read";
         return false;
     }
     if (!j.is_object() || !j.contains("format") || j["format"] != kSessionFormat) {
