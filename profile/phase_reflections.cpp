@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/number_text.h"
 #include "profile/pattern_input.h"
@@ -16,13 +17,17 @@ constexpr int kComponentOrders = 8;
 }  // namespace
 
 const std::vector<PhaseReflection>& OtherPhaseReflections() {
-    // The usual d-spacings of the strongest reflections, rounded as tables of
-    // clay mineralogy give them; the shipped reference_lines.dat holds them too.
-    static const std::vector<PhaseReflection> table{
-        {"chlorite", "001", 14.2}, {"kaolinite", "001", 7.16}, {"chlorite", "002", 7.1},
-        {"chlorite", "003", 4.73}, {"quartz", "100", 4.26},    {"kaolinite", "002", 3.58},
-        {"chlorite", "004", 3.54}, {"quartz", "101", 3.34},
-    };
+    // The shipped reference_lines.dat, built in (see profile/CMakeLists.txt),
+    // from the largest d-spacing down.
+    static const std::vector<PhaseReflection> table = [] {
+        constexpr double kNoStrength = std::numeric_limits<double>::quiet_NaN();
+        std::vector<PhaseReflection> lines{
+#include "profile/reference_lines_table.inc"
+        };
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const auto& a, const auto& b) { return a.d > b.d; });
+        return lines;
+    }();
     return table;
 }
 

@@ -23,9 +23,10 @@ struct PhaseReflection {
 };
 
 // The program's own table of the clay mount's usual companions, which the
-// order search keeps when no reference line file can be read: quartz 4.26 and
-// 3.34 Å (100, 101), kaolinite 7.16 and 3.58 Å (001, 002), chlorite 14.2, 7.1,
-// 4.73 and 3.54 Å (001 ... 004); in decreasing d.
+// order search keeps when no reference line file can be read: the shipped
+// data/reference_lines.dat built in, with each line's strength and the
+// indices of its comment (quartz 4.26 and 3.34 Å, kaolinite 7.16 and 3.58 Å,
+// chlorite 14.2, 7.1, 4.73 and 3.54 Å, calcite 3.035 Å); in decreasing d.
 const std::vector<PhaseReflection>& OtherPhaseReflections();
 
 // The reflections of `table` whose angle (°2θ, by Bragg's law for

@@ -99,8 +99,8 @@ namespace {
 // the frame, with labels that do not overlap however close the lines are.
 TEST(PatternPictureTest, ReferenceLinesOnRequestWithLabelsApart) {
     const PatternInput pattern = test::MakePattern(test::MixedLayerRecipe(40.0, 2));
+    // The program's own table is the shipped file's, calcite included.
     std::vector<PhaseReflection> lines = OtherPhaseReflections();
-    lines.push_back({"calcite", "", 3.035, 100.0});
     lines = WithComponentSeries(lines, 10.0, 14.2, "Illite", "chlorite");
     PatternPictureContent content;
     content.title = "mixed.xy";

@@ -12,7 +12,7 @@ namespace {
 // written out here.
 TEST(PhaseReflectionsTest, TheTableAndItsAngles) {
     const auto table = OtherPhaseReflections();
-    ASSERT_EQ(table.size(), 8u);
+    ASSERT_EQ(table.size(), 9u);
     std::string listed;
     for (std::size_t k = 0; k < table.size(); ++k) {
         listed += std::string(table[k].phase) + " " + std::string(table[k].hkl) + ";";
@@ -22,7 +22,7 @@ TEST(PhaseReflectionsTest, TheTableAndItsAngles) {
     }
     EXPECT_EQ(listed,
               "chlorite 001;kaolinite 001;chlorite 002;chlorite 003;quartz 100;kaolinite 002;"
-              "chlorite 004;quartz 101;");
+              "chlorite 004;quartz 101;calcite 104;");
 
     struct Row {
         double twoTheta, tolerance;

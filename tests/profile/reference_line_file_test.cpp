@@ -81,6 +81,12 @@ TEST(ReferenceLineFileTest, TheShippedTableUnderAnyLocale) {
             return r.phase == own.phase && r.d == own.d;
         }));
     }
+    // The program's own table is this file, built in: the same lines with
+    // the same strengths, from the largest d-spacing down.
+    std::vector<PhaseReflection> shipped = table.lines;
+    std::stable_sort(shipped.begin(), shipped.end(),
+                     [](const auto& a, const auto& b) { return a.d > b.d; });
+    EXPECT_EQ(Listed(OtherPhaseReflections()), Listed(shipped));
     CommaLocale comma;
     if (!comma.active()) {
         GTEST_SKIP() << CommaLocale::MissingMessage();
