@@ -4,6 +4,8 @@
 // tests and the helper lemvo-plot link the readers themselves; the window
 // program has a loader of its own (ui/pattern_loader.cpp).
 
+#include <malloc.h>
+
 #include <cstring>
 #include <string>
 
@@ -28,7 +30,12 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
         }
         return readers.readData(input.bytes, path, options, pattern, error);
     }
-    return readers.read(path, options, pattern, error);
+    const bool read = readers.read(path, options, pattern, error);
+    // What the read held on its way (a document's text, unpacked pieces) is
+    // freed, but the allocator keeps much of it for the process; handed back
+    // now, it is not added to what the fit then takes.
+    ::malloc_trim(0);
+    return read;
 }
 
 }  // namespace lemvo
