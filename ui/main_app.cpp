@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/program_environment.h"
 #include "platform/program_resources.h"
+#include "platform/scalable_icon_engine.h"
 #include "resources/main_dialog_ids.h"
 #include "ui/analysis_dialog.h"
 #include "ui/main_dialog.h"
@@ -27,8 +28,13 @@ void SetProgramIcon() {
     InitProgramResources();
     try {
         if (const IconResource* icon = ProgramResources().FindIcon("ICON_2")) {
-            QApplication::setWindowIcon(
-                QIcon(QString::fromStdString(ProgramResourcePath(icon->fileName))));
+            const QString path = QString::fromStdString(ProgramResourcePath(icon->fileName));
+            // A drawing is shown by our own engine, so that the toolkit's
+            // plugin for it is not looked for and loaded while the program
+            // starts; any other image as the toolkit reads it.
+            QApplication::setWindowIcon(path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)
+                                            ? QIcon(new ScalableIconEngine(path))
+                                            : QIcon(path));
         }
     } catch (const ResourceScriptError&) {
         // Without the resource script the main window cannot be made either;
