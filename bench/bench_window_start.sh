@@ -12,11 +12,24 @@
 # with every library lemvo loads, tells the dynamic loader's share of the
 # difference from the rest of lemvo's start (its windows built and painted).
 #
-#   bench/bench_window_start.sh [BUILD_DIR] [RUNS]
+# The minimal dialog (bench_window_start_dialog.cpp) is a toolkit dialog with
+# one label and one button in a layout: 2 controls and 3 short texts, where
+# lemvo's main dialog has 45 controls, 32 of them static texts, and measures
+# its font's dialog units and reads the mineral list first. The goal is set
+# against that dialog all the same. The linked program is the same dialog
+# with lemvo's code linked in as lemvo links it (never run): the same
+# libraries and relocations.
+#
+# OTHER_LEMVO, when given, is another build's window program (an older one,
+# say), timed in the same alternation, so that a change is measured before
+# and after in one run.
+#
+#   bench/bench_window_start.sh [BUILD_DIR] [RUNS] [OTHER_LEMVO]
 set -euo pipefail
 
 build="$(cd "${1:-build}" && pwd)"
 runs="${2:-50}"
+other="${3:-}"
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 lemvo="$build/bin/lemvo"
 dialog="$build/bench/bench_window_start_dialog"
@@ -55,10 +68,15 @@ summary() {
         printf "%.2f %.2f\n", m, t[1] }'
 }
 
-# A first start of each fills the file cache; it is not counted. The two
-# programs alternate, so a change of the machine's load falls on both.
+# A first start of each fills the file cache; it is not counted. The
+# programs alternate, so a change of the machine's load falls on all.
 programs=(dialog linked lemvo)
 declare -A path=([dialog]="$dialog" [linked]="$linked" [lemvo]="$lemvo")
+if [[ -n "$other" ]]; then
+    [[ -x "$other" ]] || { echo "bench_window_start: $other is not a program" >&2; exit 1; }
+    programs+=(other)
+    path[other]="$(cd "$(dirname "$other")" && pwd)/$(basename "$other")"
+fi
 for program in "${programs[@]}"; do
     run_once "${path[$program]}" > /dev/null
     : > "$scratch/$program.times"
@@ -78,7 +96,7 @@ for program in "${programs[@]}"; do
         "$cpu_best"
     eval "${program}_wall=$wall_median ${program}_cpu=$cpu_median"
 done
-for program in linked lemvo; do
+for program in "${programs[@]:1}"; do
     eval "wall=\$${program}_wall cpu=\$${program}_cpu"
     awk -v p="$program" -v w="$wall" -v dw="$dialog_wall" -v c="$cpu" -v dc="$dialog_cpu" \
         'BEGIN { printf "ratio %s / dialog: %.3f (wall medians), %.3f (cpu medians)\n", p, w / dw, c / dc }'
