@@ -44,7 +44,7 @@ inline constexpr std::size_t kCancelCheckEvery = 16384;
 
 // The most points a kept scan may hold: reading holds about 32 bytes per kept
 // point (2θ and counts, and the text or list they are parsed from; the text
-// readers hold 16, parsing the file's bytes in place), so this bounds a
+// readers hold 16, reading the lines as they stream by), so this bounds a
 // pattern to some 1.6 GB whatever the file claims.
 inline constexpr std::size_t kMaxKeptPoints = 50'000'000;
 

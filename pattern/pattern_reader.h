@@ -14,10 +14,12 @@ namespace lemvo {
 struct PatternOptions {
     int block = 1;                     // the scan to read, counted from 1
     std::optional<double> wavelength;  // replaces the file's radiation (one line, Å)
-    // Asked between the pieces of the file (64 KiB each, read or unpacked) and
-    // before the points are checked: true stops the read, which then fails with
-    // kReadCancelled as its reason and leaves the pattern as it was. A window
-    // sets it so that Cancel stops a long read; empty, the read runs to its end.
+    // Asked between the pieces of the file (64 KiB each, read or unpacked, an
+    // archive's member too), every 16,384 lines or points a reader decodes, and
+    // before the points are checked: true stops the read, which then fails
+    // with kReadCancelled as its reason and leaves the pattern as it was. A
+    // window sets it so that Cancel stops a long read; empty, the read runs to
+    // its end.
     std::function<bool()> cancelled;
 };
 
