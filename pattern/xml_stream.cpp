@@ -178,6 +178,16 @@ bool ParseXmlNumber(std::string_view text, double& value) {
 
 bool ParseXmlNumbers(std::string_view text, std::size_t limit, std::vector<double>& values,
                      std::string& error) {
+    // Room for every value at once: a list grown by doubling would hold its
+    // old and new copies together, twice the values, at each step.
+    std::size_t count = 0;
+    bool blank = true;
+    for (const char c : text) {
+        const bool isBlank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        count += blank && !isBlank ? 1 : 0;
+        blank = isBlank;
+    }
+    values.reserve(values.size() + std::min(count, limit));
     std::size_t at = 0;
     while (true) {
         at = text.find_first_not_of(" \t\r\n", at);
