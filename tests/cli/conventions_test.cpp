@@ -156,6 +156,24 @@ TEST_F(ConventionsTest, DashIsStandardOutputAndStreamsAreWrittenInPlace) {
     EXPECT_EQ(ReadBytes("out.txt").rfind("<!DOCTYPE html>", 0), 0u) << ReadBytes("out.txt");
 }
 
+// batch's progress line goes to standard error only where a person watches
+// it (a terminal), and leaves the rows as they are.
+TEST_F(ConventionsTest, BatchShowsProgressOnATerminalOnly) {
+    if (Shell("command -v script > /dev/null") != 0) {
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    }
+    std::filesystem::copy_file("standard.pks", "b.pks");
+    ASSERT_EQ(Shell("lemvo-cli batch standard.pks b.pks --csv > plain.csv 2> plain.err"), 0);
+    EXPECT_EQ(ReadBytes("plain.err"), "");
+    ASSERT_EQ(Shell("script -qec \"lemvo-cli batch standard.pks b.pks --csv > tty.csv\" tty.log "
+                    "> /dev/null"),
+              0);
+    EXPECT_EQ(ReadBytes("tty.csv"), ReadBytes("plain.csv"));
+    const std::string terminal = ReadBytes("tty.log");
+    EXPECT_NE(terminal.find("batch: 1/2 standard.pks"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("batch: 2/2 b.pks"), std::string::npos) << terminal;
+}
+
 // What follows the first line (which names the file).
 std::string AfterFirstLine(const std::string& text) {
     return text.substr(std::min(text.size(), text.find('\n') + 1));
