@@ -113,6 +113,7 @@ class Raw4Reader {
     std::string creator_;
     std::string creatorVersion_;
     std::string reason_;
+    bool endsWithRange_ = false;  // the last record read was a range
 };
 
 bool Raw4Reader::ReadText(std::size_t at, std::size_t length) {
@@ -233,8 +234,10 @@ bool Raw4Reader::Walk() {
             if (!ReadRange(at, at)) {
                 return false;
             }
+            endsWithRange_ = true;
             continue;
         }
+        endsWithRange_ = false;
         const std::uint32_t length = BinaryField<std::uint32_t>(bytes_, at + 4);
         std::size_t least = 0;
         if (kind == kTextKind) {
@@ -309,6 +312,13 @@ bool Raw4Reader::Read(ScanRead& scan, std::string& reason) {
     }
     scan.blockCount = ranges_;
     scan.meta = radiation_;
+    // The file header counts no ranges and no record closes the file: one cut
+    // right after a range reads as the ranges before the cut. Said, not
+    // refused, as a whole file ends the same way.
+    if (endsWithRange_) {
+        scan.blocksNote = "the file may end early: " + std::to_string(ranges_) +
+                          (ranges_ == 1 ? " range read" : " ranges read");
+    }
     if (ranges_ < block_) {
         return true;
     }

@@ -25,6 +25,9 @@ struct ScanRead {
     std::string scanAxis;
     std::string instrument;
     std::string sample;
+    // What the file leaves unsaid of its scans, "" where nothing: a format
+    // that counts none, whose last one ends the file, may have lost more.
+    std::string blocksNote;
     // Asked now and then by a reader that works long on held bytes (unpacking
     // an archive's member, decoding many points): true stops it with
     // kReadCancelled as its reason. Empty, it reads to the end.

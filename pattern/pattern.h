@@ -27,6 +27,7 @@ struct Pattern {
     std::string instrument;              // the instrument or software the file names
     std::string sample;                  // the file's sample name
     std::string note;                    // what the reading could not do, for the status
+    std::string blocksNote;              // what the file leaves unsaid of its scans (ScanRead)
 };
 
 inline constexpr std::size_t kMinPatternPoints = 10;

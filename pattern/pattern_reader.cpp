@@ -298,6 +298,7 @@ static bool FinishRead(const PatternFormat& format, std::string_view compression
     read.instrument = scan.instrument;
     read.sample = scan.sample;
     read.note = CountsNote(read);
+    read.blocksNote = scan.blocksNote;
     if (read.x.size() != read.y.size() || read.x.size() < kMinPatternPoints) {
         const std::size_t count = std::min(read.x.size(), read.y.size());
         Fail(error, name,

@@ -171,6 +171,43 @@ TEST(BrukerRaw4, RefusesWhatTheDescriptionDoesNotGiveWithOneLine) {
     }
 }
 
+// The file header counts no ranges and no record closes the file, so a file
+// whose last range ends it may have lost ranges after it: the pattern says
+// so, whole or cut there. A record after the last range shows none was cut
+// right after it.
+TEST(BrukerRaw4, AFileEndingWithARangeMayEndEarly) {
+    const Scan s{2.0, 0.02, 12};
+    const std::string two = BrukerRaw4({{s}, {{5.0, 0.1, 12}}});
+    const std::size_t between = FirstRange() + 160 + 2 * 80 + 12 * 4;
+    const struct {
+        const char* label;
+        std::string bytes;
+        int blocks;
+        const char* note;
+    } cases[] = {
+        {"one range", BrukerRaw4({{s}}), 1, "the file may end early: 1 range read"},
+        {"two ranges", two, 2, "the file may end early: 2 ranges read"},
+        {"two, cut between them", two.substr(0, between), 1,
+         "the file may end early: 1 range read"},
+        {"a text record after the last range", two + testing::Raw4Text("COMMENT", "done"), 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Pattern p;
+        std::string error;
+        ASSERT_TRUE(ReadPatternData(c.bytes, "scan.raw", PatternOptions{}, p, error)) << error;
+        EXPECT_EQ(p.blockCount, c.blocks);
+        EXPECT_EQ(p.blocksNote, c.note);
+        EXPECT_TRUE(p.note.empty());
+    }
+    // Other formats, which count their scans or close the file, say nothing.
+    Pattern p;
+    std::string error;
+    ASSERT_TRUE(ReadPatternData(testing::XrdmlFile({s}), "scan.xrdml", PatternOptions{}, p, error))
+        << error;
+    EXPECT_EQ(p.blocksNote, "");
+}
+
 // A file cut anywhere, in its header, a record, a range header, the drive
 // records or the points, is refused with one line naming the file: never a
 // shorter pattern. (Cut exactly after a range it is a whole file of the ranges
