@@ -127,6 +127,7 @@ int RunPatternCommand(const Arguments& args, std::ostream& out, std::ostream& er
         textOrNull("instrument", pattern.instrument);
         textOrNull("sample", pattern.sample);
         textOrNull("note", pattern.note);
+        textOrNull("blocks_note", pattern.blocksNote);
         json.EndObject();
         out << '\n';
         return kExitOk;
@@ -138,7 +139,8 @@ int RunPatternCommand(const Arguments& args, std::ostream& out, std::ostream& er
     }
     out << "File:        " << ToDisplayText(pattern.file) << '\n'
         << "Format:      " << format << '\n'
-        << "Scan:        " << pattern.block << " of " << pattern.blockCount << '\n'
+        << "Scan:        " << pattern.block << " of " << pattern.blockCount
+        << (pattern.blocksNote.empty() ? std::string() : "; " + pattern.blocksNote) << '\n'
         << "Points:      " << pattern.x.size() << '\n'
         << "2θ:          " << Number(pattern.x.front()) << " … " << Number(pattern.x.back())
         << " °\n"

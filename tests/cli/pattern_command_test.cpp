@@ -102,6 +102,29 @@ TEST_F(PatternCommandTest, InstrumentFileMetadataInJsonAndText) {
         << text.out;
 }
 
+// A Bruker RAW version 4 file counts no ranges: the summary says that it may
+// end early, beside the scans read, in the text and the JSON; a format that
+// counts its scans has null there.
+TEST_F(PatternCommandTest, ARangeCountTheFileDoesNotGiveIsSaid) {
+    WriteBytes(dir() / "two.raw",
+               lemvo::testing::BrukerRaw4({{{2.0, 0.02, 20}}, {{10.0, 0.05, 11}}}));
+    const CliRun text = RunCli({"pattern", "two.raw"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Scan:        1 of 2; the file may end early: 2 ranges read\n"),
+              std::string::npos)
+        << text.out;
+    const CliRun run = RunCli({"pattern", "two.raw", "--block", "2", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<JsonValue> json = JsonReader(run.out).ReadDocument();
+    ASSERT_TRUE(json) << run.out;
+    EXPECT_EQ((*json)["blocks_note"].text, "the file may end early: 2 ranges read");
+    WriteBytes(dir() / "one.xrdml", lemvo::testing::XrdmlFile({{2.0, 0.02, 20}}));
+    const std::optional<JsonValue> other =
+        JsonReader(RunCli({"pattern", "one.xrdml", "--json"}).out).ReadDocument();
+    ASSERT_TRUE(other);
+    EXPECT_EQ((*other)["blocks_note"].kind, JsonValue::Kind::kNull);
+}
+
 TEST_F(PatternCommandTest, ErrorsAreOneLineWithTheirExitCode) {
     WriteBytes(dir() / "short.xy", "1 2\n2 3\n3 4\n");
     WriteBytes(dir() / "one.xrdml", lemvo::testing::XrdmlFile({{2.0, 0.02, 20}}));
