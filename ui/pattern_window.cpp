@@ -720,6 +720,9 @@ void TPatternWindow::ShowReadPattern(PatternRead& read, bool guessLabel) {
     if (!pattern_.note.empty()) {  // what the reading could not do, such as make cps counts
         file_->setText(file_->text() + QStringLiteral("; ") + Text(pattern_.note));
     }
+    if (!pattern_.blocksNote.empty()) {  // scans the file may have lost at its end
+        file_->setText(file_->text() + QStringLiteral("; ") + Text(pattern_.blocksNote));
+    }
     file_->setAccessibleDescription(file_->text());
     scan_->clear();
     for (int i = 1; i <= pattern_.blockCount; ++i) {

@@ -142,6 +142,24 @@ TEST_F(PatternWindowTest, TheTitleNamesTheSampleAndInstrument) {
     });
 }
 
+// A Bruker RAW version 4 file counts no ranges: the file's line says it may
+// end early, beside the scans read.
+TEST_F(PatternWindowTest, TheFileLineSaysARawFourFileMayEndEarly) {
+    dir_.Write("scan.raw", lemvo::testing::BrukerRaw4({{{2.0, 0.02, 200}}, {{5.0, 0.05, 40}}}));
+    WithDialog([&](TAnalysisDialog& dialog) {
+        ASSERT_TRUE(DropFile(dialog.Widget(), Path("scan.raw")));
+        TPatternWindow* window = dialog.PatternWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Settled(window));
+        auto* file = FindNamed<QLabel>(window, QStringLiteral("Pattern file"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(
+            file->text().endsWith(QStringLiteral("; the file may end early: 2 ranges read")))
+            << file->text().toStdString();
+        EXPECT_EQ(file->accessibleDescription(), file->text());
+    });
+}
+
 // Counts per second without a counting time: the line of the file says the
 // values are fitted as counts, and so does the status of every fitted order.
 TEST_F(PatternWindowTest, CountsPerSecondWithoutTimeAreNotedWhereTheFitsStand) {
