@@ -1,8 +1,6 @@
 #include "platform/program_resources.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
+#include <QtGlobal>
 
 // Registers the files that platform/CMakeLists.txt embeds (Q_INIT_RESOURCE has
 // to be used outside any namespace).
@@ -12,29 +10,8 @@ static void RegisterEmbeddedFiles() {
 
 namespace lemvo {
 
-namespace {
-
-constexpr std::string_view kEmbeddedScript = ":/lemvo/resources/lemvo.rc";
-constexpr std::string_view kEmbeddedScriptName = "lemvo.rc";
-
-ResourceScript LoadProgramResources() {
-    InitProgramResources();
-    QFile file(
-        QString::fromUtf8(kEmbeddedScript.data(), static_cast<qsizetype>(kEmbeddedScript.size())));
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ResourceScriptError(std::string(kEmbeddedScriptName), 0,
-                                  "the embedded resource script is missing");
-    }
-    const QByteArray bytes = file.readAll();
-    return ParseResourceScript(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-        kEmbeddedScriptName);
-}
-
-}  // namespace
-
 const ResourceScript& EmbeddedResources() {
-    static const ResourceScript script = LoadProgramResources();
+    static const ResourceScript script = CompiledProgramResources();
     return script;
 }
 

@@ -7,9 +7,13 @@
 
 namespace lemvo {
 
-// The program's own resource script, embedded in the binary and parsed once.
-// Throws ResourceScriptError if the embedded script is missing or broken.
+// The program's own resource script, resources/lemvo.rc, as the build read it
+// (the build fails on a script that does not parse); made once.
 const ResourceScript& EmbeddedResources();
+
+// A new copy of that script, built from the table the build wrote
+// (tools/write_resource_table); the script itself is embedded too.
+ResourceScript CompiledProgramResources();
 
 // Makes the files embedded in the binary (resource script, icon, help
 // documents) readable through Qt's resource system; safe to call repeatedly.

@@ -28,6 +28,8 @@ struct ControlTemplate {
     int w = 0;
     int h = 0;
     std::uint32_t style = 0;
+
+    friend bool operator==(const ControlTemplate&, const ControlTemplate&) = default;
 };
 
 struct DialogTemplate {
@@ -42,6 +44,8 @@ struct DialogTemplate {
     std::string fontName;  // empty: the system font
     int fontSize = 0;
     std::vector<ControlTemplate> controls;  // template order = creation and tab order
+
+    friend bool operator==(const DialogTemplate&, const DialogTemplate&) = default;
 };
 
 struct MenuItemTemplate {
@@ -49,22 +53,30 @@ struct MenuItemTemplate {
     int id = 0;                           // MENUITEM
     std::vector<MenuItemTemplate> items;  // POPUP
     bool popup = false;
+
+    friend bool operator==(const MenuItemTemplate&, const MenuItemTemplate&) = default;
 };
 
 struct MenuTemplate {
     std::string name;
     std::vector<MenuItemTemplate> items;
+
+    friend bool operator==(const MenuTemplate&, const MenuTemplate&) = default;
 };
 
 struct IconResource {
     std::string name;
     std::string fileName;
+
+    friend bool operator==(const IconResource&, const IconResource&) = default;
 };
 
 struct ResourceScript {
     std::vector<DialogTemplate> dialogs;
     std::vector<MenuTemplate> menus;
     std::vector<IconResource> icons;
+
+    friend bool operator==(const ResourceScript&, const ResourceScript&) = default;
 
     // Lookups without regard to case; nullptr when missing.
     const DialogTemplate* FindDialog(std::string_view name) const;

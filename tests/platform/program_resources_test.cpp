@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QSvgRenderer>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -272,6 +274,33 @@ TEST(ProgramResources, EmbeddedScriptIsTheSourceFile) {
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     ASSERT_TRUE(embedded.open(QIODevice::ReadOnly));
     EXPECT_EQ(source.readAll(), embedded.readAll());
+}
+
+// The program starts from the table the build read the script into: the same
+// templates, menus and icons as parsing the embedded script gives, field by
+// field, texts with their bytes.
+TEST(ProgramResources, TheBuildsTableIsTheParsedScript) {
+    QFile embedded(QString::fromStdString(ProgramResourcePath("lemvo.rc")));
+    ASSERT_TRUE(embedded.open(QIODevice::ReadOnly));
+    const QByteArray bytes = embedded.readAll();
+    const ResourceScript parsed = ParseResourceScript(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "lemvo.rc");
+    ASSERT_EQ(parsed.dialogs.size(), 3u);
+    EXPECT_TRUE(CompiledProgramResources() == parsed);
+    EXPECT_TRUE(EmbeddedResources() == parsed);
+    // Field by field where the two part, so a difference is named.
+    const ResourceScript compiled = CompiledProgramResources();
+    for (std::size_t d = 0; d < parsed.dialogs.size() && d < compiled.dialogs.size(); ++d) {
+        const DialogTemplate& expected = parsed.dialogs[d];
+        const DialogTemplate& actual = compiled.dialogs[d];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(actual.caption, expected.caption);
+        ASSERT_EQ(actual.controls.size(), expected.controls.size());
+        for (std::size_t c = 0; c < expected.controls.size(); ++c) {
+            EXPECT_TRUE(actual.controls[c] == expected.controls[c])
+                << c << ": " << expected.controls[c].text << " " << expected.controls[c].id;
+        }
+    }
 }
 
 TEST(ProgramResources, ReplacementSetStandsInUntilRestored) {
