@@ -364,6 +364,18 @@ TEST_F(CliTest, StatisticsHoldEveryKeyForEveryNumberOfPoints) {
                 {"1,2", "2", "no test possible"},
                 {"1,2,5", "3", "null"},
                 {"all", "8", "null"}};
+    // No order with a position and a breadth: n = 0.
+    WriteBytes("none.pks", "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n14.2\n10\n");
+    for (const char* command : {"fit", "refine"}) {
+        const std::optional<JsonValue> json =
+            ParseJson(RunCli({command, "none.pks", "--json"}).out);
+        ASSERT_TRUE(json.has_value()) << command;
+        const JsonValue& s = (*json)["statistics"];
+        EXPECT_EQ(Keys(s), all) << command << " none.pks";
+        EXPECT_EQ(s["n"].text, "0");
+        for (const char* key : {"slope", "R", "r_test", "mean_size", "x0"})
+            EXPECT_EQ(s[key].kind, JsonValue::Kind::kNull) << key;
+    }
     for (const auto& row : rows) {
         for (const char* command : {"fit", "refine"}) {
             const CliRun run = RunCli({command, "standard.pks", "--orders", row.orders, "--json"});
