@@ -159,7 +159,9 @@ bool ListTextLess(const QString& a, const QString& b) {
 DialogComboBox::DialogComboBox(QWidget* parent) : QComboBox(parent) {
     InstallAccessibleInterfaces();
     setEditable(false);
+    takingStyle_ = true;
     setStyle(DropDownStyle());
+    takingStyle_ = false;
     connect(this, &QComboBox::activated, this, [this](int) { Notify(CBN_SELCHANGE); });
 }
 
@@ -191,6 +193,18 @@ std::string DialogComboBox::ItemBytes(int index) const {
     }
     const QVariant bytes = itemData(index);
     return bytes.isValid() ? bytes.toByteArray().toStdString() : ToSystemText(itemText(index));
+}
+
+void DialogComboBox::changeEvent(QEvent* event) {
+    // The drop-down style is taken before the list has anything to redo for
+    // it: the toolkit's answer to the change would make the dropped-down list
+    // at once, which it otherwise makes, with that style, the first time the
+    // list opens. The window's own part of the change still runs.
+    if (takingStyle_ && event->type() == QEvent::StyleChange) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
 }
 
 void DialogComboBox::SetDroppedHeight(int pixels) {

@@ -81,6 +81,7 @@ class DialogComboBox : public QComboBox, public DialogControl {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void Notify(int code);
@@ -90,6 +91,7 @@ class DialogComboBox : public QComboBox, public DialogControl {
     bool sorted_ = false;
     int droppedHeight_ = 0;
     bool popupOpen_ = false;
+    bool takingStyle_ = false;  // in the constructor's setStyle
     QObject* watchedPopup_ = nullptr;
 };
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 
 #include "platform/dialog.h"
 #include "platform/resource_script.h"
@@ -173,6 +175,49 @@ TEST_F(ProgramDialogControlsTest, ComponentListDropsDownToTheTemplatesHeight) {
     EXPECT_GE(combo->view()->window()->geometry().top(),
               combo->mapToGlobal(QPoint(0, combo->height())).y() - 1);
     combo->hidePopup();
+}
+
+// A drop-down list makes its list the first time it opens, not while the
+// dialog starts; opened, it is the list the toolkit makes when it handles the
+// style change at once: the same kind of items, as many shown, in the same
+// place, with the same size asked for.
+TEST_F(ProgramDialogControlsTest, ComponentListIsMadeWhenItFirstOpensAsAtOnce) {
+    QWidget window;
+    window.resize(400, 300);
+    DialogComboBox lazy(&window);
+    DialogComboBox eager(&window);
+    // The toolkit's own handling of the change, as before the list was left
+    // for later.
+    QEvent change(QEvent::StyleChange);
+    QApplication::sendEvent(&eager, &change);
+    for (DialogComboBox* combo : {&lazy, &eager}) {
+        // As the dialog builds it: its room first, its items afterwards.
+        combo->setGeometry(20, combo == &lazy ? 20 : 150, 160, 24);
+        combo->SetDroppedHeight(120);
+        for (int i = 0; i < 12; ++i) {
+            combo->AddItem(QStringLiteral("Mineral %1").arg(i), nullptr);
+        }
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(lazy.findChild<QAbstractItemView*>(), nullptr);  // not made yet
+    EXPECT_EQ(lazy.sizeHint(), eager.sizeHint());
+    EXPECT_EQ(lazy.minimumSizeHint(), eager.minimumSizeHint());
+    EXPECT_EQ(lazy.maxVisibleItems(), eager.maxVisibleItems());
+    QRect popups[2];
+    for (DialogComboBox* combo : {&lazy, &eager}) {
+        combo->setFocus();
+        combo->showPopup();
+        QApplication::processEvents();
+        ASSERT_TRUE(combo->view()->isVisible());
+        EXPECT_STREQ(combo->itemDelegate()->metaObject()->className(), "QComboBoxDelegate");
+        popups[combo == &lazy ? 0 : 1] = combo->view()->window()->geometry();
+        combo->hidePopup();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(popups[0].size(), popups[1].size());
+    EXPECT_EQ(popups[0].left(), popups[1].left());
+    EXPECT_EQ(popups[0].top() - 20, popups[1].top() - 150);
 }
 
 class StaticTextTest : public ::testing::Test {
