@@ -2362,11 +2362,6 @@ bool TPatternWindow::OpenSession(const std::string& path) {
         WhenIdle([this, path] { OpenSession(path); });
         return true;
     }
-    if (!MayDiscardWork(Leaving::kContentReplaced, "before the session opens?",
-                        "Yes saves the session, No discards the work, Cancel keeps it and does "
-                        "not open the other session.")) {
-        return false;
-    }
     auto read = std::make_shared<SessionRead>();
     RunInBackground(
         QStringLiteral("Reading the session…"),
@@ -2380,6 +2375,13 @@ bool TPatternWindow::OpenSession(const std::string& path) {
         [this, read, path] {
             if (!read->ok) {
                 ShowError("Cannot open session \"" + path + "\": " + read->error);
+                return;
+            }
+            // Asked once the session is known to open: a session that cannot
+            // be read replaces nothing and asks nothing.
+            if (!MayDiscardWork(Leaving::kContentReplaced, "before the session opens?",
+                                "Yes saves the session, No discards the work, Cancel keeps it "
+                                "and does not open the other session.")) {
                 return;
             }
             const std::vector<PatternProblem> problems = read->problems;

@@ -144,9 +144,9 @@ class TPatternWindow : public QWidget {
     // message and its saved fits are shown, not refitted. The session and its
     // patterns are read off the GUI thread: returns at once (true: under way),
     // and `settled` follows. It replaces the window's content and starts a
-    // new undo history, so it first asks about the user's own unsaved work
-    // (files/unsaved_work); Cancel, or a save that fails, keeps everything
-    // and returns false.
+    // new undo history, so once the session has been read it asks about the
+    // user's own unsaved work (files/unsaved_work); Cancel, or a save that
+    // fails, keeps everything. A session that cannot be read asks nothing.
     bool OpenSession(const std::string& path);
     void AskAndOpenSession();
     const std::string& SessionPath() const { return sessionPath_; }

@@ -519,123 +519,50 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
         ASSERT_TRUE(Settled(window));
         ASSERT_TRUE(window->SaveSession(mine));
     });
-    enum class Way { kOpenSession, kRecent, kDrop, kClose, kOpenPattern };
+    enum class Way { kOpenSession, kRecent, kRecentGone, kDrop, kClose, kOpenPattern };
     enum class Held { kFreshPattern, kMovedStart, kReopenedSession };
     struct Row {
         const char* name;
         Way way;
         Held held;
-        std::deque<int> answers;
+        int answer;          // to the question; 0: none expected
         const char* saveAs;  // the name given to Save, or none
         bool asks;
         bool goes;  // the content is replaced, or the window closed
     };
     const Row rows[] = {
-        {"open session over a fresh pattern",
-         Way::kOpenSession,
-         Held::kFreshPattern,
-         {},
-         nullptr,
-         false,
+        {"open session over a fresh pattern", Way::kOpenSession, Held::kFreshPattern, 0, nullptr,
+         false, true},
+        {"open session over edits, Cancel", Way::kOpenSession, Held::kMovedStart, IDCANCEL, nullptr,
+         true, false},
+        {"open session over edits, Discard", Way::kOpenSession, Held::kMovedStart, IDNO, nullptr,
+         true, true},
+        {"open session over edits, Save", Way::kOpenSession, Held::kMovedStart, IDYES,
+         "saved.lemvo", true, true},
+        {"open session over edits, Save cancelled", Way::kOpenSession, Held::kMovedStart, IDYES, "",
+         true, false},
+        {"open session over edits, Save fails", Way::kOpenSession, Held::kMovedStart, IDYES,
+         "no such folder/saved.lemvo", true, false},
+        {"recent session over edits, Cancel", Way::kRecent, Held::kMovedStart, IDCANCEL, nullptr,
+         true, false},
+        {"recent session over edits, Discard", Way::kRecent, Held::kMovedStart, IDNO, nullptr, true,
          true},
-        {"open session over edits, Cancel",
-         Way::kOpenSession,
-         Held::kMovedStart,
-         {IDCANCEL},
-         nullptr,
-         true,
-         false},
-        {"open session over edits, Discard",
-         Way::kOpenSession,
-         Held::kMovedStart,
-         {IDNO},
-         nullptr,
-         true,
+        {"recent session over a session just opened", Way::kRecent, Held::kReopenedSession, 0,
+         nullptr, false, true},
+        {"recent session moved away, over edits", Way::kRecentGone, Held::kMovedStart, 0, nullptr,
+         false, false},
+        {"dropped session over edits, Cancel", Way::kDrop, Held::kMovedStart, IDCANCEL, nullptr,
+         true, false},
+        {"dropped session over a fresh pattern", Way::kDrop, Held::kFreshPattern, 0, nullptr, false,
          true},
-        {"open session over edits, Save",
-         Way::kOpenSession,
-         Held::kMovedStart,
-         {IDYES},
-         "saved.lemvo",
-         true,
+        {"close with a fresh pattern, Cancel", Way::kClose, Held::kFreshPattern, IDCANCEL, nullptr,
+         true, false},
+        {"close with edits, Save fails", Way::kClose, Held::kMovedStart, IDYES,
+         "no such folder/saved.lemvo", true, false},
+        {"close with edits, Discard", Way::kClose, Held::kMovedStart, IDNO, nullptr, true, true},
+        {"close a session just opened", Way::kClose, Held::kReopenedSession, 0, nullptr, false,
          true},
-        {"open session over edits, Save cancelled",
-         Way::kOpenSession,
-         Held::kMovedStart,
-         {IDYES},
-         "",
-         true,
-         false},
-        {"open session over edits, Save fails",
-         Way::kOpenSession,
-         Held::kMovedStart,
-         {IDYES},
-         "no such folder/saved.lemvo",
-         true,
-         false},
-        {"recent session over edits, Cancel",
-         Way::kRecent,
-         Held::kMovedStart,
-         {IDCANCEL},
-         nullptr,
-         true,
-         false},
-        {"recent session over edits, Discard",
-         Way::kRecent,
-         Held::kMovedStart,
-         {IDNO},
-         nullptr,
-         true,
-         true},
-        {"recent session over a session just opened",
-         Way::kRecent,
-         Held::kReopenedSession,
-         {},
-         nullptr,
-         false,
-         true},
-        {"dropped session over edits, Cancel",
-         Way::kDrop,
-         Held::kMovedStart,
-         {IDCANCEL},
-         nullptr,
-         true,
-         false},
-        {"dropped session over a fresh pattern",
-         Way::kDrop,
-         Held::kFreshPattern,
-         {},
-         nullptr,
-         false,
-         true},
-        {"close with a fresh pattern, Cancel",
-         Way::kClose,
-         Held::kFreshPattern,
-         {IDCANCEL},
-         nullptr,
-         true,
-         false},
-        {"close with edits, Save fails",
-         Way::kClose,
-         Held::kMovedStart,
-         {IDYES},
-         "no such folder/saved.lemvo",
-         true,
-         false},
-        {"close with edits, Discard", Way::kClose, Held::kMovedStart, {IDNO}, nullptr, true, true},
-        {"close a session just opened",
-         Way::kClose,
-         Held::kReopenedSession,
-         {},
-         nullptr,
-         false,
-         true},
-        {"open a pattern over edits",
-         Way::kOpenPattern,
-         Held::kMovedStart,
-         {},
-         nullptr,
-         false,
+        {"open a pattern over edits", Way::kOpenPattern, Held::kMovedStart, 0, nullptr, false,
          true},
     };
     const std::string question =
@@ -657,7 +584,9 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
             before.saved.clear();
             const std::string beforeSession = window->SessionPath();
             boxes_.shown.clear();
-            boxes_.answers = row.answers;
+            if (row.answer != 0) {
+                boxes_.answers = {row.answer};
+            }
             if (row.saveAs != nullptr) {
                 const std::string name = row.saveAs;
                 SetSaveAsScript([&, name](const std::string&) {
@@ -676,6 +605,10 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
                 case Way::kRecent:
                     ASSERT_TRUE(PickRecent(window, other));
                     break;
+                case Way::kRecentGone:
+                    AddRecentSession(Path("gone.lemvo"));
+                    ASSERT_TRUE(PickRecent(window, Path("gone.lemvo")));
+                    break;
                 case Way::kDrop:
                     ASSERT_TRUE(DropFiles(window, {other}));
                     break;
@@ -689,13 +622,19 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
                                          QStringLiteral("Open pattern…")));
                     break;
             }
+            ASSERT_TRUE(Settled(window));
             SetOpenFileScript(nullptr);
             SetSaveAsScript(nullptr);
-            ASSERT_TRUE(Settled(window));
             const bool asked = !boxes_.shown.empty() && boxes_.shown[0].text.starts_with(question);
             EXPECT_EQ(asked, row.asks);
             if (asked) {
                 EXPECT_EQ(boxes_.shown[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+            }
+            if (row.way == Way::kRecentGone) {
+                ASSERT_EQ(boxes_.shown.size(), 1u);
+                EXPECT_TRUE(boxes_.shown[0].text.starts_with("Cannot open session \"" +
+                                                             Path("gone.lemvo") + "\": "))
+                    << boxes_.shown[0].text;
             }
             const bool saved = std::filesystem::exists(Path("saved.lemvo"));
             EXPECT_EQ(saved, row.saveAs != nullptr && row.goes);
