@@ -64,22 +64,45 @@ WriteResult WriteToDescriptor(int fd, std::string_view bytes) {
 
 }  // namespace
 
-WriteResult WriteOutputFile(const std::string& path, std::string_view bytes) {
-    // What the command printed before comes first.
-    std::cout.flush();
+namespace {
+
+// How WriteOutputFile writes a target.
+enum class OutputWay { kStandardOutput, kStream, kInPlace, kSave };
+
+// The way for `path`, and for kStream the descriptor written through.
+OutputWay WayOfOutput(const std::string& path, int& fd) {
     if (path == "-") {
-        return WriteToDescriptor(STDOUT_FILENO, bytes);
+        fd = STDOUT_FILENO;
+        return OutputWay::kStandardOutput;
     }
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0) {
-        for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-            struct stat stream {};
-            if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev &&
-                stream.st_ino == target.st_ino) {
-                return WriteToDescriptor(fd, bytes);
+        for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+            struct stat info {};
+            if (::fstat(stream, &info) == 0 && info.st_dev == target.st_dev &&
+                info.st_ino == target.st_ino) {
+                fd = stream;
+                return OutputWay::kStream;
             }
         }
         if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode) || S_ISSOCK(target.st_mode)) {
+            return OutputWay::kInPlace;
+        }
+    }
+    return OutputWay::kSave;
+}
+
+}  // namespace
+
+WriteResult WriteOutputFile(const std::string& path, std::string_view bytes) {
+    // What the command printed before comes first.
+    std::cout.flush();
+    int stream = -1;
+    switch (WayOfOutput(path, stream)) {
+        case OutputWay::kStandardOutput:
+        case OutputWay::kStream:
+            return WriteToDescriptor(stream, bytes);
+        case OutputWay::kInPlace: {
             const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (fd < 0) {
                 return WriteResult{false, std::strerror(errno)};
@@ -90,8 +113,37 @@ WriteResult WriteOutputFile(const std::string& path, std::string_view bytes) {
             }
             return result;
         }
+        case OutputWay::kSave:
+            break;
     }
     return WriteFileAtomically(path, bytes);
+}
+
+WriteResult CheckOutputFile(const std::string& path) {
+    int stream = -1;
+    switch (WayOfOutput(path, stream)) {
+        case OutputWay::kStandardOutput:
+        case OutputWay::kStream:
+            return WriteResult{true, {}};
+        case OutputWay::kInPlace:
+            // Opening a FIFO would wait for its reader; its mode says enough.
+            if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+                return WriteResult{false, std::strerror(errno)};
+            }
+            return WriteResult{true, {}};
+        case OutputWay::kSave:
+            break;
+    }
+    return CheckFileMayBeSaved(path);
+}
+
+int CheckOutputFiles(const std::vector<std::string>& paths, std::ostream& err) {
+    for (const std::string& path : paths) {
+        if (const WriteResult checked = CheckOutputFile(path); !checked.ok) {
+            return ReportWriteFailure(err, path, checked.error);
+        }
+    }
+    return kExitOk;
 }
 
 bool WritesFileToStandardOutput(const Arguments& args) {

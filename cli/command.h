@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "files/atomic_write.h"
@@ -57,6 +58,15 @@ int ReportReadFailure(std::ostream& err, std::string_view what, const std::strin
 // Every other target is saved with WriteFileAtomically, which never leaves a
 // half-written file.
 WriteResult WriteOutputFile(const std::string& path, std::string_view bytes);
+
+// Whether WriteOutputFile(path, ...) would be refused before writing, as it
+// would refuse it; writes nothing.
+WriteResult CheckOutputFile(const std::string& path);
+
+// Checks each of a command's outputs with CheckOutputFile before the command
+// reads or computes anything; reports the first refused one as
+// ReportWriteFailure does and returns kExitFailure, else kExitOk.
+int CheckOutputFiles(const std::vector<std::string>& paths, std::ostream& err);
 
 // Whether a command line sends one of its output files to standard output
 // ("-"); its usual results are then left out there.

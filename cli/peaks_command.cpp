@@ -334,6 +334,18 @@ int RunPeaks(const Arguments& args, std::ostream& out, std::ostream& err, PeaksO
     if (checked != nullptr) {
         *checked = request;
     }
+    // A file that cannot be written is named before the pattern is read and
+    // fitted, and before any of the results is printed.
+    std::vector<std::string> outputs;
+    for (const std::optional<std::string>& output :
+         {request.output, request.plot, request.report}) {
+        if (output) {
+            outputs.push_back(*output);
+        }
+    }
+    if (const int status = CheckOutputFiles(outputs, err); status != kExitOk) {
+        return status;
+    }
     std::string source;
     if (const int status = ReadPeaksPattern(request, outcome.pattern, source, outcome.sample, err);
         status != kExitOk) {

@@ -329,19 +329,22 @@ std::optional<std::string> WriteNamed(const std::string& dir, TemporaryNames& na
 
 }  // namespace
 
-WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+namespace {
+
+// What a save of `path` refuses before it writes anything: a missing name, a
+// link it would not follow, a target that is no regular file or that opening
+// it for writing refuses. Fills `target`, `dir` and `base` otherwise.
+std::optional<WriteResult> RefuseSave(const std::string& path, SaveTarget& target, std::string& dir,
+                                      std::string& base) {
     if (path.empty()) {
         return Failure("no file name given");
     }
-    SaveTarget target;
     if (std::optional<WriteResult> refused = ResolveSaveTarget(path, target)) {
-        return *refused;
+        return refused;
     }
     if (target.exists && !S_ISREG(target.info.st_mode)) {
         return Failure("it is not a regular file");
     }
-    std::string dir;
-    std::string base;
     SplitPath(target.path, dir, base);
     if (base.empty()) {
         return Failure("it names a directory, not a file");
@@ -364,6 +367,33 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes)
         if (!S_ISREG(target.info.st_mode)) {
             return Failure("it is not a regular file");
         }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+WriteResult CheckFileMayBeSaved(const std::string& path) {
+    SaveTarget target;
+    std::string dir;
+    std::string base;
+    if (std::optional<WriteResult> refused = RefuseSave(path, target, dir, base)) {
+        return *refused;
+    }
+    // The new file is made in the target's directory, which must let this
+    // process search it and create a file there.
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return SystemFailure("cannot create a file in " + DirectoryForMessage(dir), errno);
+    }
+    return WriteResult{true, {}};
+}
+
+WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    SaveTarget target;
+    std::string dir;
+    std::string base;
+    if (std::optional<WriteResult> refused = RefuseSave(path, target, dir, base)) {
+        return *refused;
     }
 
     RemoveStaleTemporaries(dir);

@@ -38,6 +38,13 @@ struct WriteResult {
 // directory saved into, are removed by the next save there.
 WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Whether WriteFileAtomically(path, ...) would be refused before it writes
+// anything, for the same reasons and in the same words, or because the
+// target's directory does not let this process create a file in it. Writes
+// nothing: a command checks its outputs with it before its work, so that a
+// refused output costs no work and leaves no half of the results behind.
+WriteResult CheckFileMayBeSaved(const std::string& path);
+
 // The file a save of `path` replaces, with the symbolic links `path` ends in
 // followed as the save follows them (see above): its path and, when it
 // exists, what lstat gives for it. Gives the refusal instead when the save

@@ -1,16 +1,19 @@
 // Command-line conventions a Unix user expects, as a table of command lines.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/json_value.h"
+#include "tests/files/ordinary_user.h"
 
 namespace lemvo::test {
 namespace {
@@ -251,6 +254,48 @@ TEST_F(ConventionsTest, PeaksOutputSaysWhichWavelengthItLeavesBehind) {
         const CliRun run = RunCli(row.words);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, row.err) << row.words[1];
+    }
+}
+
+// As an ordinary user, an output in a folder the user may not write is named
+// before the input is read or fitted: nothing is printed, nothing is left in
+// the folder, and peaks says it as fit does.
+TEST_F(ConventionsTest, AnOutputTheUserCannotWriteIsNamedBeforeAnyResult) {
+    const std::optional<testing::OrdinaryUser> user = testing::FindOrdinaryUser();
+    if (!user) {
+        GTEST_SKIP() << testing::NoOrdinaryUserMessage();
+    }
+    testing::GiveTreeTo(dir(), *user);
+    const std::vector<std::vector<std::string>> rows = {
+        {"fit", "standard.pks", "-o", "locked/out.pks"},
+        {"fit", "standard.pks", "--report", "locked/out.html"},
+        {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "-o", "locked/out.pks"},
+        {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--report", "locked/out.html"},
+        {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--json", "--report", "locked/out.html"},
+#ifdef LEMVO_CLI_PLOT
+        {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--report", "locked/out.pdf"},
+        {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--plot", "locked/out.svg"},
+        {"peaks", "sample.xy", "--all", "--plot", "locked/out.png"},
+        // The first output refused is named, the others being writable.
+        {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "-o", "out.pks", "--plot", "out.svg",
+         "--report", "locked/out.html"},
+#endif
+        // Before the read: a missing pattern is not reached.
+        {"peaks", "missing.xy", "--d1", "17", "--d2", "10", "-o", "locked/out.pks"},
+    };
+    for (const std::vector<std::string>& words : rows) {
+        const std::string seen = testing::RunAs(*user, [&words] {
+            std::filesystem::create_directory("locked");
+            ::chmod("locked", 0555);
+            const CliRun run = RunCli(words);
+            const bool empty = std::filesystem::is_empty("locked");
+            return std::to_string(run.status) + " [" + run.out + "] " + run.err +
+                   (empty ? "" : "locked/ is not empty\n");
+        });
+        const std::string& output = words.end()[-1];
+        EXPECT_EQ(seen, "1 [] lemvo-cli: cannot write '" + output +
+                            "': cannot create a file in 'locked': Permission denied\n")
+            << words[0] << " " << output;
     }
 }
 
