@@ -519,7 +519,7 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
         ASSERT_TRUE(Settled(window));
         ASSERT_TRUE(window->SaveSession(mine));
     });
-    enum class Way { kOpenSession, kRecent, kRecentGone, kDrop, kClose, kOpenPattern };
+    enum class Way { kOpenSession, kRecent, kRecentGone, kDrop, kClose, kQuit, kOpenPattern };
     enum class Held { kFreshPattern, kMovedStart, kReopenedSession };
     struct Row {
         const char* name;
@@ -561,6 +561,10 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
          "no such folder/saved.lemvo", true, false},
         {"close with edits, Discard", Way::kClose, Held::kMovedStart, IDNO, nullptr, true, true},
         {"close a session just opened", Way::kClose, Held::kReopenedSession, 0, nullptr, false,
+         true},
+        {"quit with edits, Save fails", Way::kQuit, Held::kMovedStart, IDYES,
+         "no such folder/saved.lemvo", true, false},
+        {"quit with a session just opened", Way::kQuit, Held::kReopenedSession, 0, nullptr, false,
          true},
         {"open a pattern over edits", Way::kOpenPattern, Held::kMovedStart, 0, nullptr, false,
          true},
@@ -621,6 +625,24 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
                     ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
                                          QStringLiteral("Open pattern…")));
                     break;
+                case Way::kQuit:
+                    ClickButton(dialog, ids::kCloseButton);  // the analysis window's Close
+                    break;
+            }
+            if (row.way == Way::kQuit) {
+                SetSaveAsScript(nullptr);
+                const bool asked =
+                    !boxes_.shown.empty() && boxes_.shown[0].text.starts_with(question);
+                EXPECT_EQ(asked, row.asks);
+                EXPECT_EQ(dialog.IsRunning(), !row.goes);
+                if (!row.goes) {
+                    Session after = window->CaptureSession();
+                    after.saved.clear();
+                    EXPECT_EQ(SessionText(after), SessionText(before));
+                    EXPECT_TRUE(window->HasUnsavedWork());
+                    boxes_.answers = {IDNO};
+                }
+                return;
             }
             ASSERT_TRUE(Settled(window));
             SetOpenFileScript(nullptr);
