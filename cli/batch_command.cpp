@@ -57,6 +57,23 @@ constexpr std::array<OptionDefinition, 12> kBatchOptions{{
 // The batch reads at most this many files; a shell glob rarely gives more.
 constexpr int kMaxFiles = 100000;
 
+// A pattern as ReadPatternForFit gave it without --wavelength, kept from the
+// pass that looks for a file's own radiation so that the analysis does not
+// read the file again.
+struct ReadPattern {
+    PatternInput data;
+    Radiation radiation;
+};
+
+// The patterns that pass keeps for the analysis, by the points' bytes: enough
+// for a long list of usual patterns, with the memory bounded however long the
+// list; a pattern beyond it is read again in its turn.
+constexpr std::size_t kKeptPatternBytes = std::size_t{64} * 1024 * 1024;
+
+std::size_t PointBytes(const PatternInput& data) {
+    return (data.twoTheta.size() + data.counts.size()) * sizeof(double);
+}
+
 struct BatchRow {
     std::string file;
     std::string status = "ok";
@@ -87,7 +104,8 @@ struct BatchRow {
 std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
                              const AnalysisOptions& options,
                              const std::vector<PhaseReflection>& referenceLines, PeakInput& input,
-                             std::optional<Wavelength>& fileWavelength) {
+                             std::optional<Wavelength>& fileWavelength,
+                             std::optional<ReadPattern>& kept) {
     const std::optional<std::string> d1 = args.Value("--d1");
     const std::optional<std::string> d2 = args.Value("--d2");
     if (!d1 || !d2)
@@ -99,10 +117,15 @@ std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
     PatternInput data;
     Radiation radiation;
     const bool option = args.Has("--wavelength");
-    const std::string unread =
-        ReadPatternForFit(file, option ? &options.wavelength : nullptr, data, &radiation);
-    if (!unread.empty())
+    if (kept) {
+        data = std::move(kept->data);
+        radiation = kept->radiation;
+        kept.reset();
+    } else if (const std::string unread = ReadPatternForFit(
+                   file, option ? &options.wavelength : nullptr, data, &radiation);
+               !unread.empty()) {
         return unread;
+    }
     fileWavelength = option ? std::nullopt : PatternWavelength(radiation);
     // The orders are searched as peaks searches them, one fit of a peak.
     PeakFitOptions fitOptions;
@@ -154,9 +177,11 @@ std::string Reason(const std::string& message) {
 
 // The row of one file. Runs on several threads at once: it reads only its
 // arguments and keeps every result in the row.
+// `kept` is the file's pattern where it was read already.
 BatchRow AnalyseFile(const std::string& file, const Arguments& args,
                      const AnalysisOptions& commandOptions,
-                     const std::vector<PhaseReflection>& referenceLines) {
+                     const std::vector<PhaseReflection>& referenceLines,
+                     std::optional<ReadPattern>& kept) {
     BatchRow row;
     row.file = file;
     row.wavelength = commandOptions.wavelength;
@@ -172,7 +197,7 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     if (DetectFileKind(file).kind == FileKind::kPattern) {
         std::optional<Wavelength> own;
         const std::string reason =
-            LoadPatternPeaks(file, args, options, referenceLines, input, own);
+            LoadPatternPeaks(file, args, options, referenceLines, input, own, kept);
         if (!reason.empty()) {
             row.status = reason;
             return row;
@@ -377,7 +402,10 @@ bool WriteWhole(std::ostream& out, const std::string& text) {
 // names a radiation of its own other than the default. Decided before the
 // first row, so that the rows can be written as they come; reads the
 // patterns' radiation only, in parallel, and stops at the first that names one.
-bool NeedsWavelengthColumns(const Arguments& args, const AnalysisOptions& options, unsigned jobs) {
+// The patterns read are kept in `kept` (by operand) within kKeptPatternBytes,
+// for the analysis to take instead of reading them again.
+bool NeedsWavelengthColumns(const Arguments& args, const AnalysisOptions& options, unsigned jobs,
+                            std::vector<std::optional<ReadPattern>>& kept) {
     // --wavelength stands above every file's: named where it is not the default.
     if (args.Has("--wavelength"))
         return !IsDefaultWavelength(options.wavelength);
@@ -387,18 +415,27 @@ bool NeedsWavelengthColumns(const Arguments& args, const AnalysisOptions& option
             patterns.push_back(k);
     }
     bool found = false;
-    RunOrdered<bool>(
+    std::size_t keptBytes = 0;
+    RunOrdered<std::optional<ReadPattern>>(
         patterns.size(), jobs,
         [&](std::size_t i) {
-            PatternInput data;
-            Radiation radiation;
-            if (!ReadPatternForFit(args.operands[patterns[i]], nullptr, data, &radiation).empty())
-                return false;
-            const std::optional<Wavelength> own = PatternWavelength(radiation);
-            return own.has_value() && !IsDefaultWavelength(*own);
+            std::optional<ReadPattern> read(std::in_place);
+            if (!ReadPatternForFit(args.operands[patterns[i]], nullptr, read->data,
+                                   &read->radiation)
+                     .empty())
+                read.reset();
+            return read;
         },
-        [&](std::size_t, bool own) {
-            found = found || own;
+        [&](std::size_t i, std::optional<ReadPattern>&& read) {
+            if (!read)
+                return true;
+            const std::optional<Wavelength> own = PatternWavelength(read->radiation);
+            found = found || (own.has_value() && !IsDefaultWavelength(*own));
+            const std::size_t bytes = PointBytes(read->data);
+            if (!found && bytes <= kKeptPatternBytes - keptBytes) {
+                keptBytes += bytes;
+                kept[patterns[i]] = std::move(read);
+            }
             return !found;
         });
     return found;
@@ -459,7 +496,8 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
 
     // A pattern's own wavelength adds two columns, so that every row says
     // which wavelength its mean size used; without one the CSV is as ever.
-    const bool ownWavelengths = csv && NeedsWavelengthColumns(args, options, *jobs);
+    std::vector<std::optional<ReadPattern>> kept(count);
+    const bool ownWavelengths = csv && NeedsWavelengthColumns(args, options, *jobs, kept);
     const std::string commandSource = args.Has("--wavelength") ? "option" : "default";
     if (csv) {
         std::string header;
@@ -479,7 +517,9 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     bool anyFailed = false;
     const bool written = RunOrdered<BatchRow>(
         count, *jobs,
-        [&](std::size_t k) { return AnalyseFile(args.operands[k], args, options, referenceLines); },
+        [&](std::size_t k) {
+            return AnalyseFile(args.operands[k], args, options, referenceLines, kept[k]);
+        },
         [&](std::size_t k, BatchRow&& row) {
             if (progress)
                 err << "\r\x1b[K";
