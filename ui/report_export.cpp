@@ -5,6 +5,7 @@
 #include "analysis/fit_analysis.h"
 #include "analysis/fit_report_document.h"
 #include "files/peak_file.h"
+#include "files/peak_file_checksum.h"
 #include "model/ascii_case.h"
 #include "model/breadth_q_fit.h"
 #include "model/dspacing_pair.h"
@@ -71,6 +72,8 @@ WriteResult ExportAnalysisReport(const std::string& path, const Wavelength& wave
     const PatternPeakSource* source = records.PatternSource();
     if (source != nullptr) {
         TakePatternSource(*source, wavelength, options, content);
+    } else {
+        content.fileSha256 = PeakFileSha256(content.file, content.peaks);
     }
     if (const RefinementNote* note = records.LastRefinement()) {
         ReportRefinement refinement;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -153,6 +154,34 @@ TEST_F(ReportExportTest, ReportTakesTheDetailsViewsWavelength) {
     const std::string html = ReadBytes(path);
     EXPECT_NE(html.find("Mo Kα 0.710749 Å"), std::string::npos);
     EXPECT_EQ(html.find("Cu Kα"), std::string::npos);
+}
+
+// The peak set file analysed is named with its SHA-256, as sha256sum prints
+// it, while the peaks shown are still the file's; an edited field makes them
+// peaks of no file, and the digest is left out.
+TEST_F(ReportExportTest, ReportNamesThePeakSetFilesSha256) {
+    TempDir dir;
+    const std::string file = dir.File("run2.pks");
+    dir.Write("run2.pks", test::WorkedPksText());
+    std::FILE* pipe = ::popen(("sha256sum '" + file + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char digest[65] = {};
+    const std::size_t read = std::fread(digest, 1, 64, pipe);
+    ::pclose(pipe);
+    ASSERT_EQ(read, 64u) << "sha256sum is not installed";
+    CurrentPeakFileName = file;
+    ApplyPeakFileLines(ReadPeakFileLines(file), gPeakSet, gDSpacingPair);
+    RecomputeFit();
+
+    const std::string path = dir.File("run2.html");
+    ExportTo(path);
+    ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+    EXPECT_NE(ReadBytes(path).find("SHA-256 " + std::string(digest)), std::string::npos);
+
+    gPeakSet.breadth[Order(2)] = 0.56f;
+    RecomputeFit();
+    ExportTo(path);
+    EXPECT_EQ(ReadBytes(path).find("SHA-256"), std::string::npos);
 }
 
 // The PDF is one page that a PDF renderer draws, not a blank sheet.
