@@ -378,10 +378,26 @@ void DialogStatic::SetTextFitted(const QString& text) {
     Fit();
 }
 
+DialogStatic::FitInputs DialogStatic::CurrentFitInputs() const {
+    return FitInputs{text(),   font(),       contentsMargins(), margin(),
+                     indent(), frameWidth(), minimumWidth(),    geometry()};
+}
+
 void DialogStatic::Fit() {
     if (!singleLine_) {
         return;
     }
+    // A dialog sets many of its texts again unchanged while it starts: the
+    // same text in the same font and frame, still where the last fit put it,
+    // would come to the same geometry.
+    if (lastFit_ && *lastFit_ == CurrentFitInputs()) {
+        return;
+    }
+    FitGeometry();
+    lastFit_ = CurrentFitInputs();
+}
+
+void DialogStatic::FitGeometry() {
     // The text's advance inside the label's margins and frame, or what the
     // label itself asks for when that is more.
     const QFontMetrics metrics = fontMetrics();

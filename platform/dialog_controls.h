@@ -1,14 +1,18 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMargins>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QString>
 
 #include "platform/dialog_control.h"
@@ -141,10 +145,27 @@ class DialogStatic : public QLabel, public DialogControl {
     QString ControlText() const override { return text(); }
 
   private:
+    // What a fit depends on besides the template's box, and where it put the
+    // label: the same again keeps the label where it is.
+    struct FitInputs {
+        QString text;
+        QFont font;
+        QMargins contents;
+        int margin = 0;
+        int indent = 0;
+        int frame = 0;
+        int minimumWidth = 0;
+        QRect geometry;
+        bool operator==(const FitInputs&) const = default;
+    };
+
     void Fit();
+    void FitGeometry();
+    FitInputs CurrentFitInputs() const;
 
     QRect box_;
     bool singleLine_ = true;
+    std::optional<FitInputs> lastFit_;
 };
 
 // A radio button whose check state only the program sets: a click notifies

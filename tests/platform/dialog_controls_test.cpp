@@ -364,5 +364,53 @@ TEST(StaticTextFit, ComesToTheGeometryTheLabelAsksFor) {
     }
 }
 
+// A text set again unchanged keeps the label where the last fit put it; set
+// again after its font, margin, indent, frame or place changed in between, it
+// comes to the geometry a new label fitted to it from the start has.
+TEST(StaticTextFit, TheSameTextAgainComesWhereAFreshFitDoes) {
+    QWidget parent;
+    enum class Change { kNone, kFont, kMargin, kIndent, kFrame, kMoved, kOtherTextBetween };
+    const auto apply = [](DialogStatic& label, Change change) {
+        if (change == Change::kFont) {
+            QFont big = label.font();
+            big.setPointSize(big.pointSize() * 2);
+            label.setFont(big);
+        } else if (change == Change::kMargin) {
+            label.setMargin(6);
+        } else if (change == Change::kIndent) {
+            label.setIndent(9);
+        } else if (change == Change::kFrame) {
+            label.setFrameShape(QFrame::Box);
+        }
+    };
+    const QString texts[] = {"Q", "Max. broadening", "A much longer text than its box holds"};
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+        for (const QString& text : texts) {
+            for (const Change change :
+                 {Change::kNone, Change::kFont, Change::kMargin, Change::kIndent, Change::kFrame,
+                  Change::kMoved, Change::kOtherTextBetween}) {
+                SCOPED_TRACE(text.toStdString() + " change " +
+                             std::to_string(static_cast<int>(change)));
+                const int advance = parent.fontMetrics().horizontalAdvance(text);
+                const QRect box(30, 5, advance + 1, 12);
+                DialogStatic label(&parent, box, alignment);
+                label.SetTextFitted(text);
+                apply(label, change);
+                if (change == Change::kMoved) {
+                    label.setGeometry(0, 0, 3, 3);
+                } else if (change == Change::kOtherTextBetween) {
+                    label.SetTextFitted(text + text);
+                }
+                label.SetTextFitted(text);
+
+                DialogStatic fresh(&parent, box, alignment);
+                apply(fresh, change);
+                fresh.SetTextFitted(text);
+                EXPECT_EQ(label.geometry(), fresh.geometry());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lemvo
