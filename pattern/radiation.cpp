@@ -124,7 +124,8 @@ std::string QuotedWord(std::string_view text) {
 
 // Weighs the line the file says it intended against the values it gives.
 // Where they agree on Kα1 alone the radiation becomes one line; where they
-// disagree the values are fitted as they stand and the note says so.
+// disagree the values are fitted as they stand and the note says so, except
+// for Kα1 named beside a Kα2 ratio, the common word of unfiltered files.
 void WeighIntendedLine(const std::string& intended, bool saysStripped, Radiation& radiation) {
     radiation.intended = intended;
     const IntendedLine line = ClassifyIntended(intended);
@@ -134,9 +135,10 @@ void WeighIntendedLine(const std::string& intended, bool saysStripped, Radiation
             return;
         case IntendedLine::kAlpha1:
             if (radiation.source == WavelengthSource::kFile && radiation.IsDoublet()) {
-                radiation.linesNote =
-                    "the file's intended line is Kα1 (" + word + "), but it gives Kα2 at " +
-                    ShortestNumberText(radiation.ratio) + " of Kα1: fitted as the Kα1/Kα2 pair";
+                // Most files of diffractometers without a monochromator name
+                // Kα1, the line their d-spacings are worked out with, beside
+                // the Kα2 their counts hold: the values decide, with no note
+                // that would stand on nearly every such file.
                 return;
             }
             // Kα1 intended and no Kα2 given beside it (or none at all: the

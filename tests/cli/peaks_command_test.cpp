@@ -663,21 +663,21 @@ TEST_F(PeaksCommandTest, APatternWithKalpha2StrippedSaysSo) {
 
 // An XRDML file's intended line reaches the fitted rows: Kα1 named alone
 // beside "K-Alpha 1" is fitted as one line and said to be the file's word; a
-// pair beside "K-Alpha 1" is fitted as the pair with a note, which a
-// wavelength chosen instead drops.
+// pair beside "K-Alpha 1" is fitted as the pair with nothing to say; a pair
+// beside another line is fitted as the pair with a note, which a wavelength
+// chosen instead drops.
 TEST_F(PeaksCommandTest, AnXrdmlFilesIntendedLineReachesTheRows) {
     SyntheticPattern recipe;
     recipe.first = 20.0;
     recipe.last = 32.0;
     recipe.peaks = {{26.35, 3000.0, 0.30, 0.5, 0.5}};
     const PatternInput pattern = MakePattern(recipe);
-    const auto xrdml = [&](const std::string& lines) {
+    const auto xrdml = [&](const std::string& intended, const std::string& lines) {
         std::string text =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements "
             "xmlns=\"http://www.xrdml.com/XRDMeasurement/1.5\">\n<xrdMeasurement "
-            "measurementType=\"Scan\">\n<usedWavelength intended=\"K-Alpha 1\"><kAlpha1 "
-            "unit=\"Angstrom\">1.5405980</kAlpha1>" +
-            lines +
+            "measurementType=\"Scan\">\n<usedWavelength intended=\"" +
+            intended + "\"><kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>" + lines +
             "</usedWavelength>\n<scan scanAxis=\"Gonio\"><dataPoints><positions axis=\"2Theta\" "
             "unit=\"deg\"><startPosition>" +
             FormatDecimal(pattern.twoTheta.front(), 'f', 4) + "</startPosition><endPosition>" +
@@ -709,17 +709,22 @@ TEST_F(PeaksCommandTest, AnXrdmlFilesIntendedLineReachesTheRows) {
         return RunCli(line);
     };
 
-    WriteBytes(dir() / "alone.xrdml", xrdml(""));
+    WriteBytes(dir() / "alone.xrdml", xrdml("K-Alpha 1", ""));
     const CliRun alone = run("alone.xrdml", {});
     ASSERT_EQ(alone.status, 0) << alone.err;
     EXPECT_TRUE(has(notes(alone), "Kα1 only (the file's intended line)")) << alone.out;
 
+    const std::string lines =
+        "<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2><ratioKAlpha2KAlpha1>0.5000"
+        "</ratioKAlpha2KAlpha1>";
+    WriteBytes(dir() / "unfiltered.xrdml", xrdml("K-Alpha 1", lines));
+    const CliRun unfiltered = run("unfiltered.xrdml", {});
+    ASSERT_EQ(unfiltered.status, 0) << unfiltered.err;
+    EXPECT_EQ(notes(unfiltered), std::vector<std::string>{}) << unfiltered.out;
+
     const std::string contradiction =
-        "the file's intended line is Kα1 (\"K-Alpha 1\"), but it gives Kα2 at 0.5 of Kα1: "
-        "fitted as the Kα1/Kα2 pair";
-    WriteBytes(dir() / "pair.xrdml",
-               xrdml("<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2><ratioKAlpha2KAlpha1>0.5000"
-                     "</ratioKAlpha2KAlpha1>"));
+        "the file's intended line is \"K-Beta\", not Kα: fitted with the Kα values it gives";
+    WriteBytes(dir() / "pair.xrdml", xrdml("K-Beta", lines));
     const CliRun pair = run("pair.xrdml", {});
     ASSERT_EQ(pair.status, 0) << pair.err;
     EXPECT_TRUE(has(notes(pair), contradiction)) << pair.out;

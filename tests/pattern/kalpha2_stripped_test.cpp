@@ -102,10 +102,10 @@ TEST(Kalpha2StrippedTest, AnXrdmlFilesIntendedLine) {
         {" intended=\"Kα1\"", "", true, false, "the file's intended line", ""},
         // Intended Kα pair and a pair: nothing to say.
         {" intended=\"K-Alpha\"", pair, false, true, "", ""},
+        // Kα1 named beside a Kα2 ratio, as unfiltered instruments write it:
+        // the values decide, with nothing to say.
+        {" intended=\"K-Alpha 1\"", pair, false, true, "", ""},
         // Contradictions: the values are fitted, the note tells.
-        {" intended=\"K-Alpha 1\"", pair, false, true, "",
-         "the file's intended line is Kα1 (\"K-Alpha 1\"), but it gives Kα2 at 0.5 of Kα1: "
-         "fitted as the Kα1/Kα2 pair"},
         {" intended=\"K-Alpha\"", ratio0, true, false, "",
          "the file's intended line is the Kα pair (\"K-Alpha\"), but its values name Kα1 "
          "alone: fitted as Kα1 only"},
