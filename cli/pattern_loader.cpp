@@ -33,8 +33,13 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
     const bool read = readers.read(path, options, pattern, error);
     // What the read held on its way (a document's text, unpacked pieces) is
     // freed, but the allocator keeps much of it for the process; handed back
-    // now, it is not added to what the fit then takes.
+    // now, it is not added to what the fit then takes. Not under
+    // AddressSanitizer: its allocator stands in for the C library's, whose
+    // trim then walks arenas that hold nothing of it and crashes when reads
+    // run on several threads (batch --jobs).
+#if !defined(__SANITIZE_ADDRESS__)
     ::malloc_trim(0);
+#endif
     return read;
 }
 
