@@ -18,10 +18,6 @@ struct ZipArchive::Handle {
 ZipArchive::ZipArchive() = default;
 ZipArchive::~ZipArchive() = default;
 
-bool LooksLikeZip(std::string_view bytes) {
-    return bytes.starts_with(std::string_view("PK\x03\x04", 4));
-}
-
 bool ZipArchive::Open(std::string_view bytes, std::string& error) {
     zip_error_t zipError;
     zip_error_init(&zipError);
@@ -52,10 +48,6 @@ bool ZipArchive::Open(std::string_view bytes, std::string& error) {
         names_.emplace_back(name != nullptr ? name : "");
     }
     return true;
-}
-
-bool ZipArchive::Has(std::string_view name) const {
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
 bool ZipArchive::Stream(std::string_view name,
@@ -128,13 +120,6 @@ bool ZipArchive::Stream(std::string_view name,
     }
     zip_fclose(file);
     return good;
-}
-
-bool ZipArchive::Read(std::string_view name, std::string& out, std::string& error,
-                      const std::function<bool()>& cancelled) const {
-    out.clear();
-    return Stream(
-        name, [&out](std::string_view piece) { out.append(piece); }, error, cancelled);
 }
 
 }  // namespace lemvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -18,7 +19,10 @@ inline constexpr double kMaxPackingRatio = 1000;
 inline constexpr std::size_t kMaxMembers = 10000;
 
 // A zip archive read from memory. Member names are only compared, never used
-// as paths: nothing is written to disk.
+// as paths: nothing is written to disk. Built from zip_archive.cpp (libzip)
+// everywhere but in the module of pattern readers, whose ZipArchive hands the
+// work to a module of its own loaded on first use (cli/zip_archive_loader.cpp),
+// so that reading a file that is no zip archive costs nothing for libzip.
 class ZipArchive {
   public:
     ZipArchive();
@@ -32,13 +36,19 @@ class ZipArchive {
 
     // The members' names, in the archive's order.
     const std::vector<std::string>& Names() const { return names_; }
-    bool Has(std::string_view name) const;
+    bool Has(std::string_view name) const {
+        return std::find(names_.begin(), names_.end(), name) != names_.end();
+    }
 
     // The unpacked bytes of member `name`, within the limits above. `cancelled`,
     // where given, is asked before each piece (64 KiB) is unpacked: true stops
     // the unpacking with "the read was cancelled".
     bool Read(std::string_view name, std::string& out, std::string& error,
-              const std::function<bool()>& cancelled = {}) const;
+              const std::function<bool()>& cancelled = {}) const {
+        out.clear();
+        return Stream(
+            name, [&out](std::string_view piece) { out.append(piece); }, error, cancelled);
+    }
     // The same handed to `take` a piece at a time as they are unpacked, so
     // that a large member need not be held: false with the reason once the
     // member turns out damaged or beyond the limits (after the pieces before).
@@ -52,6 +62,8 @@ class ZipArchive {
 };
 
 // Whether `bytes` open as a zip archive (its first local header).
-bool LooksLikeZip(std::string_view bytes);
+inline bool LooksLikeZip(std::string_view bytes) {
+    return bytes.starts_with(std::string_view("PK\x03\x04", 4));
+}
 
 }  // namespace lemvo

@@ -28,6 +28,7 @@ expected=(
     ./usr/share/lemvo/reference_lines.dat
     "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-pattern-readers.so"
     "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-checksum.so"
+    "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-zip-archive.so"
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/lemvo.png")
@@ -78,6 +79,13 @@ else
 fi
 ldd "$bin/lemvo-cli" | grep -q 'libxy' && fail "lemvo-cli loads the pattern libraries at its start"
 ldd "$bin/lemvo-cli" | grep -q 'libgcrypt' && fail "lemvo-cli loads the digest library at its start"
+# The readers leave libzip to a module of its own, loaded for zip-based files
+# only; that module finds every library it needs.
+modules="$scratch/root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo"
+ldd "$modules/lemvo-pattern-readers.so" | grep -q 'libzip' &&
+    fail "the pattern readers load libzip for every pattern"
+ldd "$modules/lemvo-zip-archive.so" | grep -q 'not found' &&
+    fail "lemvo-zip-archive.so lacks a library"
 # A report names its peak set file's SHA-256 through the packaged module.
 if (cd "$scratch" && "$bin/lemvo-cli" fit "$scratch/root/usr/share/lemvo/standard.pks" \
     --report report.html >/dev/null); then

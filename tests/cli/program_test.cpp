@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/pattern/archive_samples.h"
 
 namespace lemvo::test {
 namespace {
@@ -205,6 +207,58 @@ TEST_F(ProgramTest, WithoutItsModuleOnlyPatternsFail) {
             EXPECT_EQ(err.substr(err.size() - 7), "/lemvo\n") << err;
         }
     }
+}
+
+// Installed as the package lays it out, the program reads zip-based files
+// through the readers' module and its module of zip archives as the readers
+// linked into the tests do; without the zip module it refuses them alone, in
+// one line naming what is missing, and still reads every other file.
+TEST_F(ProgramTest, ReadsZipBasedFilesThroughTheInstalledModules) {
+    const std::filesystem::path modules = std::filesystem::path("root/usr") / LEMVO_MODULE_DIR;
+    std::filesystem::create_directories("root/usr/bin");
+    std::filesystem::create_directories(modules);
+    std::filesystem::copy_file(LEMVO_CLI_PATH, "root/usr/bin/lemvo-cli");
+    std::filesystem::copy_file(LEMVO_READERS_MODULE_PATH, modules / "lemvo-pattern-readers.so");
+    std::filesystem::copy_file(LEMVO_ZIP_MODULE_PATH, modules / "lemvo-zip-archive.so");
+    const std::string program =
+        (std::filesystem::current_path() / "root/usr/bin/lemvo-cli").string();
+    lemvo::testing::Scan scan;
+    scan.count = 400;
+    WriteBytes("scan.brml", lemvo::testing::BrmlFile({{scan}}));
+    WriteBytes("scan.rasx", lemvo::testing::RasxFile({{scan}}));
+    for (const char* command : {"pattern", "peaks"}) {
+        for (const char* file : {"scan.brml", "scan.rasx"}) {
+            SCOPED_TRACE(std::string(command) + " " + file);
+            const CliRun run = Run("'" + program + "' " + command + " " + file, "");
+            const CliRun linked = RunCli({command, file});
+            EXPECT_EQ(run.status, linked.status);
+            EXPECT_EQ(run.out, linked.out);
+            EXPECT_EQ(run.err, linked.err);
+        }
+    }
+    EXPECT_NE(Run("'" + program + "' pattern scan.brml", "").out.find("\nPoints:      400\n"),
+              std::string::npos);
+
+    std::filesystem::remove(modules / "lemvo-zip-archive.so");
+    const CliRun refused = Run("'" + program + "' pattern scan.brml", "");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    const std::string because =
+        "zip archives cannot be read: lemvo-zip-archive.so is neither "
+        "beside the program nor in " +
+        (std::filesystem::current_path() / "root/usr/bin").string() + "/../" + LEMVO_MODULE_DIR +
+        "\n";
+    EXPECT_EQ(refused.err.rfind("lemvo-cli: scan.brml: ", 0), 0u) << refused.err;
+    ASSERT_GE(refused.err.size(), because.size());
+    EXPECT_EQ(refused.err.substr(refused.err.size() - because.size()), because) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    const CliRun rasx = Run("'" + program + "' pattern scan.rasx", "");
+    EXPECT_EQ(rasx.status, 1);
+    EXPECT_NE(rasx.err.find(because), std::string::npos) << rasx.err;
+    const CliRun plain =
+        Run("'" + program + "' pattern '" LEMVO_DATA_DIR "/illite_smectite.xy'", "");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
 }
 
 }  // namespace
