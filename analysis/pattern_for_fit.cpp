@@ -29,15 +29,18 @@ PatternInput ToPatternInput(Pattern pattern) {
 void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern) {
     // The file's word on its lines is about its own radiation, not this one.
     pattern.radiationNote.clear();
+    pattern.wavelength1 = FirstLineOf(wavelength);
     if (wavelength.anode != nullptr) {
-        pattern.wavelength1 = wavelength.anode->kalpha1;
         pattern.wavelength2 = wavelength.anode->kalpha2;
         pattern.ratio2 = wavelength.anode->ratio;
     } else {
-        pattern.wavelength1 = wavelength.value;
         pattern.wavelength2 = 0.0;
         pattern.ratio2 = 0.0;
     }
+}
+
+double FirstLineOf(const Wavelength& wavelength) {
+    return wavelength.anode != nullptr ? wavelength.anode->kalpha1 : wavelength.value;
 }
 
 std::string ReadPatternForFit(const std::string& path, const Wavelength* wavelength,

@@ -17,6 +17,10 @@ PatternInput ToPatternInput(Pattern pattern);
 // their ratio, or a typed value as a single line.
 void ApplyWavelengthOption(const Wavelength& wavelength, PatternInput& pattern);
 
+// The Kα1 (or single) line a chosen wavelength names: the one its fits'
+// positions, order marks and d-spacings are worked out with.
+double FirstLineOf(const Wavelength& wavelength);
+
 // Reads scan 1 of a pattern file for the peak fits, with the file's radiation,
 // or `wavelength`'s where given. Returns "" or the reader's one-line reason.
 // `radiation`, where given, receives the file's own radiation.

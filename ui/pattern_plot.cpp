@@ -52,7 +52,8 @@ void PatternPlot::BuildScene() {
     for (const Shown& shown : shown_) {
         peaks.push_back({shown.peak, shown.label, shown.used});
     }
-    scene_ = PatternDiffractogram(pattern_->x, pattern_->y, pattern_->radiation.alpha1,
+    const double alpha1 = wavelength_ > 0 ? wavelength_ : pattern_->radiation.alpha1;
+    scene_ = PatternDiffractogram(pattern_->x, pattern_->y, alpha1,
                                   QFileInfo(Text(pattern_->file)).fileName().toStdString(), d1_,
                                   d2_, peaks);
     if (!overlay_.empty() && !scene_.series.empty()) {
@@ -117,6 +118,15 @@ void PatternPlot::CollectShown() {
 void PatternPlot::SetComponents(double d1, double d2) {
     d1_ = d1;
     d2_ = d2;
+    BuildScene();
+    update();
+}
+
+void PatternPlot::SetWavelength(double alpha1) {
+    if (alpha1 == wavelength_) {
+        return;
+    }
+    wavelength_ = alpha1;
     BuildScene();
     update();
 }

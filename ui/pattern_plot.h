@@ -46,6 +46,9 @@ class PatternPlot : public QWidget {
     // their markers are labelled #1, #2, ... and cannot be dragged.
     void SetAllPeaks(const std::vector<FittedPeak>* peaks);
     void SetComponents(double d1, double d2);
+    // The Kα1 line the fits use where a wavelength was chosen over the
+    // file's (0: the pattern's own); the order marks and d-spacings follow it.
+    void SetWavelength(double alpha1);
     // Reference lines marked on the pattern (none: an empty list).
     void SetReferenceLines(std::vector<DiffractogramLine> lines);
     // Further patterns drawn over the analysed one (the other treatments of a
@@ -58,6 +61,8 @@ class PatternPlot : public QWidget {
     void ResetView();
 
     IntensityScale Scale() const { return scale_; }
+    // What is drawn, independent of the view.
+    const Diffractogram& Scene() const { return scene_; }
     // The 2θ range in view.
     double ViewLow() const { return x0_; }
     double ViewHigh() const { return x1_; }
@@ -123,6 +128,7 @@ class PatternPlot : public QWidget {
     mutable int recordedWidth_ = 0;
     mutable int recordedHeight_ = 0;
     void BuildScene();
+    double wavelength_ = 0;
     double d1_ = 0;
     double d2_ = 0;
     IntensityScale scale_ = IntensityScale::kLinear;

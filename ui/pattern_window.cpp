@@ -960,7 +960,7 @@ void TPatternWindow::UpdateReferenceLines(double d1, double d2) {
     referenceLines_ =
         d1 > 0 && d2 > 0 ? ReferenceLinesForPair(table.lines, d1, d2, gMineralTable) : table.lines;
     plot_->SetReferenceLines(referenceBox_->isChecked() && !pattern_.x.empty()
-                                 ? ReferenceLineMarks(referenceLines_, pattern_.radiation.alpha1)
+                                 ? ReferenceLineMarks(referenceLines_, FitWavelength())
                                  : std::vector<DiffractogramLine>());
 }
 
@@ -1063,7 +1063,12 @@ void TPatternWindow::MoveStart(int order, double twoTheta) {
         });
 }
 
+double TPatternWindow::FitWavelength() const {
+    return wavelengthOverride_ ? FirstLineOf(*wavelengthOverride_) : pattern_.radiation.alpha1;
+}
+
 void TPatternWindow::Refresh() {
+    plot_->SetWavelength(wavelengthOverride_ ? FitWavelength() : 0.0);
     UpdateComposition();
     FillTable();
     plot_->SetPeaks(&peaks_, &used_);

@@ -265,6 +265,8 @@ class TPatternWindow : public QWidget {
     const std::vector<PhaseReflection>* ShownReferenceLines() const;
     void FindPeaksNow(bool quiet);
     void UpdateReferenceLines(double d1, double d2);
+    // The Kα1 line the fits use: the chosen wavelength's, or the pattern's.
+    double FitWavelength() const;
     void ShowFittedOrders(const PeakFitResult& result, double d1, double d2);
     // Starts `work` off the GUI thread and returns; `apply` runs on the GUI
     // thread once it has ended, unless it was cancelled. Edits asked for

@@ -950,6 +950,17 @@ TEST_F(SampleWorkflowTest, AWavelengthChosenInPlaceOfTheFilesIsFittedAndKept) {
         }
         EXPECT_GT(fitted, 0);
         EXPECT_NE(window->Peaks()[Order(1)].d, copperD);
+        // The picture's order ticks and d-spacing scale are cobalt's too.
+        auto* plot = window->findChild<PatternPlot*>();
+        ASSERT_NE(plot, nullptr);
+        const Diffractogram& scene = plot->Scene();
+        ASSERT_FALSE(scene.ticks.empty());
+        ASSERT_FALSE(scene.ticks.front().twoTheta.empty());
+        const double tick = scene.ticks.front().twoTheta.front() / 2 * 3.141592653589793 / 180;
+        EXPECT_NEAR(1.788965 / (2 * std::sin(tick)), 17.0, 1e-9);
+        ASSERT_TRUE(scene.spacing);
+        EXPECT_NEAR(scene.spacing(20.0), 1.788965 / (2 * std::sin(10.0 * 3.141592653589793 / 180)),
+                    1e-12);
         for (const FittedPeak& p : window->Peaks()) {
             fits.push_back(Bits(p.d));
             fits.push_back(Bits(p.position));
