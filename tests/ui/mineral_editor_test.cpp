@@ -289,15 +289,15 @@ TEST_F(MineralEditorTest, AFileThatCannotBeReadOpensAnUntitledEmptyWindow) {
     struct Row {
         const char* what;
         std::function<void()> make;
-        const char* reason;
+        std::string reason;  // the system's words, in the user's language
     };
     const std::vector<Row> rows = {
-        {"missing", [] {}, "No such file or directory"},
+        {"missing", [] {}, std::strerror(ENOENT)},
         // Without a writer, a FIFO would block the program for good.
         {"a FIFO", [this] { ASSERT_EQ(::mkfifo(dir_.File(kMineralFileName).c_str(), 0644), 0); },
          "It is not a regular file."},
         {"a directory", [this] { std::filesystem::create_directory(dir_.File(kMineralFileName)); },
-         "Is a directory"},
+         std::strerror(EISDIR)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

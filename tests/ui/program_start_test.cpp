@@ -5,6 +5,8 @@
 #include "tests/ui/pattern_window_wait.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -191,8 +195,9 @@ TEST_F(WorkingDirectoryTest, AFolderTheUserMayNotWriteIsToldWhy) {
     EXPECT_EQ(message, "There is no mineral list \"minerals.dat\" in " + locked.string() +
                            ", so both component lists stay empty. The sample files could not be "
                            "copied there: cannot create a file in '" +
-                           locked.string() + "': Permission denied. A sample mineral list is " +
-                           kData + "/minerals.dat: copy it there, or make one with Edit...");
+                           locked.string() + "': " + std::strerror(EACCES) +
+                           ". A sample mineral list is " + kData +
+                           "/minerals.dat: copy it there, or make one with Edit...");
     EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 
