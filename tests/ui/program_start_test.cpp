@@ -5,8 +5,6 @@
 #include "tests/ui/pattern_window_wait.h"
 
 #include <gtest/gtest.h>
-#include <cerrno>
-#include <cstring>
 
 #include <QDir>
 #include <QFile>
