@@ -14,6 +14,13 @@
 
 namespace lemvo {
 
+namespace {
+
+// From about a million points (16 MiB) on, a read is worth trimming after.
+constexpr std::size_t kTrimAfterPoints = std::size_t{1} << 20;
+
+}  // namespace
+
 bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
                      std::string& error) {
     const PatternReaderModule& readers = LoadedPatternReaders();
@@ -33,12 +40,16 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
     const bool read = readers.read(path, options, pattern, error);
     // What the read held on its way (a document's text, unpacked pieces) is
     // freed, but the allocator keeps much of it for the process; handed back
-    // now, it is not added to what the fit then takes. Not under
-    // AddressSanitizer: its allocator stands in for the C library's, whose
-    // trim then walks arenas that hold nothing of it and crashes when reads
-    // run on several threads (batch --jobs).
+    // now, it is not added to what the fit then takes. Only after a large
+    // read: a small one leaves little, and trimming after each of a batch's
+    // reads makes the system stop every thread of the batch to unmap pages.
+    // Not under AddressSanitizer: its allocator stands in for the C
+    // library's, whose trim then walks arenas that hold nothing of it and
+    // crashes when reads run on several threads (batch --jobs).
 #if !defined(__SANITIZE_ADDRESS__)
-    ::malloc_trim(0);
+    if (pattern.x.size() >= kTrimAfterPoints) {
+        ::malloc_trim(0);
+    }
 #endif
     return read;
 }
