@@ -14,7 +14,15 @@ namespace {
 constexpr std::size_t kBlockValues = std::size_t{1} << 15;
 constexpr std::size_t kBlockBytes = kBlockValues * sizeof(double);
 
-double* MapBlock() {
+// The first block of a column comes from the heap and the others are mapped
+// from the system. Most scans fit in one block, which the heap keeps for the
+// next read: a mapping given back after each read of a batch would make the
+// system stop the batch's other threads to forget it. A large scan's further
+// blocks go back to the system as soon as they are handed on.
+double* NewBlock(std::size_t index) {
+    if (index == 0) {
+        return new double[kBlockValues];
+    }
     void* block =
         ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) {
@@ -23,9 +31,17 @@ double* MapBlock() {
     return static_cast<double*>(block);
 }
 
-void ReleaseBlocks(std::vector<double*>& blocks) {
-    for (double* block : blocks) {
+void FreeBlock(double* block, std::size_t index) {
+    if (index == 0) {
+        delete[] block;
+    } else if (block != nullptr) {
         ::munmap(block, kBlockBytes);
+    }
+}
+
+void ReleaseBlocks(std::vector<double*>& blocks) {
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        FreeBlock(blocks[k], k);
     }
     blocks.clear();
 }
@@ -42,12 +58,13 @@ void ChunkedPoints::Push(double x, double y) {
         // Room for the block's place first, so a failure leaves both lists alike.
         xBlocks_.reserve(xBlocks_.size() + 1);
         yBlocks_.reserve(yBlocks_.size() + 1);
-        double* xBlock = MapBlock();
+        const std::size_t index = xBlocks_.size();
+        double* xBlock = NewBlock(index);
         double* yBlock = nullptr;
         try {
-            yBlock = MapBlock();
+            yBlock = NewBlock(index);
         } catch (...) {
-            ::munmap(xBlock, kBlockBytes);
+            FreeBlock(xBlock, index);
             throw;
         }
         xBlocks_.push_back(xBlock);
@@ -72,12 +89,12 @@ void ChunkedPoints::MoveColumn(std::vector<double*>& blocks, std::size_t size,
     // its values are written into them.
     out.reserve(size);
     std::size_t left = size;
-    for (double*& block : blocks) {
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
         const std::size_t take = std::min(left, kBlockValues);
-        out.insert(out.end(), block, block + take);
+        out.insert(out.end(), blocks[k], blocks[k] + take);
         left -= take;
-        ::munmap(block, kBlockBytes);
-        block = nullptr;
+        FreeBlock(blocks[k], k);
+        blocks[k] = nullptr;
     }
     blocks.clear();
 }
@@ -87,9 +104,8 @@ void ChunkedPoints::MoveTo(std::vector<double>& x, std::vector<double>& y) {
         MoveColumn(xBlocks_, size_, x);
         MoveColumn(yBlocks_, size_, y);
     } catch (...) {
-        // Blocks already handed on are null; the rest go back.
-        std::erase(xBlocks_, nullptr);
-        std::erase(yBlocks_, nullptr);
+        // Blocks already handed on are null and keep their places, which
+        // say how each was made; the rest go back.
         Clear();
         x.clear();
         y.clear();
