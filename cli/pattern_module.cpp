@@ -1,8 +1,10 @@
 // The pattern readers as a module of their own, which lemvo-cli and the window
 // program load the first time they read a measured pattern
-// (analysis/reader_module): the readers' libraries (xylib, libzip, bzip2,
+// (analysis/reader_module): the readers' libraries (xylib, zlib, bzip2,
 // expat) then cost nothing at the start of a command or a window that reads
-// none.
+// none. The zip archives of BRML and RASX are opened through a module of
+// their own again (cli/zip_archive_loader.cpp), so that libzip is loaded only
+// for them.
 
 #include "analysis/reader_module.h"
 #include "pattern/pattern_reader.h"
