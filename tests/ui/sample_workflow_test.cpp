@@ -164,6 +164,16 @@ class SampleWorkflowTest : public testing::WindowTest {
     }
 
     // The sample, copied beside the test's session as S12_EG.xy.
+    // Opens `pattern` at 17/10 and saves the window's session as `session`.
+    void SaveSessionOf(const std::string& pattern, const std::string& session) {
+        WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+            TPatternWindow* window = dialog.OpenPatternWindow(pattern);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(Settled(window));
+            ASSERT_TRUE(window->SaveSession(session));
+        });
+    }
+
     std::string CopySample() const {
         const std::string copy = Path("S12_EG.xy");
         std::filesystem::copy_file(kSample, copy);
@@ -509,16 +519,8 @@ bool PickRecent(TPatternWindow* window, const std::string& path) {
 TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLost) {
     const std::string other = Path("other.lemvo");  // holds S12_EG.xy
     const std::string mine = Path("mine.lemvo");    // holds the sample as opened
-    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
-        TPatternWindow* window = dialog.OpenPatternWindow(CopySample());
-        ASSERT_TRUE(Settled(window));
-        ASSERT_TRUE(window->SaveSession(other));
-    });
-    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
-        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
-        ASSERT_TRUE(Settled(window));
-        ASSERT_TRUE(window->SaveSession(mine));
-    });
+    SaveSessionOf(CopySample(), other);
+    SaveSessionOf(kSample, mine);
     enum class Way { kOpenSession, kRecent, kRecentGone, kDrop, kClose, kQuit, kOpenPattern };
     enum class Held { kFreshPattern, kMovedStart, kReopenedSession };
     struct Row {
@@ -700,11 +702,7 @@ TEST_F(SampleWorkflowTest, ReplacingOrClosingTheWindowAsksAboutWorkThatWouldBeLo
 // the session's file).
 TEST_F(SampleWorkflowTest, UndoStopsAtTheSessionOpened) {
     const std::string session = Path("S12.lemvo");
-    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
-        TPatternWindow* window = dialog.OpenPatternWindow(CopySample());
-        ASSERT_TRUE(Settled(window));
-        ASSERT_TRUE(window->SaveSession(session));
-    });
+    SaveSessionOf(CopySample(), session);
     WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
         TPatternWindow* window = dialog.OpenPatternWindow(kSample);
         ASSERT_TRUE(Settled(window));
