@@ -23,9 +23,8 @@ std::string ProgramDir() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-}  // namespace
-
-void* OpenProgramModule(const std::string& name, std::string& failure) {
+// The module's handle, or nullptr with `failure` saying why.
+void* OpenModule(const std::string& name, std::string& failure) {
     const std::string dir = ProgramDir();
     if (dir.empty()) {
         failure = "the program's folder is unknown";
@@ -45,6 +44,36 @@ void* OpenProgramModule(const std::string& name, std::string& failure) {
     }
     failure = name + " is neither beside the program nor in " + dir + "/" + kModuleInstalledDir;
     return nullptr;
+}
+
+}  // namespace
+
+std::vector<void*> OpenProgramModule(const std::string& name, const char* versionEntry, int version,
+                                     std::initializer_list<const char*> entries,
+                                     std::string& failure) {
+    void* module = OpenModule(name, failure);
+    if (module == nullptr) {
+        return {};
+    }
+    using BuildNumber = int (*)();
+    const auto built = reinterpret_cast<BuildNumber>(::dlsym(module, versionEntry));
+    std::vector<void*> found;
+    if (built != nullptr && built() == version) {
+        for (const char* entry : entries) {
+            void* address = ::dlsym(module, entry);
+            if (address == nullptr) {
+                break;
+            }
+            found.push_back(address);
+        }
+    }
+    if (found.size() != entries.size()) {
+        // Nothing of a module of another build is called again: it is let go.
+        ::dlclose(module);
+        failure = name + " is of another build";
+        return {};
+    }
+    return found;
 }
 
 }  // namespace lemvo

@@ -1,6 +1,6 @@
 #include "analysis/reader_module.h"
 
-#include <dlfcn.h>
+#include <vector>
 
 #include "analysis/program_module.h"
 
@@ -10,26 +10,16 @@ namespace {
 
 PatternReaderModule Load() {
     PatternReaderModule loaded;
-    void* module = OpenProgramModule(kPatternModuleName, loaded.failure);
-    if (module == nullptr) {
+    const std::vector<void*> entries = OpenProgramModule(
+        kPatternModuleName, "LemvoModuleVersion", kPatternModuleVersion,
+        {"LemvoModuleReadPatternFile", "LemvoModuleReadPatternData", "LemvoModulePatternFileGlobs"},
+        loaded.failure);
+    if (entries.empty()) {
         return loaded;
     }
-    const auto version = reinterpret_cast<ModuleVersion>(::dlsym(module, "LemvoModuleVersion"));
-    const auto read =
-        reinterpret_cast<ModuleReadPatternFile>(::dlsym(module, "LemvoModuleReadPatternFile"));
-    const auto readData =
-        reinterpret_cast<ModuleReadPatternData>(::dlsym(module, "LemvoModuleReadPatternData"));
-    const auto globs =
-        reinterpret_cast<ModulePatternFileGlobs>(::dlsym(module, "LemvoModulePatternFileGlobs"));
-    if (version == nullptr || read == nullptr || readData == nullptr || globs == nullptr ||
-        version() != kPatternModuleVersion) {
-        loaded.failure = std::string(kPatternModuleName) + " is of another build";
-        return loaded;
-    }
-    // The module stays loaded to the end of the program.
-    loaded.read = read;
-    loaded.readData = readData;
-    loaded.globs = globs;
+    loaded.read = reinterpret_cast<ModuleReadPatternFile>(entries[0]);
+    loaded.readData = reinterpret_cast<ModuleReadPatternData>(entries[1]);
+    loaded.globs = reinterpret_cast<ModulePatternFileGlobs>(entries[2]);
     return loaded;
 }
 

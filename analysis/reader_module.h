@@ -16,7 +16,8 @@ namespace lemvo {
 // sides are built from one tree, with one standard library).
 inline constexpr const char* kPatternModuleName = "lemvo-pattern-readers.so";
 // Raised whenever Pattern, PatternOptions or the entry points change, so that
-// a module of another build is refused instead of misread.
+// a module of another build is refused instead of misread
+// (analysis/program_module); the module's LemvoModuleVersion returns it.
 inline constexpr int kPatternModuleVersion = 3;
 
 using ModuleReadPatternFile = bool (*)(const std::string& path, const PatternOptions& options,
@@ -25,7 +26,6 @@ using ModuleReadPatternData = bool (*)(std::string_view data, const std::string&
                                        const PatternOptions& options, Pattern& pattern,
                                        std::string& error);
 using ModulePatternFileGlobs = const char* (*)();
-using ModuleVersion = int (*)();
 
 // The module's entry points, or why it could not be used (then all are null).
 struct PatternReaderModule {

@@ -4,9 +4,8 @@
 // digest library. The tests, the helper lemvo-plot and the window program link
 // files/file_checksum itself.
 
-#include <dlfcn.h>
-
 #include <string>
+#include <vector>
 
 #include "analysis/program_module.h"
 #include "cli/checksum_module.h"
@@ -24,22 +23,14 @@ struct LoadedChecksum {
 
 LoadedChecksum Load() {
     LoadedChecksum loaded;
-    void* module = OpenProgramModule(kChecksumModuleName, loaded.failure);
-    if (module == nullptr) {
+    const std::vector<void*> entries =
+        OpenProgramModule(kChecksumModuleName, "LemvoChecksumModuleVersion", kChecksumModuleVersion,
+                          {"LemvoModuleFileSha256", "LemvoModuleBytesSha256"}, loaded.failure);
+    if (entries.empty()) {
         return loaded;
     }
-    const auto version =
-        reinterpret_cast<ChecksumModuleVersion>(::dlsym(module, "LemvoChecksumModuleVersion"));
-    const auto file = reinterpret_cast<ModuleFileSha256>(::dlsym(module, "LemvoModuleFileSha256"));
-    const auto bytes =
-        reinterpret_cast<ModuleBytesSha256>(::dlsym(module, "LemvoModuleBytesSha256"));
-    if (version == nullptr || file == nullptr || bytes == nullptr ||
-        version() != kChecksumModuleVersion) {
-        loaded.failure = std::string(kChecksumModuleName) + " is of another build";
-        return loaded;
-    }
-    loaded.file = file;
-    loaded.bytes = bytes;
+    loaded.file = reinterpret_cast<ModuleFileSha256>(entries[0]);
+    loaded.bytes = reinterpret_cast<ModuleBytesSha256>(entries[1]);
     return loaded;
 }
 

@@ -11,12 +11,12 @@ namespace lemvo {
 // one tree, with one standard library).
 inline constexpr const char* kChecksumModuleName = "lemvo-checksum.so";
 // Raised whenever the entry points change, so that a module of another build
-// is refused instead of misread.
+// is refused instead of misread (analysis/program_module); the module's
+// LemvoChecksumModuleVersion returns it.
 inline constexpr int kChecksumModuleVersion = 1;
 
 // FileSha256: true with the digest in `sha256`, or false with `error`.
 using ModuleFileSha256 = bool (*)(const std::string& path, std::string& sha256, std::string& error);
 using ModuleBytesSha256 = void (*)(const std::string& bytes, std::string& sha256);
-using ChecksumModuleVersion = int (*)();
 
 }  // namespace lemvo

@@ -4,7 +4,7 @@
 // The tests, the fuzz targets and every program that links the readers
 // themselves use pattern/zip_archive.cpp.
 
-#include <dlfcn.h>
+#include <vector>
 
 #include "analysis/program_module.h"
 #include "cli/zip_archive_module.h"
@@ -23,23 +23,15 @@ struct LoadedZip {
 
 LoadedZip Load() {
     LoadedZip loaded;
-    void* module = OpenProgramModule(kZipArchiveModuleName, loaded.failure);
-    if (module == nullptr) {
+    const std::vector<void*> entries = OpenProgramModule(
+        kZipArchiveModuleName, "LemvoZipArchiveModuleVersion", kZipArchiveModuleVersion,
+        {"LemvoModuleZipOpen", "LemvoModuleZipStream", "LemvoModuleZipClose"}, loaded.failure);
+    if (entries.empty()) {
         return loaded;
     }
-    const auto version =
-        reinterpret_cast<ZipArchiveModuleVersion>(::dlsym(module, "LemvoZipArchiveModuleVersion"));
-    const auto open = reinterpret_cast<ModuleZipOpen>(::dlsym(module, "LemvoModuleZipOpen"));
-    const auto stream = reinterpret_cast<ModuleZipStream>(::dlsym(module, "LemvoModuleZipStream"));
-    const auto close = reinterpret_cast<ModuleZipClose>(::dlsym(module, "LemvoModuleZipClose"));
-    if (version == nullptr || open == nullptr || stream == nullptr || close == nullptr ||
-        version() != kZipArchiveModuleVersion) {
-        loaded.failure = std::string(kZipArchiveModuleName) + " is of another build";
-        return loaded;
-    }
-    loaded.open = open;
-    loaded.stream = stream;
-    loaded.close = close;
+    loaded.open = reinterpret_cast<ModuleZipOpen>(entries[0]);
+    loaded.stream = reinterpret_cast<ModuleZipStream>(entries[1]);
+    loaded.close = reinterpret_cast<ModuleZipClose>(entries[2]);
     return loaded;
 }
 

@@ -15,7 +15,8 @@ namespace lemvo {
 // library).
 inline constexpr const char* kZipArchiveModuleName = "lemvo-zip-archive.so";
 // Raised whenever the entry points change, so that a module of another build
-// is refused instead of misread.
+// is refused instead of misread (analysis/program_module); the module's
+// LemvoZipArchiveModuleVersion returns it.
 inline constexpr int kZipArchiveModuleVersion = 1;
 
 // ZipOpen: the open archive with its members' names, or nullptr with `error`.
@@ -26,6 +27,5 @@ using ModuleZipStream = bool (*)(const void* archive, std::string_view name,
                                  const std::function<void(std::string_view piece)>& take,
                                  std::string& error, const std::function<bool()>& cancelled);
 using ModuleZipClose = void (*)(void* archive);
-using ZipArchiveModuleVersion = int (*)();
 
 }  // namespace lemvo
