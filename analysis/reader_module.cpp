@@ -30,4 +30,21 @@ const PatternReaderModule& LoadedPatternReaders() {
     return readers;
 }
 
+bool ReadPatternWithModule(const std::string& path, const PatternOptions& options, Pattern& pattern,
+                           std::string& error, const HeldPatternBytes& held) {
+    const PatternReaderModule& readers = LoadedPatternReaders();
+    if (readers.read == nullptr) {
+        error = path + ": the pattern readers cannot be loaded: " + readers.failure;
+        return false;
+    }
+    if (!held) {
+        return readers.read(path, options, pattern, error);
+    }
+    std::string_view bytes;
+    if (!held(bytes, error)) {
+        return false;
+    }
+    return readers.readData(bytes, path, options, pattern, error);
+}
+
 }  // namespace lemvo

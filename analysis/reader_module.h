@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,16 @@ struct PatternReaderModule {
 // Loads the module on the first call (once, also with several threads) and
 // keeps it to the end of the program.
 const PatternReaderModule& LoadedPatternReaders();
+
+// Bytes a read takes from memory instead of from a file: true with them in
+// `bytes` (kept until the read is done), or false with `error` saying why.
+using HeldPatternBytes = std::function<bool(std::string_view& bytes, std::string& error)>;
+
+// Reads the pattern file at `path` through the module, or, with `held`, the
+// bytes it gives under the name `path`. Without the module: false with
+// "PATH: the pattern readers cannot be loaded: WHY", before `held` is asked,
+// so that standard input is not read for a read that cannot be done.
+bool ReadPatternWithModule(const std::string& path, const PatternOptions& options, Pattern& pattern,
+                           std::string& error, const HeldPatternBytes& held = {});
 
 }  // namespace lemvo

@@ -23,21 +23,20 @@ constexpr std::size_t kTrimAfterPoints = std::size_t{1} << 20;
 
 bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
                      std::string& error) {
-    const PatternReaderModule& readers = LoadedPatternReaders();
-    if (readers.read == nullptr) {
-        error = path + ": the pattern readers cannot be loaded: " + readers.failure;
-        return false;
-    }
     // "-" is standard input, read whole (files/standard_input.h).
     if (IsStandardInputName(path)) {
-        const StandardInput& input = ReadStandardInput();
-        if (!input.ok) {
-            error = path + ": cannot read standard input: " + std::strerror(input.error);
-            return false;
-        }
-        return readers.readData(input.bytes, path, options, pattern, error);
+        return ReadPatternWithModule(
+            path, options, pattern, error, [&path](std::string_view& bytes, std::string& why) {
+                const StandardInput& input = ReadStandardInput();
+                if (!input.ok) {
+                    why = path + ": cannot read standard input: " + std::strerror(input.error);
+                    return false;
+                }
+                bytes = input.bytes;
+                return true;
+            });
     }
-    const bool read = readers.read(path, options, pattern, error);
+    const bool read = ReadPatternWithModule(path, options, pattern, error);
     // What the read held on its way (a document's text, unpacked pieces) is
     // freed, but the allocator keeps much of it for the process; handed back
     // now, it is not added to what the fit then takes. Only after a large

@@ -13,22 +13,16 @@ namespace lemvo {
 
 bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
                      std::string& error) {
-    const PatternReaderModule& readers = LoadedPatternReaders();
-    if (readers.read == nullptr) {
-        error = path + ": the pattern readers cannot be loaded: " + readers.failure;
-        return false;
-    }
-    return readers.read(path, options, pattern, error);
+    return ReadPatternWithModule(path, options, pattern, error);
 }
 
 bool ReadPatternData(std::string_view data, const std::string& name, const PatternOptions& options,
                      Pattern& pattern, std::string& error) {
-    const PatternReaderModule& readers = LoadedPatternReaders();
-    if (readers.readData == nullptr) {
-        error = name + ": the pattern readers cannot be loaded: " + readers.failure;
-        return false;
-    }
-    return readers.readData(data, name, options, pattern, error);
+    return ReadPatternWithModule(name, options, pattern, error,
+                                 [data](std::string_view& bytes, std::string&) {
+                                     bytes = data;
+                                     return true;
+                                 });
 }
 
 std::string_view PatternFileGlobs() {

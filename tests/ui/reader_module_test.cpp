@@ -65,7 +65,33 @@ TEST(ReaderModule, ReadsAsTheReadersDo) {
         EXPECT_EQ(loaded.radiation.alpha1, direct.radiation.alpha1);
         EXPECT_EQ(loaded.radiation.alpha2, direct.radiation.alpha2);
         EXPECT_EQ(loaded.note, direct.note);
+
+        // The same through the one read of the module both programs call.
+        Pattern through;
+        std::string throughError;
+        const bool throughOk =
+            row.path.empty()
+                ? ReadPatternWithModule("held.xy", row.options, through, throughError,
+                                        [&held](std::string_view& bytes, std::string&) {
+                                            bytes = held;
+                                            return true;
+                                        })
+                : ReadPatternWithModule(row.path, row.options, through, throughError);
+        EXPECT_EQ(throughOk, directOk);
+        EXPECT_EQ(throughError, directError);
+        EXPECT_EQ(through.x, direct.x);
+        EXPECT_EQ(through.y, direct.y);
     }
+    // Bytes that cannot be had are no read: their reason stands.
+    Pattern none;
+    std::string why;
+    EXPECT_FALSE(ReadPatternWithModule("-", PatternOptions{}, none, why,
+                                       [](std::string_view&, std::string& error) {
+                                           error = "-: cannot read standard input: Is a directory";
+                                           return false;
+                                       }));
+    EXPECT_EQ(why, "-: cannot read standard input: Is a directory");
+    EXPECT_TRUE(none.x.empty());
     EXPECT_EQ(std::string(module.globs()), std::string(PatternFileGlobs()));
 }
 
