@@ -2,12 +2,10 @@
 
 #include <gcrypt.h>
 
-#include <sys/stat.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "files/regular_file.h"
 
 namespace lemvo {
 
@@ -17,9 +15,6 @@ constexpr unsigned int kSha256Bytes = 32;
 
 struct DigestDeleter {
     void operator()(gcry_md_hd_t digest) const { gcry_md_close(digest); }
-};
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // The digests come from libgcrypt, which the toolkit's own libraries already
@@ -56,20 +51,9 @@ std::string Hex(const unsigned char* digest, unsigned int length) {
 
 std::optional<std::string> FileSha256(const std::string& path, std::string& error) {
     error.clear();
-    // Opened first and checked through the open file, so that what is hashed
-    // is what was checked.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = "it is not a regular file";
+    RegularFile file(path);
+    if (!file.opened()) {
+        error = file.error();
         return std::nullopt;
     }
     gcry_md_hd_t opened = nullptr;
@@ -78,19 +62,13 @@ std::optional<std::string> FileSha256(const std::string& path, std::string& erro
         return std::nullopt;
     }
     const std::unique_ptr<gcry_md_handle, DigestDeleter> digest(opened);
-    std::vector<unsigned char> buffer(1 << 16);
-    while (true) {
-        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (read > 0) {
-            gcry_md_write(digest.get(), buffer.data(), read);
+    std::vector<char> buffer(1 << 16);
+    for (long read; (read = file.Read(buffer.data(), buffer.size())) != 0;) {
+        if (read < 0) {
+            error = file.error();
+            return std::nullopt;
         }
-        if (read < buffer.size()) {
-            if (std::ferror(file.get())) {
-                error = std::strerror(errno);
-                return std::nullopt;
-            }
-            break;
-        }
+        gcry_md_write(digest.get(), buffer.data(), static_cast<std::size_t>(read));
     }
     const unsigned char* value = gcry_md_read(digest.get(), GCRY_MD_SHA256);
     if (value == nullptr) {

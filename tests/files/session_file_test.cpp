@@ -1,6 +1,7 @@
 #include "files/session_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
@@ -342,6 +343,14 @@ TEST(SessionFile, ChecksumIsTheFilesSha256) {
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(FileSha256(dir.path().string(), error));
     EXPECT_EQ(error, "it is not a regular file");
+    // Neither waited for nor read without end (the test's time limit fails
+    // it otherwise).
+    ASSERT_EQ(::mkfifo(dir.File("fifo.xy").c_str(), 0600), 0);
+    for (const std::string& special : {dir.File("fifo.xy"), std::string("/dev/zero")}) {
+        error.clear();
+        EXPECT_FALSE(FileSha256(special, error)) << special;
+        EXPECT_EQ(error, "it is not a regular file") << special;
+    }
 }
 
 TEST(SessionFile, MovedAndChangedPatternsAreNamed) {
