@@ -110,8 +110,8 @@ const CommandDefinition kPeaksCommand{
     "peaks",
     "peaks FILE [--d1 X --d2 Y | --all] [--orders 1,2,5|all] [--breadth integral|fwhm] "
     "[--wavelength L] [--block N] [--instrument FILE | --instrument-breadth B] [-o OUT.pks] "
-    "[--plot OUT.svg|png|pdf [--reference-lines]] [--take-phase-peaks] "
-    "[--report OUT.pdf|html [--no-fine-tune]] [--json]",
+    "[--plot OUT.svg|png|pdf] [--take-phase-peaks] [--report OUT.pdf|html [--no-fine-tune]] "
+    "[--reference-lines] [--json]",
     1,
     1,
     kPeaksOptions,
