@@ -5,12 +5,15 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
+
+#include <memory>
+#include <utility>
 
 #include "drawing/metafile.h"
 #include "model/ascii_case.h"
 #include "platform/application.h"
 #include "platform/painter_surface.h"
+#include "platform/svg_module.h"
 
 namespace lemvo {
 
@@ -36,16 +39,18 @@ bool ReplayOnto(const Metafile& picture, QPaintDevice& device) {
     return painter.end();
 }
 
+// Written by the SVG module (platform/svg_module.h); empty without it.
 QByteArray RenderSvg(const Metafile& picture, const QSize& size) {
+    const SvgModule& module = LoadedSvgModule();
+    if (module.newWriter == nullptr) {
+        return {};
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle("Lemvo breadth-Q plot");
-    if (!ReplayOnto(picture, svg)) {
+    const std::unique_ptr<QPaintDevice> svg(
+        module.newWriter(buffer, size, QStringLiteral("Lemvo breadth-Q plot")));
+    if (!ReplayOnto(picture, *svg)) {
         return {};
     }
     return bytes;
@@ -118,6 +123,12 @@ QByteArray RenderPicture(const Metafile& picture, PictureFormat format) {
     return {};
 }
 
+std::string SvgWriteProblem() {
+    const SvgModule& module = LoadedSvgModule();
+    return module.newWriter != nullptr ? std::string()
+                                       : "SVG pictures cannot be written: " + module.failure;
+}
+
 WriteResult SavePicture(const Metafile& picture, const std::string& path) {
     const std::optional<PictureFormat> format = PictureFormatForPath(path);
     if (!format) {
@@ -125,6 +136,11 @@ WriteResult SavePicture(const Metafile& picture, const std::string& path) {
     }
     if (picture.FrameWidth() <= 0 || picture.FrameHeight() <= 0) {
         return {false, "the picture has no size"};
+    }
+    if (*format == PictureFormat::kSvg) {
+        if (std::string problem = SvgWriteProblem(); !problem.empty()) {
+            return {false, std::move(problem)};
+        }
     }
     const QByteArray bytes = RenderPicture(picture, *format);
     if (bytes.isEmpty()) {

@@ -22,10 +22,14 @@ std::optional<PictureFormat> PictureFormatForPath(std::string_view path);
 // one point (1/72 inch). Empty when the picture has no frame.
 QByteArray RenderPicture(const Metafile& picture, PictureFormat format);
 
+// Why SVG pictures cannot be written (their module cannot be loaded), or empty
+// when they can.
+std::string SvgWriteProblem();
+
 // Saves the picture in the format of the file's extension through the atomic
 // write: an existing file is replaced only by a complete picture. A name with
 // another extension, a picture without a frame and a failed write give a
-// result with its reason.
+// result with its reason, as does an SVG name where SVG cannot be written.
 WriteResult SavePicture(const Metafile& picture, const std::string& path);
 
 }  // namespace lemvo

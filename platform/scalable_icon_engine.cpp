@@ -9,7 +9,8 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
-#include <QSvgRenderer>
+
+#include "platform/svg_module.h"
 
 namespace lemvo {
 
@@ -17,15 +18,22 @@ ScalableIconEngine::ScalableIconEngine(QString fileName) : fileName_(std::move(f
 
 ScalableIconEngine::~ScalableIconEngine() = default;
 
-QSvgRenderer& ScalableIconEngine::Renderer() {
-    if (!renderer_) {
-        renderer_ = std::make_unique<QSvgRenderer>(fileName_);
+SvgDrawing* ScalableIconEngine::Drawing() {
+    if (!read_) {
+        read_ = true;
+        if (const ModuleReadSvgDrawing read = LoadedSvgModule().readDrawing) {
+            drawing_.reset(read(fileName_));
+        }
     }
-    return *renderer_;
+    return drawing_.get();
 }
 
 QSize ScalableIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State) {
-    QSize actual = Renderer().defaultSize();
+    SvgDrawing* drawing = Drawing();
+    if (drawing == nullptr) {
+        return QSize();
+    }
+    QSize actual = drawing->DefaultSize();
     if (!actual.isEmpty()) {
         actual.scale(size, Qt::KeepAspectRatio);
     }
@@ -35,8 +43,12 @@ QSize ScalableIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::Stat
 void ScalableIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                                QIcon::State state) {
     QRect target(QPoint(), actualSize(rect.size(), mode, state));
+    if (target.isEmpty()) {
+        return;
+    }
     target.moveCenter(rect.center());
-    Renderer().render(painter, target);
+    const QRectF bounds(target);
+    Drawing()->Render(*painter, &bounds);
 }
 
 QPixmap ScalableIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) {
@@ -47,7 +59,7 @@ QPixmap ScalableIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::S
     QImage image(actual, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    Renderer().render(&painter);
+    Drawing()->Render(painter, nullptr);
     painter.end();
     QPixmap drawn = QPixmap::fromImage(image);
     // Disabled, active and selected icons as the style makes them of the

@@ -5,14 +5,16 @@
 #include <QIconEngine>
 #include <QString>
 
-class QSvgRenderer;
-
 namespace lemvo {
+
+class SvgDrawing;
 
 // An icon drawn from an SVG file at whatever size is asked, keeping the
 // drawing's proportions, centred. It does what the toolkit's SVG icon plugin
 // does for a window icon without that plugin being looked for and loaded at
-// the program's start; the drawing is read the first time a size is asked for.
+// the program's start; the drawing is read, through the SVG module
+// (platform/svg_module.h), the first time a size is asked for. Without the
+// module the icon draws nothing.
 class ScalableIconEngine : public QIconEngine {
   public:
     explicit ScalableIconEngine(QString fileName);
@@ -26,10 +28,12 @@ class ScalableIconEngine : public QIconEngine {
     bool isNull() override;
 
   private:
-    QSvgRenderer& Renderer();
+    // The drawing, read on the first call; null without the SVG module.
+    SvgDrawing* Drawing();
 
     QString fileName_;
-    std::unique_ptr<QSvgRenderer> renderer_;
+    bool read_ = false;
+    std::unique_ptr<SvgDrawing> drawing_;
 };
 
 }  // namespace lemvo

@@ -13,6 +13,7 @@
 #include <QTextFormat>
 #include <QTextImageFormat>
 #include <QTextObjectInterface>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "drawing/metafile.h"
 #include "model/ascii_case.h"
 #include "platform/painter_surface.h"
+#include "platform/picture_export.h"
 #include "plot/report_picture.h"
 
 namespace lemvo {
@@ -124,6 +126,13 @@ WriteResult WriteReport(const FitReportContent& content, const std::string& path
         return WritePdfReport(content, path, diffractogram);
     }
     if (EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm")) {
+        // The pattern is drawn into the page as SVG: a report without it
+        // would look whole.
+        if (HasFrame(diffractogram)) {
+            if (std::string problem = SvgWriteProblem(); !problem.empty()) {
+                return WriteResult{false, std::move(problem)};
+            }
+        }
         return WriteFileAtomically(path, ComposeReportHtmlWithPattern(content, diffractogram));
     }
     return WriteResult{false, "a report's name must end in .pdf or .html"};

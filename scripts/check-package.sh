@@ -29,6 +29,7 @@ expected=(
     "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-pattern-readers.so"
     "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-checksum.so"
     "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-zip-archive.so"
+    "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lemvo/lemvo-svg.so"
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/lemvo.png")
@@ -86,6 +87,10 @@ ldd "$modules/lemvo-pattern-readers.so" | grep -q 'libzip' &&
     fail "the pattern readers load libzip for every pattern"
 ldd "$modules/lemvo-zip-archive.so" | grep -q 'not found' &&
     fail "lemvo-zip-archive.so lacks a library"
+# The window program leaves the toolkit's SVG library to the SVG module, which
+# finds every library it needs.
+ldd "$bin/lemvo" | grep -q 'libQt6Svg' && fail "lemvo loads the SVG library at its start"
+ldd "$modules/lemvo-svg.so" | grep -q 'not found' && fail "lemvo-svg.so lacks a library"
 # A report names its peak set file's SHA-256 through the packaged module.
 if (cd "$scratch" && "$bin/lemvo-cli" fit "$scratch/root/usr/share/lemvo/standard.pks" \
     --report report.html >/dev/null); then
@@ -94,7 +99,8 @@ if (cd "$scratch" && "$bin/lemvo-cli" fit "$scratch/root/usr/share/lemvo/standar
 else
     fail "lemvo-cli fit --report through the packaged module failed"
 fi
-# The helper beside it draws, with no build tree on PATH.
+# The helper beside it draws, with no build tree on PATH (SVG through the
+# packaged SVG module).
 if (cd "$scratch" && PATH=/usr/bin:/bin "$bin/lemvo-cli" plot \
     "$scratch/root/usr/share/lemvo/standard.pks" -o plot.svg); then
     grep -q 'mean size = 678' "$scratch/plot.svg" || fail "the plot lacks the legend"

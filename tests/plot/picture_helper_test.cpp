@@ -68,6 +68,47 @@ TEST_F(PictureHelperTest, AMissingHelperFailsTheDrawingInOneLine) {
     EXPECT_NE(q.out.find("005 002 008 001 006 004 003 007"), std::string::npos);
 }
 
+// SVG is written by a module of its own: a helper without it beside it says
+// so in one line for an SVG picture and for a web page report, which draws the
+// pattern as SVG, and writes nothing, while PNG and PDF are drawn.
+TEST_F(PictureHelperTest, WithoutTheSvgModuleOnlySvgFailsInOneLine) {
+    const std::filesystem::path copy = LoneCopy();
+    for (const char* file : {"lemvo-plot", "lemvo-pattern-readers.so", "lemvo-zip-archive.so"}) {
+        std::filesystem::copy_file(kBinDir + "/" + file, copy.parent_path() / file);
+    }
+    const std::string pattern = "'" LEMVO_DATA_DIR "/illite_smectite.xy' --d1 17 --d2 10";
+    const struct {
+        std::string arguments;
+        std::string output;
+        bool drawn;
+    } rows[] = {
+        {"plot standard.pks -o plot.svg", "plot.svg", false},
+        {"peaks " + pattern + " --report r.html", "r.html", false},
+        {"plot standard.pks -o plot.png", "plot.png", true},
+        {"plot standard.pks -o plot.pdf", "plot.pdf", true},
+        {"peaks " + pattern + " --report r.pdf", "r.pdf", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const CliRun run = Run(copy, "/nonexistent", row.arguments);
+        if (row.drawn) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_GT(std::filesystem::file_size(dir() / row.output), 0u);
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("lemvo-cli: cannot write '" + row.output +
+                                    "': SVG pictures cannot be written: lemvo-svg.so is neither "
+                                    "beside the program nor in ",
+                                0),
+                  0u)
+            << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir() / row.output));
+    }
+}
+
 // What the helper prints comes out through lemvo-cli on the same streams.
 TEST_F(PictureHelperTest, TheHelpersStreamsAndStatusPassThrough) {
     const CliRun run = Run(LEMVO_CLI_PATH, "/nonexistent", "plot missing.pks -o plot.svg");

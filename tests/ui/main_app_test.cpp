@@ -132,6 +132,19 @@ TEST(ProgramStartTest, StartsWithoutThePatternLibraries) {
     }
 }
 
+// Nor does it start with the toolkit's SVG library: its icon is drawn, and
+// SVG pictures written, by the SVG module, loaded on first use
+// (platform/svg_module.h).
+TEST(ProgramStartTest, StartsWithoutTheSvgLibrary) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(LEMVO_PROGRAM_PATH)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    ASSERT_EQ(ldd.exitCode(), 0);
+    const std::string libraries = ldd.readAllStandardOutput().toStdString();
+    EXPECT_NE(libraries.find("libQt6Gui"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6Svg"), std::string::npos) << libraries;
+}
+
 // Started where no display can be reached, the program says so in one line
 // and ends with status 1, instead of the toolkit's abort.
 TEST(ProgramStartTest, WithoutADisplayTheProgramSaysSoAndEnds) {
