@@ -1,6 +1,6 @@
 #include "platform/svg_module.h"
 
-#include <dlfcn.h>
+#include <vector>
 
 #include "analysis/program_module.h"
 
@@ -8,23 +8,14 @@ namespace lemvo {
 
 SvgModule LoadSvgModule(const std::string& name) {
     SvgModule loaded;
-    void* module = OpenProgramModule(name, loaded.failure);
-    if (module == nullptr) {
+    const std::vector<void*> entries =
+        OpenProgramModule(name, "LemvoSvgModuleVersion", kSvgModuleVersion,
+                          {"LemvoSvgModuleNewWriter", "LemvoSvgModuleReadDrawing"}, loaded.failure);
+    if (entries.empty()) {
         return loaded;
     }
-    const auto version =
-        reinterpret_cast<SvgModuleVersion>(::dlsym(module, "LemvoSvgModuleVersion"));
-    const auto newWriter =
-        reinterpret_cast<ModuleNewSvgWriter>(::dlsym(module, "LemvoSvgModuleNewWriter"));
-    const auto readDrawing =
-        reinterpret_cast<ModuleReadSvgDrawing>(::dlsym(module, "LemvoSvgModuleReadDrawing"));
-    if (version == nullptr || newWriter == nullptr || readDrawing == nullptr ||
-        version() != kSvgModuleVersion) {
-        loaded.failure = name + " is of another build";
-        return loaded;
-    }
-    loaded.newWriter = newWriter;
-    loaded.readDrawing = readDrawing;
+    loaded.newWriter = reinterpret_cast<ModuleNewSvgWriter>(entries[0]);
+    loaded.readDrawing = reinterpret_cast<ModuleReadSvgDrawing>(entries[1]);
     return loaded;
 }
 

@@ -40,7 +40,6 @@ using ModuleNewSvgWriter = QPaintDevice* (*)(QIODevice& output, const QSize& siz
                                              const QString& title);
 // The drawing of an SVG file (drawing nothing when it cannot be read).
 using ModuleReadSvgDrawing = SvgDrawing* (*)(const QString& fileName);
-using SvgModuleVersion = int (*)();
 
 // The module's entry points, or why it could not be used (then both are null).
 struct SvgModule {
