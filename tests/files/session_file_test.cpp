@@ -394,5 +394,28 @@ TEST(SessionFile, MovedAndChangedPatternsAreNamed) {
     EXPECT_EQ(problems[1].text, "S_550.xy: not found (" + (before / "S_550.xy").string() + ")");
 }
 
+// A pattern whose name now holds a FIFO is not found, and opening the session
+// does not wait for a writer (the test's time limit fails it otherwise).
+TEST(SessionFile, APatternReplacedByAFifoIsNotFound) {
+    const TempDir dir;
+    dir.Write("S_AD.xy", "1 10\n2 20\n");
+    Session session;
+    SessionPattern p;
+    p.path = dir.File("S_AD.xy");
+    std::string error;
+    p.sha256 = FileSha256(p.path, error).value_or("");
+    session.patterns.push_back(p);
+    const std::string sessionPath = dir.File("S.lemvo");
+    ASSERT_TRUE(WriteSessionFile(sessionPath, session).ok);
+    std::filesystem::remove(p.path);
+    ASSERT_EQ(::mkfifo(p.path.c_str(), 0600), 0);
+
+    Session read;
+    ASSERT_TRUE(ReadSessionFile(sessionPath, read, error)) << error;
+    const std::vector<PatternProblem> problems = LocateSessionPatterns(read, sessionPath);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text, "S_AD.xy: not found (" + p.path + ")");
+}
+
 }  // namespace
 }  // namespace lemvo
