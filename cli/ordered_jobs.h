@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,20 +19,23 @@ namespace lemvo {
 // so the memory stays bounded however long the list. When deliver returns
 // false no further item is started and RunOrdered returns false once the
 // threads have finished the items in hand. An exception from compute stops
-// the run the same way and is rethrown here.
+// the run the same way and is rethrown here. Where the system gives fewer
+// threads than asked, the ones it gives do the work.
 //
 // `compute` runs on several threads at once: it must touch no shared mutable
 // state; `deliver` runs on the calling thread only.
 template <typename Result, typename Compute, typename Deliver>
 bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliver) {
-    jobs = std::max(1u, jobs);
-    if (jobs == 1 || count <= 1) {
+    auto serial = [&] {
         for (std::size_t i = 0; i < count; ++i) {
             if (!deliver(i, compute(i)))
                 return false;
         }
         return true;
-    }
+    };
+    jobs = std::max(1u, jobs);
+    if (jobs == 1 || count <= 1)
+        return serial();
     const std::size_t threads = std::min<std::size_t>(jobs, count);
     const std::size_t window = 4 * threads;
     std::mutex mutex;
@@ -70,8 +74,15 @@ bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliv
     };
     std::vector<std::thread> pool;
     pool.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t)
-        pool.emplace_back(work);
+    for (std::size_t t = 0; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads: those started do the work
+        }
+    }
+    if (pool.empty())
+        return serial();
 
     bool complete = true;
     for (std::size_t i = 0; i < count; ++i) {

@@ -129,6 +129,31 @@ TEST_F(BatchJobsTest, JobsTakesAWholeNumberFromOne) {
     }
 }
 
+// Where the system gives fewer threads than --jobs asks for (here the
+// address space holds only a few of the 61 thread stacks asked for, 500 MB
+// each), the batch goes on with those it gets: it stopped the program
+// before. The sanitizers reserve more address space than the limit.
+TEST_F(BatchJobsTest, ABatchGoesOnWithTheThreadsItGets) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit";
+#else
+    std::string files;
+    for (int k = 0; k < 60; ++k)
+        files += k == 30 ? "table.csv " : "a.xy ";
+    files += "co.uxd ";
+    for (const std::string mode : {"--csv", "--json"}) {
+        SCOPED_TRACE(mode);
+        const std::string words = " batch " + files + "--d1 17 --d2 10 " + mode;
+        ASSERT_EQ(
+            Shell(Cli() + words + " --jobs 1 > one.txt; ulimit -s 500000; ulimit -v 2000000; " +
+                  Cli() + words + " --jobs 1024 > many.txt"),
+            0);
+        EXPECT_EQ(ReadBytes("many.txt"), ReadBytes("one.txt"));
+        EXPECT_GT(ReadBytes("one.txt").size(), 60u * 50u);
+    }
+#endif
+}
+
 // Every line of a CSV of 12 columns is whole: it ends with a line end and
 // has the header's number of fields (the test's file names hold no comma).
 void ExpectWholeRows(const std::string& csv) {
