@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "cli/csv_row.h"
 #include "cli/json_writer.h"
 #include "cli/ordered_jobs.h"
+#include "cli/parallel_each.h"
 #include "cli/peak_input.h"
 #include "cli/peaks_command.h"
 #include "cli/peaks_report.h"
@@ -73,6 +75,14 @@ constexpr std::size_t kKeptPatternBytes = std::size_t{64} * 1024 * 1024;
 std::size_t PointBytes(const PatternInput& data) {
     return (data.twoTheta.size() + data.counts.size()) * sizeof(double);
 }
+
+// What the pass before the rows learnt of one file, so that the analysis
+// neither tells its kind nor reads it again: whether it is a pattern (unset
+// where the pass did not get to it) and the pattern as read, where kept.
+struct FirstLook {
+    std::optional<bool> pattern;
+    std::optional<ReadPattern> read;
+};
 
 struct BatchRow {
     std::string file;
@@ -177,11 +187,10 @@ std::string Reason(const std::string& message) {
 
 // The row of one file. Runs on several threads at once: it reads only its
 // arguments and keeps every result in the row.
-// `kept` is the file's pattern where it was read already.
+// `look` is what the pass before the rows learnt of the file, if anything.
 BatchRow AnalyseFile(const std::string& file, const Arguments& args,
                      const AnalysisOptions& commandOptions,
-                     const std::vector<PhaseReflection>& referenceLines,
-                     std::optional<ReadPattern>& kept) {
+                     const std::vector<PhaseReflection>& referenceLines, FirstLook& look) {
     BatchRow row;
     row.file = file;
     row.wavelength = commandOptions.wavelength;
@@ -194,10 +203,12 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     }
     PeakInput input;
     std::ostringstream messages;
-    if (DetectFileKind(file).kind == FileKind::kPattern) {
+    const bool pattern =
+        look.pattern ? *look.pattern : DetectFileKind(file).kind == FileKind::kPattern;
+    if (pattern) {
         std::optional<Wavelength> own;
         const std::string reason =
-            LoadPatternPeaks(file, args, options, referenceLines, input, own, kept);
+            LoadPatternPeaks(file, args, options, referenceLines, input, own, look.read);
         if (!reason.empty()) {
             row.status = reason;
             return row;
@@ -400,45 +411,44 @@ bool WriteWhole(std::ostream& out, const std::string& text) {
 // Whether a CSV of these files needs the wavelength columns: --wavelength
 // names one other than the default, or, without it, some pattern among them
 // names a radiation of its own other than the default. Decided before the
-// first row, so that the rows can be written as they come; reads the
-// patterns' radiation only, in parallel, and stops at the first that names one.
-// The patterns read are kept in `kept` (by operand) within kKeptPatternBytes,
-// for the analysis to take instead of reading them again.
+// first row, so that the rows can be written as they come; tells each file's
+// kind and reads the patterns' radiation, in parallel and in no fixed order,
+// and stops once one names one. What it learns is kept in `looks` (by
+// operand), the patterns within kKeptPatternBytes, for the analysis to take
+// instead of looking again; which patterns are kept does not change a row.
 bool NeedsWavelengthColumns(const Arguments& args, const AnalysisOptions& options, unsigned jobs,
-                            std::vector<std::optional<ReadPattern>>& kept) {
+                            std::vector<FirstLook>& looks) {
     // --wavelength stands above every file's: named where it is not the default.
     if (args.Has("--wavelength"))
         return !IsDefaultWavelength(options.wavelength);
-    std::vector<std::size_t> patterns;
-    for (std::size_t k = 0; k < args.operands.size(); ++k) {
-        if (DetectFileKind(args.operands[k]).kind == FileKind::kPattern)
-            patterns.push_back(k);
-    }
-    bool found = false;
-    std::size_t keptBytes = 0;
-    RunOrdered<std::optional<ReadPattern>>(
-        patterns.size(), jobs,
-        [&](std::size_t i) {
-            std::optional<ReadPattern> read(std::in_place);
-            if (!ReadPatternForFit(args.operands[patterns[i]], nullptr, read->data,
-                                   &read->radiation)
-                     .empty())
-                read.reset();
-            return read;
-        },
-        [&](std::size_t i, std::optional<ReadPattern>&& read) {
-            if (!read)
-                return true;
-            const std::optional<Wavelength> own = PatternWavelength(read->radiation);
-            found = found || (own.has_value() && !IsDefaultWavelength(*own));
-            const std::size_t bytes = PointBytes(read->data);
-            if (!found && bytes <= kKeptPatternBytes - keptBytes) {
-                keptBytes += bytes;
-                kept[patterns[i]] = std::move(read);
+    std::atomic<bool> found{false};
+    std::atomic<std::size_t> keptBytes{0};
+    RunEach(args.operands.size(), jobs, [&](std::size_t k) {
+        const std::string& file = args.operands[k];
+        FirstLook& look = looks[k];
+        look.pattern = DetectFileKind(file).kind == FileKind::kPattern;
+        if (!*look.pattern)
+            return true;
+        std::optional<ReadPattern> read(std::in_place);
+        if (!ReadPatternForFit(file, nullptr, read->data, &read->radiation).empty())
+            return true;  // the analysis says why in the file's row
+        const std::optional<Wavelength> own = PatternWavelength(read->radiation);
+        if (own.has_value() && !IsDefaultWavelength(*own)) {
+            found.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        // Reserve the pattern's bytes, if they are still free.
+        const std::size_t bytes = PointBytes(read->data);
+        std::size_t used = keptBytes.load(std::memory_order_relaxed);
+        while (bytes <= kKeptPatternBytes - used) {
+            if (keptBytes.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed)) {
+                look.read = std::move(read);
+                break;
             }
-            return !found;
-        });
-    return found;
+        }
+        return !found.load(std::memory_order_relaxed);
+    });
+    return found.load();
 }
 
 }  // namespace
@@ -496,8 +506,8 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
 
     // A pattern's own wavelength adds two columns, so that every row says
     // which wavelength its mean size used; without one the CSV is as ever.
-    std::vector<std::optional<ReadPattern>> kept(count);
-    const bool ownWavelengths = csv && NeedsWavelengthColumns(args, options, *jobs, kept);
+    std::vector<FirstLook> looks(count);
+    const bool ownWavelengths = csv && NeedsWavelengthColumns(args, options, *jobs, looks);
     const std::string commandSource = args.Has("--wavelength") ? "option" : "default";
     if (csv) {
         std::string header;
@@ -518,7 +528,7 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     const bool written = RunOrdered<BatchRow>(
         count, *jobs,
         [&](std::size_t k) {
-            return AnalyseFile(args.operands[k], args, options, referenceLines, kept[k]);
+            return AnalyseFile(args.operands[k], args, options, referenceLines, looks[k]);
         },
         [&](std::size_t k, BatchRow&& row) {
             if (progress)

@@ -55,12 +55,14 @@ std::string Cli() {
 }
 
 // A mix of every kind of row: patterns (one with its own wavelength), a peak
-// set, a table with a left-out peak, files that fail; some more than once.
-const std::vector<std::string> kFiles = {"a.xy",         "standard.pks", "co.uxd",  "missing.pks",
-                                         "table.csv",    "a.xy",         "bad.csv", "co.uxd",
-                                         "standard.pks", "a.xy"};
+// set, a table with a left-out peak, files that fail (a pattern among them);
+// some more than once.
+const std::vector<std::string> kFiles = {"a.xy",        "empty.xy",     "standard.pks", "co.uxd",
+                                         "missing.pks", "table.csv",    "a.xy",         "bad.csv",
+                                         "co.uxd",      "standard.pks", "a.xy"};
 
 TEST_F(BatchJobsTest, OutputIsTheSameForAnyNumberOfJobs) {
+    WriteBytes("empty.xy", "# no points\n");
     const std::vector<std::vector<std::string>> modes = {
         {"--csv"}, {"--csv", "--refine"}, {}, {"--json"}, {"--csv", "--wavelength", "Co"}};
     for (const std::vector<std::string>& mode : modes) {
@@ -84,6 +86,25 @@ TEST_F(BatchJobsTest, OutputIsTheSameForAnyNumberOfJobs) {
         }
         std::vector<std::string> all = words;  // the default: every core
         EXPECT_EQ(RunCli(all).out, serial.out);
+    }
+    // With no file's own wavelength the CSV's look at the files before the
+    // rows goes through all of them, and keeps the patterns it reads.
+    std::vector<std::string> plain = {"batch", "--d1", "17", "--d2", "10", "--csv"};
+    for (const std::string& file : kFiles) {
+        if (file != "co.uxd")
+            plain.push_back(file);
+    }
+    std::vector<std::string> plainOne = plain;
+    plainOne.insert(plainOne.end(), {"--jobs", "1"});
+    const CliRun plainSerial = RunCli(plainOne);
+    EXPECT_EQ(plainSerial.status, 1);
+    EXPECT_EQ(plainSerial.out.find("wavelength"), std::string::npos);
+    for (const char* jobs : {"3", "8"}) {
+        std::vector<std::string> many = plain;
+        many.insert(many.end(), {"--jobs", jobs});
+        const CliRun parallel = RunCli(many);
+        EXPECT_EQ(parallel.out, plainSerial.out) << jobs << " jobs";
+        EXPECT_EQ(parallel.err, plainSerial.err) << jobs << " jobs";
     }
     // The program itself writes each row with one write of its own.
     std::string list;
