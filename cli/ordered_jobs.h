@@ -43,7 +43,8 @@ bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliv
     std::condition_variable space;  // a result was taken, or the run stops
     std::vector<std::optional<Result>> results(count);
     std::size_t next = 0;       // the next item to start
-    std::size_t delivered = 0;  // items handed to deliver
+    std::size_t delivered = 0;  // items handed to deliver; the one waited for
+    std::size_t waiting = 0;    // threads waiting for space
     bool stop = false;
     std::exception_ptr failure;
 
@@ -52,16 +53,22 @@ bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliv
             std::size_t i = 0;
             {
                 std::unique_lock lock(mutex);
+                ++waiting;
                 space.wait(lock,
                            [&] { return stop || next >= count || next < delivered + window; });
+                --waiting;
                 if (stop || next >= count)
                     return;
                 i = next++;
             }
+            // The calling thread is woken only for the result it waits for:
+            // waking it for every other one would cost a switch each.
+            bool wanted = true;
             try {
                 Result result = compute(i);
                 std::lock_guard lock(mutex);
                 results[i] = std::move(result);
+                wanted = i == delivered;
             } catch (...) {
                 std::lock_guard lock(mutex);
                 if (!failure)
@@ -69,7 +76,8 @@ bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliv
                 stop = true;
                 space.notify_all();
             }
-            done.notify_one();
+            if (wanted)
+                done.notify_one();
         }
     };
     std::vector<std::thread> pool;
@@ -87,6 +95,7 @@ bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliv
     bool complete = true;
     for (std::size_t i = 0; i < count; ++i) {
         std::optional<Result> result;
+        bool blocked = false;  // a thread waits for the space this result frees
         {
             std::unique_lock lock(mutex);
             done.wait(lock, [&] { return results[i].has_value() || failure; });
@@ -96,8 +105,10 @@ bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliv
             }
             result.swap(results[i]);
             delivered = i + 1;
+            blocked = waiting > 0;
         }
-        space.notify_all();
+        if (blocked)
+            space.notify_all();
         if (!deliver(i, std::move(*result))) {
             complete = false;
             break;
