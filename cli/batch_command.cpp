@@ -369,6 +369,11 @@ constexpr std::string_view kBatchNotes =
 
 constexpr unsigned kMaxJobs = 1024;
 
+// The rows that may wait for a slower one before them: a row is small, and
+// this many let the other threads go on through a long list while one fits
+// a pattern a thousand times the usual size.
+constexpr std::size_t kRowsWaiting = 4096;
+
 // --jobs N: a whole number 1 ... kMaxJobs; by default one thread per core.
 std::optional<unsigned> ParseJobs(const Arguments& args) {
     const std::optional<std::string> text = args.Value("--jobs");
@@ -526,7 +531,7 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
     std::vector<BatchRow> rows;
     bool anyFailed = false;
     const bool written = RunOrdered<BatchRow>(
-        count, *jobs,
+        count, *jobs, kRowsWaiting,
         [&](std::size_t k) {
             return AnalyseFile(args.operands[k], args, options, referenceLines, looks[k]);
         },

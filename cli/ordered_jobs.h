@@ -15,8 +15,9 @@ namespace lemvo {
 // Computes compute(0) ... compute(count - 1) on `jobs` threads and hands each
 // result to deliver(i, result) on the calling thread in the order of i, each
 // as soon as it and all before it are done; a finished row never waits for a
-// slower one behind it. At most a few results per thread wait for their turn,
-// so the memory stays bounded however long the list. When deliver returns
+// slower one behind it. At most `window` results (at least a few per thread)
+// wait for their turn, so the memory stays bounded however long the list,
+// and the threads go on past a slow item until that many wait. When deliver returns
 // false no further item is started and RunOrdered returns false once the
 // threads have finished the items in hand. An exception from compute stops
 // the run the same way and is rethrown here. Where the system gives fewer
@@ -25,7 +26,8 @@ namespace lemvo {
 // `compute` runs on several threads at once: it must touch no shared mutable
 // state; `deliver` runs on the calling thread only.
 template <typename Result, typename Compute, typename Deliver>
-bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliver) {
+bool RunOrdered(std::size_t count, unsigned jobs, std::size_t window, Compute compute,
+                Deliver deliver) {
     auto serial = [&] {
         for (std::size_t i = 0; i < count; ++i) {
             if (!deliver(i, compute(i)))
@@ -37,7 +39,7 @@ bool RunOrdered(std::size_t count, unsigned jobs, Compute compute, Deliver deliv
     if (jobs == 1 || count <= 1)
         return serial();
     const std::size_t threads = std::min<std::size_t>(jobs, count);
-    const std::size_t window = 4 * threads;
+    window = std::max(window, 4 * threads);
     std::mutex mutex;
     std::condition_variable done;   // a result is in
     std::condition_variable space;  // a result was taken, or the run stops
