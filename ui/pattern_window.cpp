@@ -648,11 +648,15 @@ bool TPatternWindow::OpenPattern(const std::string& path, int block) {
         WhenIdle([this, path, block] { OpenPattern(path, block); });
         return true;
     }
-    // No question: the pattern takes the analysed one's place as an edit of
-    // the session, which Undo takes back with every choice made on the one it
-    // replaced; the series, the choices and the analysis stay.
+    // No question: the pattern takes the analysed one's place as one step,
+    // which Undo takes back with every choice made on the one it replaced;
+    // the series, the choices and the analysis stay. The session's file no
+    // longer holds what the window shows, so Save asks for a name.
     auto taken = std::make_shared<bool>(false);
-    ReadPattern(path, block, true, [taken] { *taken = true; });
+    ReadPattern(path, block, true, [this, taken] {
+        *taken = true;
+        LeaveSessionFile();
+    });
     // A pattern that now is all the window holds, read and fitted with the
     // defaults, is what opening its file again gives back.
     WhenIdle([this, taken] {
@@ -1816,27 +1820,32 @@ Session Snapshot(Session session) {
 }
 
 // Undoes and redoes one step by putting the window's snapshot before or
-// after it back.
+// after it back, with the session file each belonged to.
 class SnapshotStep : public QUndoCommand {
   public:
-    SnapshotStep(TPatternWindow* window, Session before, Session after)
+    SnapshotStep(TPatternWindow* window, Session before, Session after,
+                 TPatternWindow::SessionTie tieBefore, TPatternWindow::SessionTie tieAfter)
         : QUndoCommand(QStringLiteral("change")),
           window_(window),
           before_(std::move(before)),
-          after_(std::move(after)) {}
-    void undo() override { window_->ApplySnapshot(before_); }
+          after_(std::move(after)),
+          tieBefore_(std::move(tieBefore)),
+          tieAfter_(std::move(tieAfter)) {}
+    void undo() override { window_->ApplySnapshot(before_, tieAfter_, tieBefore_); }
     void redo() override {
         if (first_) {
             first_ = false;  // done already, by the user
             return;
         }
-        window_->ApplySnapshot(after_);
+        window_->ApplySnapshot(after_, tieBefore_, tieAfter_);
     }
 
   private:
     TPatternWindow* window_;
     Session before_;
     Session after_;
+    TPatternWindow::SessionTie tieBefore_;
+    TPatternWindow::SessionTie tieAfter_;
     bool first_ = true;
 };
 
@@ -1850,18 +1859,39 @@ void TPatternWindow::CommitUndoStep() {
     if (restoring_) {
         return;
     }
+    SessionTie after{sessionPath_, work_};
+    SessionTie before = left_ ? *left_ : after;
+    left_.reset();
     Session now = Snapshot(CaptureSession());
     if (SessionText(now) == SessionText(lastSnapshot_)) {
         return;
     }
-    undo_->push(new SnapshotStep(this, lastSnapshot_, now));
+    undo_->push(new SnapshotStep(this, lastSnapshot_, now, std::move(before), std::move(after)));
     lastSnapshot_ = std::move(now);
 }
 
-void TPatternWindow::ApplySnapshot(const Session& snapshot) {
+void TPatternWindow::ApplySnapshot(const Session& snapshot, const SessionTie& from,
+                                   const SessionTie& to) {
     lastSnapshot_ = snapshot;
-    const std::string sessionPath = sessionPath_;
-    RestoreSession(snapshot, {}, [this, sessionPath] { sessionPath_ = sessionPath; });
+    SessionTie tie{sessionPath_, work_};
+    if (from.path != to.path && sessionPath_ == from.path) {
+        tie = to;  // the session file the content belongs to again, or no longer
+    }
+    RestoreSession(snapshot, {}, [this, tie] {
+        // Content put back only in part is no session file's.
+        sessionPath_ = restoredWhole_ ? tie.path : std::string();
+        work_ = tie.work;
+    });
+}
+
+void TPatternWindow::LeaveSessionFile() {
+    if (sessionPath_.empty()) {
+        return;
+    }
+    if (!left_) {
+        left_ = SessionTie{sessionPath_, work_};
+    }
+    sessionPath_.clear();
 }
 
 bool TPatternWindow::HoldsAnything() const {
@@ -2249,6 +2279,7 @@ void TPatternWindow::ApplySession(const Session& session,
                                   const std::vector<PatternProblem>& problems,
                                   std::vector<SeriesEntry> series, std::function<void()> then) {
     restoring_ = true;
+    restoredWhole_ = problems.empty();
     if (link_ != nullptr && session.analysis) {
         link_->RestoreAnalysisState(*session.analysis);
     }
@@ -2343,10 +2374,20 @@ void TPatternWindow::ApplySession(const Session& session,
         return;
     }
     ReadPattern(p.path, p.block, false, nullptr);
-    // Once it is read and fitted: the user's starts, then the choices.
+    // Once it is read and fitted: the user's starts, then the choices. A
+    // read that failed or was cancelled leaves the saved fits to show, as
+    // for a pattern that changed.
     WhenIdle([this, p, finish] {
         if (pattern_.file == p.path) {
             ApplyOrderChoices(p);
+        } else {
+            plot_->SetOverlay({}, "");  // the series' storage moves
+            if (analysed_ >= 0 && analysed_ < static_cast<int>(series_.size())) {
+                series_.erase(series_.begin() + analysed_);
+            }
+            analysed_ = -1;
+            restoredWhole_ = false;
+            ShowStoredFits(p, "the file was not read");
         }
         WhenIdle(finish);
     });
@@ -2390,29 +2431,49 @@ bool TPatternWindow::OpenSession(const std::string& path) {
                 return;
             }
             const std::vector<PatternProblem> problems = read->problems;
-            ApplySession(read->session, problems, std::move(read->series), [this, path, problems] {
-                if (path == AutosavePath()) {
-                    // Restored after a crash: still to be saved where the user chooses.
-                    sessionPath_.clear();
-                    work_.Forget();
-                } else {
-                    sessionPath_ = path;
-                    SettleWork(true);
-                    AddRecentSession(AbsolutePath(path));
-                }
-                // Another session's history begins: undoing past this point
-                // would put back the content the open replaced.
-                undo_->clear();
-                lastSnapshot_ = Snapshot(CaptureSession());
-                if (!problems.empty()) {
-                    std::string text = "Some patterns of the session are not as they were saved:";
-                    for (const PatternProblem& problem : problems) {
-                        text += "\n" + problem.text;
+            const Session& session = read->session;
+            const std::string analysedName =
+                session.analysed >= 0
+                    ? FileNameOf(session.patterns[static_cast<std::size_t>(session.analysed)].path)
+                    : std::string();
+            ApplySession(
+                session, problems, std::move(read->series), [this, path, problems, analysedName] {
+                    if (path == AutosavePath()) {
+                        // Restored after a crash: still to be saved where the user chooses.
+                        sessionPath_.clear();
+                        work_.Forget();
+                    } else {
+                        // Opened in part, the window holds less than the file: the
+                        // file keeps it all, and Save asks for a name.
+                        sessionPath_ = restoredWhole_ ? path : std::string();
+                        SettleWork(true);
+                        AddRecentSession(AbsolutePath(path));
                     }
-                    text += "\nTheir saved fits are shown; open the file again to refit it.";
-                    ShowError(text);
-                }
-            });
+                    left_.reset();
+                    // Another session's history begins: undoing past this point
+                    // would put back the content the open replaced.
+                    undo_->clear();
+                    lastSnapshot_ = Snapshot(CaptureSession());
+                    std::string text;
+                    if (!problems.empty()) {
+                        text = "Some patterns of the session are not as they were saved:";
+                        for (const PatternProblem& problem : problems) {
+                            text += "\n" + problem.text;
+                        }
+                        text += "\nTheir saved fits are shown; open the file again to refit it.";
+                    }
+                    if (!restoredWhole_ && problems.empty()) {
+                        text = analysedName +
+                               ": not read; the session's fits are shown, not refitted.";
+                    }
+                    if (!restoredWhole_ && path != AutosavePath()) {
+                        text += std::string(text.empty() ? "" : "\n") +
+                                "The session file keeps all it holds: Save asks for a file name.";
+                    }
+                    if (!text.empty()) {
+                        ShowError(text);
+                    }
+                });
         });
     return true;
 }

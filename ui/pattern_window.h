@@ -60,7 +60,8 @@ class TPatternWindow : public QWidget {
     // behind the work that runs); `settled` follows when all is done. On
     // failure says why in a message box and keeps what it showed; Cancel
     // keeps it too. The pattern takes the analysed one's place as one undo
-    // step, so nothing is lost and nothing is asked.
+    // step, so nothing is lost and nothing is asked; the window's content is
+    // then no longer the session file's, so Save asks for a name.
     bool OpenPattern(const std::string& path, int block = 1);
     // Asks for a file and opens it.
     void AskAndOpen();
@@ -141,7 +142,9 @@ class TPatternWindow : public QWidget {
     // Reads a session and restores the windows: the analysis dialog's fields
     // and model exactly, the pair, the pattern with its choices refitted to
     // the same numbers. A pattern that moved away or changed is named in a
-    // message and its saved fits are shown, not refitted. The session and its
+    // message and its saved fits are shown, not refitted, as are the analysed
+    // pattern's when its read fails or is cancelled; the window then holds
+    // less than the file, so Save asks for a name. The session and its
     // patterns are read off the GUI thread: returns at once (true: under way),
     // and `settled` follows. It replaces the window's content and starts a
     // new undo history, so once the session has been read it asks about the
@@ -172,7 +175,17 @@ class TPatternWindow : public QWidget {
     // in the window and of Use in analysis: each step puts the window, its
     // fits and the analysis dialog's fields back as they were.
     QUndoStack* UndoStack() const { return undo_; }
-    void ApplySnapshot(const Session& snapshot);
+    // The session file the window's content belongs to (empty: none yet),
+    // and what counted as unsaved work then.
+    struct SessionTie {
+        std::string path;
+        UnsavedWork work;
+    };
+    // Puts `snapshot` back. A step that moved the content off a session's
+    // file (a pattern opened over the session) ties it to that file again
+    // when undone, and unties it when redone: `from` is the tie the step
+    // left, `to` the one it goes back to. A tie a save made since is kept.
+    void ApplySnapshot(const Session& snapshot, const SessionTie& from, const SessionTie& to);
     const std::vector<FittedPeak>& AllPeaks() const { return allPeaks_; }
     // Moves the start of order l (1 ... 8) to `twoTheta` and fits it there.
     void MoveStart(int order, double twoTheta);
@@ -317,6 +330,11 @@ class TPatternWindow : public QWidget {
     bool MayDiscardWork(Leaving leaving, const std::string& when, const std::string& answers);
     // The content as it stands is what a save or an open left.
     void SettleWork(bool saved);
+    // The window's content is no longer what its session's file holds: a
+    // pattern took the analysed one's place. Save then asks for a name, as
+    // for new work, so the file keeps what it holds; the undo step of the
+    // change takes the tie it leaves.
+    void LeaveSessionFile();
     bool HoldsAnything() const;
 
     AnalysisLink* link_ = nullptr;
@@ -343,6 +361,11 @@ class TPatternWindow : public QWidget {
     std::uint64_t patternSize_ = 0;
     std::string sessionPath_;
     UnsavedWork work_;
+    // The tie LeaveSessionFile undid, until the undo step of the change
+    // takes it.
+    std::optional<SessionTie> left_;
+    // The last restore brought back the analysed pattern as it was saved.
+    bool restoredWhole_ = true;
     bool restoring_ = false;
     bool autosaved_ = false;  // this window wrote the autosave file
     QUndoStack* undo_ = nullptr;

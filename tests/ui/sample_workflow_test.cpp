@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "files/session_file.h"
@@ -721,6 +722,226 @@ TEST_F(SampleWorkflowTest, UndoStopsAtTheSessionOpened) {
         EXPECT_FALSE(window->HasUnsavedWork());
         EXPECT_FALSE(window->UndoStack()->canUndo());
     });
+}
+
+// A pattern like the sample's, with enough points that its read runs long
+// enough to be cancelled or edited under.
+std::string WriteLargePattern(const std::string& path, int points) {
+    std::ofstream out(path);
+    out.precision(10);
+    for (int i = 0; i < points; ++i) {
+        const double x = 2.0 + 28.0 * i / (points - 1);
+        const double y = 400.0 - 4.0 * x + 6000.0 * std::exp(-std::pow((x - 6.29) / 0.45, 2)) +
+                         1500.0 * std::exp(-std::pow((x - 16.25) / 0.35, 2));
+        out << x << ' ' << y << '\n';
+    }
+    return path;
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `act` once the session being opened has replaced the window's content
+// and its analysed pattern is being read.
+void WhenTheSessionsPatternIsRead(TPatternWindow* window, std::function<void()> act) {
+    auto* look = new QTimer(window);
+    QObject::connect(look, &QTimer::timeout, window, [window, look, act] {
+        if (window->Busy() && window->CurrentPattern().file.empty() && !window->Series().empty()) {
+            look->stop();
+            look->deleteLater();
+            act();
+        }
+    });
+    look->start(1);
+}
+
+// Save writes to the session's file only while the window holds what the
+// user last opened or saved there (edited or not). Once a pattern has taken
+// the analysed one's place, or a session opened only in part, it asks for a
+// name as for new work, and the file keeps what it holds; Undo of the
+// pattern's open ties the content to its file again, Redo unties it.
+TEST_F(SampleWorkflowTest, SaveWritesOnlyOverTheSessionTheWindowHolds) {
+    const std::string session = Path("S12.lemvo");  // holds S12_EG.xy
+    const std::string eg = CopySample();
+    SaveSessionOf(eg, session);
+    const std::string changed = Path("changed.lemvo");
+    std::filesystem::copy_file(kSample, Path("S12_550.xy"));
+    SaveSessionOf(Path("S12_550.xy"), changed);
+    std::ofstream(Path("S12_550.xy"), std::ios::app) << "60.02 400\n";
+    const std::string large = Path("large.lemvo");
+    SaveSessionOf(WriteLargePattern(Path("large.xy"), 200000), large);
+    std::filesystem::copy_file(kSample, Path("S12_AD.xy"));
+    std::ofstream(Path("notes.txt")) << "not a pattern\n";
+    const std::string sessions[] = {session, changed, large};
+    const std::string opened = Bytes(session);
+
+    enum class Way {
+        kNothing,
+        kOpenPattern,
+        kDropOnAnalysis,
+        kAddToSeries,
+        kUnreadablePattern,
+        kCancelledPattern,
+        kUndoOpen,
+        kRedoOpen,
+        kCloseAndReopen,
+        kUnreadableSession,
+        kChangedSession,
+        kCancelledSession,
+    };
+    struct Row {
+        const char* name;
+        Way way;
+        bool asks;                   // Save asks for a name
+        std::size_t patterns = 1;    // in the session's file, when Save writes it
+        const char* note = nullptr;  // begins the message shown, if any
+    };
+    const Row rows[] = {
+        {"the session as opened", Way::kNothing, false},
+        {"a pattern opened over it", Way::kOpenPattern, true},
+        {"a pattern dropped on the analysis window", Way::kDropOnAnalysis, true},
+        {"a pattern added to its series", Way::kAddToSeries, false, 2},
+        {"a file that is no pattern", Way::kUnreadablePattern, false, 1, ""},
+        {"a pattern's read cancelled", Way::kCancelledPattern, false},
+        {"the pattern's open undone", Way::kUndoOpen, false},
+        {"the pattern's open undone and redone", Way::kRedoOpen, true},
+        {"the window closed and opened again", Way::kCloseAndReopen, true},
+        {"a file that is no session", Way::kUnreadableSession, false, 1, "Cannot open session"},
+        {"a session whose pattern changed", Way::kChangedSession, true, 1,
+         "Some patterns of the session are not as they were saved:"},
+        {"a session whose pattern's read was cancelled", Way::kCancelledSession, true, 1,
+         "large.xy: not read; the session's fits are shown, not refitted.\n"
+         "The session file keeps all it holds: Save asks for a file name."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(Path("new.lemvo"));
+        std::ofstream(session, std::ios::binary) << opened;  // as a row before may have saved it
+        std::vector<std::string> kept;
+        for (const std::string& file : sessions) {
+            kept.push_back(Bytes(file));
+        }
+        WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+            dialog.OpenStartFiles({session});
+            TPatternWindow* window = dialog.PatternWindow();
+            ASSERT_TRUE(Settled(window));
+            ASSERT_EQ(window->SessionPath(), session);
+            boxes_.shown.clear();
+            auto openWith = [&](const std::string& path, const QString& entry) {
+                SetOpenFileScript([path](const std::string&) { return std::optional(path); });
+                ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"), entry));
+                ASSERT_TRUE(Settled(window));
+                SetOpenFileScript(nullptr);
+            };
+            const QString openPattern = QStringLiteral("Open pattern…");
+            const QString openSession = QStringLiteral("Open session…");
+            switch (row.way) {
+                case Way::kNothing:
+                    break;
+                case Way::kOpenPattern:
+                case Way::kUndoOpen:
+                case Way::kRedoOpen:
+                    openWith(kSample, openPattern);
+                    if (row.way != Way::kOpenPattern) {
+                        window->UndoStack()->undo();
+                        ASSERT_TRUE(Settled(window));
+                        EXPECT_EQ(window->CurrentPattern().file, eg);
+                        // The session as it was opened, nothing to save.
+                        EXPECT_FALSE(window->HasUnsavedWork());
+                    }
+                    if (row.way == Way::kRedoOpen) {
+                        window->UndoStack()->redo();
+                        ASSERT_TRUE(Settled(window));
+                        EXPECT_EQ(window->CurrentPattern().file, kSample);
+                    }
+                    break;
+                case Way::kDropOnAnalysis:
+                    ASSERT_TRUE(DropFile(dialog.Widget(), kSample));
+                    ASSERT_TRUE(Settled(window));
+                    break;
+                case Way::kAddToSeries:
+                    ASSERT_TRUE(DropFiles(window, {Path("S12_AD.xy")}));
+                    ASSERT_TRUE(Settled(window));
+                    break;
+                case Way::kUnreadablePattern:
+                    openWith(Path("notes.txt"), openPattern);
+                    break;
+                case Way::kCancelledPattern:
+                    ASSERT_TRUE(window->OpenPattern(kSample));
+                    window->CancelWork();
+                    ASSERT_TRUE(Settled(window));
+                    break;
+                case Way::kCloseAndReopen:
+                    window->show();
+                    ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
+                                         QStringLiteral("Close")));
+                    ProcessPendingDeletes();
+                    window = dialog.OpenPatternWindow(kSample);
+                    ASSERT_TRUE(Settled(window));
+                    break;
+                case Way::kUnreadableSession:
+                    openWith(Path("notes.txt"), openSession);
+                    break;
+                case Way::kChangedSession:
+                    openWith(changed, openSession);
+                    break;
+                case Way::kCancelledSession:
+                    WhenTheSessionsPatternIsRead(window, [window] { window->CancelWork(); });
+                    openWith(large, openSession);
+                    EXPECT_TRUE(window->CurrentPattern().x.empty());
+                    EXPECT_EQ(window->Peaks()[Order(1)].status, PeakStatus::kFitted);
+                    break;
+            }
+            if (row.note == nullptr) {
+                EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+            } else {
+                ASSERT_EQ(boxes_.shown.size(), 1u);
+                EXPECT_TRUE(boxes_.shown[0].text.starts_with(row.note)) << boxes_.shown[0].text;
+            }
+            // Nothing written yet, whatever happened.
+            for (std::size_t k = 0; k < kept.size(); ++k) {
+                EXPECT_EQ(Bytes(sessions[k]), kept[k]) << sessions[k];
+            }
+            EXPECT_EQ(window->SessionPath(), row.asks ? std::string() : session);
+            EXPECT_EQ(window->CaptureSession().sample, row.asks ? "" : "S12");
+
+            bool asked = false;
+            SetSaveAsScript([&](const std::string&) {
+                asked = true;
+                return std::optional<std::string>(Path("new.lemvo"));
+            });
+            ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
+                                 QStringLiteral("Save session")));
+            SetSaveAsScript(nullptr);
+            EXPECT_EQ(asked, row.asks);
+            EXPECT_EQ(std::filesystem::exists(Path("new.lemvo")), row.asks);
+            for (std::size_t k = 0; k < kept.size(); ++k) {
+                if (row.asks || sessions[k] != session) {
+                    EXPECT_EQ(Bytes(sessions[k]), kept[k]) << sessions[k];
+                }
+            }
+            const std::string written = row.asks ? Path("new.lemvo") : session;
+            EXPECT_EQ(window->SessionPath(), written);
+            Session saved;
+            std::string error;
+            ASSERT_TRUE(ReadSessionFile(written, saved, error)) << error;
+            Session shown = window->CaptureSession();
+            saved.saved = shown.saved = "";
+            for (SessionPattern& pattern : saved.patterns) {
+                pattern.relativePath.clear();  // made as it is written
+            }
+            EXPECT_EQ(SessionText(saved), SessionText(shown));
+            if (!row.asks) {
+                // The session the user opened there, as they changed it.
+                ASSERT_EQ(saved.patterns.size(), row.patterns);
+                ASSERT_GE(saved.analysed, 0);
+                EXPECT_EQ(saved.patterns[static_cast<std::size_t>(saved.analysed)].path, eg);
+            }
+            EXPECT_FALSE(window->HasUnsavedWork());
+        });
+    }
 }
 
 // Three mounts of one sample, as their files are named: air-dried (half the
