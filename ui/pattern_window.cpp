@@ -882,12 +882,15 @@ void TPatternWindow::FindPeaks(bool quiet) {
         refitQuiet_ = refitQuiet_ && quiet;
         if (!refitPending_) {
             refitPending_ = true;
-            queued_.push_back([this] {
-                refitPending_ = false;
-                const bool quietRefit = refitQuiet_;
-                refitQuiet_ = true;
-                FindPeaksNow(quietRefit);
-            });
+            // A refit the user asked for is an edit of the content shown.
+            queued_.push_back({[this] {
+                                   refitPending_ = false;
+                                   const bool quietRefit = refitQuiet_;
+                                   refitQuiet_ = true;
+                                   FindPeaksNow(quietRefit);
+                               },
+                               restoring_ && inStep_ > 0 ? StepKind::kRestore : StepKind::kEdit,
+                               true});
         }
         return;
     }
@@ -902,7 +905,9 @@ void TPatternWindow::RunInBackground(const QString& label, std::function<void(Wo
         busy_ = false;
         stop_->setEnabled(false);
         if (finished) {
+            ++inStep_;
             apply();  // may start the next work, which the queue then waits for
+            --inStep_;
         }
         RunQueuedEdits();
     });
@@ -914,17 +919,54 @@ void TPatternWindow::CancelWork() {
 
 void TPatternWindow::WhenIdle(std::function<void()> step) {
     if (busy_) {
-        queued_.push_back(std::move(step));
+        queued_.push_back(
+            {std::move(step), restoring_ && inStep_ > 0 ? StepKind::kRestore : StepKind::kStep});
     } else {
         step();
     }
 }
 
+void TPatternWindow::EditWhenIdle(std::function<void()> edit) {
+    if (busy_) {
+        queued_.push_back({std::move(edit), StepKind::kEdit});
+    } else {
+        edit();
+    }
+}
+
+int TPatternWindow::DropQueuedEdits() {
+    const auto kept =
+        std::stable_partition(queued_.begin(), queued_.end(),
+                              [](const QueuedStep& step) { return step.kind != StepKind::kEdit; });
+    const int dropped = static_cast<int>(queued_.end() - kept);
+    if (std::any_of(kept, queued_.end(), [](const QueuedStep& step) { return step.refit; })) {
+        refitPending_ = false;  // a later FindPeaks queues one again
+        refitQuiet_ = true;
+    }
+    queued_.erase(kept, queued_.end());
+    return dropped;
+}
+
 void TPatternWindow::RunQueuedEdits() {
     while (!busy_ && !queued_.empty()) {
-        std::function<void()> step = std::move(queued_.front());
-        queued_.pop_front();
+        // While a session is restored, what was asked for meanwhile waits for
+        // its steps: done in between, an edit would be undone by the session's
+        // choices and counted as saved with it, and an open would be mixed
+        // into the restored content.
+        auto next = queued_.begin();
+        if (restoring_) {
+            next = std::find_if(queued_.begin(), queued_.end(), [](const QueuedStep& step) {
+                return step.kind == StepKind::kRestore;
+            });
+            if (next == queued_.end()) {
+                next = queued_.begin();  // no step of it left to wait for
+            }
+        }
+        std::function<void()> step = std::move(next->run);
+        queued_.erase(next);
+        ++inStep_;
         step();
+        --inStep_;
     }
     if (!busy_ && queued_.empty()) {
         if (undoPending_) {
@@ -1037,7 +1079,15 @@ void TPatternWindow::ShowFittedOrders(const PeakFitResult& result, double d1, do
 
 void TPatternWindow::MoveStart(int order, double twoTheta) {
     if (busy_) {
-        WhenIdle([this, order, twoTheta] { MoveStart(order, twoTheta); });
+        EditWhenIdle([this, order, twoTheta] { FitStart(order, twoTheta); });
+        return;
+    }
+    FitStart(order, twoTheta);
+}
+
+void TPatternWindow::FitStart(int order, double twoTheta) {
+    if (busy_) {
+        WhenIdle([this, order, twoTheta] { FitStart(order, twoTheta); });
         return;
     }
     if (all_ || order < 1 || order > kOrderCount || pattern_.x.empty() ||
@@ -1214,7 +1264,7 @@ PerOrder<double> TPatternWindow::BreadthErrors() const {
 
 void TPatternWindow::UseInAnalysis() {
     if (busy_) {
-        WhenIdle([this] { UseInAnalysis(); });  // hands over what the fit gives
+        EditWhenIdle([this] { UseInAnalysis(); });  // hands over what the fit gives
         return;
     }
     if (link_ != nullptr && !all_) {
@@ -1462,7 +1512,7 @@ struct TPatternWindow::SeriesRead {
 
 void TPatternWindow::AddToSeries(const std::vector<std::string>& paths, std::string failures) {
     if (busy_) {
-        WhenIdle([this, paths, failures] { AddToSeries(paths, failures); });
+        EditWhenIdle([this, paths, failures] { AddToSeries(paths, failures); });
         return;
     }
     const bool fresh = !HoldsAnything();
@@ -1539,7 +1589,7 @@ void TPatternWindow::AskAndAddPattern() {
 
 void TPatternWindow::SetAnalysed(int index) {
     if (busy_) {
-        WhenIdle([this, index] { SetAnalysed(index); });
+        EditWhenIdle([this, index] { SetAnalysed(index); });
         return;
     }
     if (index < 0 || index >= static_cast<int>(series_.size())) {
@@ -1578,7 +1628,7 @@ void TPatternWindow::SetAnalysed(int index) {
 
 void TPatternWindow::RemoveFromSeries(int index) {
     if (busy_) {
-        WhenIdle([this, index] { RemoveFromSeries(index); });
+        EditWhenIdle([this, index] { RemoveFromSeries(index); });
         return;
     }
     if (index < 0 || index >= static_cast<int>(series_.size())) {
@@ -2134,7 +2184,7 @@ void TPatternWindow::ApplyPatternSettings(const SessionPattern& p) {
 void TPatternWindow::ApplyOrderChoices(const SessionPattern& p) {
     for (const Order l : kOrders) {
         if (const SessionOrder& order = p.orders[l]; order.start) {
-            MoveStart(l.Number(), *order.start);
+            FitStart(l.Number(), *order.start);
         }
     }
     WhenIdle([this, p] {
@@ -2430,6 +2480,9 @@ bool TPatternWindow::OpenSession(const std::string& path) {
                                 "and does not open the other session.")) {
                 return;
             }
+            // The edits asked for while the session was read were meant for
+            // the content it replaces.
+            const int dropped = DropQueuedEdits();
             const std::vector<PatternProblem> problems = read->problems;
             const Session& session = read->session;
             const std::string analysedName =
@@ -2437,7 +2490,8 @@ bool TPatternWindow::OpenSession(const std::string& path) {
                     ? FileNameOf(session.patterns[static_cast<std::size_t>(session.analysed)].path)
                     : std::string();
             ApplySession(
-                session, problems, std::move(read->series), [this, path, problems, analysedName] {
+                session, problems, std::move(read->series),
+                [this, path, problems, dropped, analysedName] {
                     if (path == AutosavePath()) {
                         // Restored after a crash: still to be saved where the user chooses.
                         sessionPath_.clear();
@@ -2469,6 +2523,15 @@ bool TPatternWindow::OpenSession(const std::string& path) {
                     if (!restoredWhole_ && path != AutosavePath()) {
                         text += std::string(text.empty() ? "" : "\n") +
                                 "The session file keeps all it holds: Save asks for a file name.";
+                    }
+                    if (dropped > 0) {
+                        text +=
+                            std::string(text.empty() ? "" : "\n") +
+                            (dropped == 1 ? "An edit asked for while the session was read was "
+                                            "meant for what it replaced and was not done."
+                                          : std::to_string(dropped) +
+                                                " edits asked for while the session was read were "
+                                                "meant for what it replaced and were not done.");
                     }
                     if (!text.empty()) {
                         ShowError(text);

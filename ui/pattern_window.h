@@ -150,6 +150,9 @@ class TPatternWindow : public QWidget {
     // new undo history, so once the session has been read it asks about the
     // user's own unsaved work (files/unsaved_work); Cancel, or a save that
     // fails, keeps everything. A session that cannot be read asks nothing.
+    // Edits asked for while the session's file is read, meant for the content
+    // it replaces, are not done and the window says so; those asked for once
+    // it shows are done after its restore.
     bool OpenSession(const std::string& path);
     void AskAndOpenSession();
     const std::string& SessionPath() const { return sessionPath_; }
@@ -286,8 +289,16 @@ class TPatternWindow : public QWidget {
     // meanwhile wait in the queue and run after it, in their order.
     void RunInBackground(const QString& label, std::function<void(WorkProgress&)> work,
                          std::function<void()> apply);
-    // Runs `step` now when nothing runs, else queues it.
+    // Runs `step` now when nothing runs, else queues it. While a session is
+    // restored, what its own steps queue runs before anything asked for
+    // meanwhile, which waits for the restore's end.
     void WhenIdle(std::function<void()> step);
+    // The same for an edit the user asked for on the content shown: queued,
+    // it waits for a session's restore to end, and it is dropped when a
+    // session opened meanwhile replaces the content it was meant for.
+    void EditWhenIdle(std::function<void()> edit);
+    // Drops the queued edits; how many there were.
+    int DropQueuedEdits();
     void RunQueuedEdits();
     struct PatternRead;
     // Reads a pattern and shows it; `taken`, where given, runs first once
@@ -323,6 +334,8 @@ class TPatternWindow : public QWidget {
     // fitted; its used orders and moved starts, once it is.
     void ApplyPatternSettings(const SessionPattern& p);
     void ApplyOrderChoices(const SessionPattern& p);
+    // MoveStart's fit, queued as a step of the work that asks for it.
+    void FitStart(int order, double twoTheta);
     // Asks about unsaved work, where the rule says leaving it this way asks
     // (`when` ends the question); true when it may go. Yes saves the session
     // first (a save that fails or is cancelled keeps everything), No lets it
@@ -376,7 +389,18 @@ class TPatternWindow : public QWidget {
     bool busy_ = false;          // a read or fit runs off the GUI thread
     bool refitPending_ = false;  // FindPeaks asked for while busy
     bool refitQuiet_ = true;
-    std::deque<std::function<void()>> queued_;  // edits asked for while busy
+    enum class StepKind {
+        kStep,     // asked for by the user, or a step of other work
+        kEdit,     // an edit the user asked for on the content shown
+        kRestore,  // a step of the session restore under way
+    };
+    struct QueuedStep {
+        std::function<void()> run;
+        StepKind kind = StepKind::kStep;
+        bool refit = false;  // the one refit FindPeaks queues
+    };
+    std::deque<QueuedStep> queued_;  // steps and edits asked for while busy
+    int inStep_ = 0;                 // the window runs a step of its own work, not a user's event
     std::vector<SeriesEntry> series_;
     int analysed_ = -1;
     double overlayOffset_ = 0.0;

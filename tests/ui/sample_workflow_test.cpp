@@ -944,6 +944,113 @@ TEST_F(SampleWorkflowTest, SaveWritesOnlyOverTheSessionTheWindowHolds) {
     }
 }
 
+// An edit asked for while a session's file is read was meant for the content
+// shown then: once the session replaces it, the edit is not done on the
+// session, and the window says so. Kept by Cancel, that content takes it. An
+// edit asked for once the session shows (while its pattern is read) is done
+// on it after the restore, as the user's own change that Undo takes back.
+TEST_F(SampleWorkflowTest, EditsAskedForWhileASessionOpensGoToTheContentTheyWereMeantFor) {
+    const std::string session = Path("S12.lemvo");
+    SaveSessionOf(CopySample(), session);
+    // A session with a moved start: its restore fits it, then sets the choices.
+    const std::string large = Path("large.lemvo");
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window =
+            dialog.OpenPatternWindow(WriteLargePattern(Path("large.xy"), 200000));
+        ASSERT_TRUE(Settled(window));
+        window->MoveStart(1, 6.3);
+        ASSERT_TRUE(Settled(window));
+        ASSERT_TRUE(window->SaveSession(large));
+    });
+    enum class When { kFileRead, kFileReadThenCancel, kPatternRead };
+    struct Row {
+        const char* name;
+        When when;
+        std::string opened;  // the session opened
+        std::string shown;   // the analysed pattern afterwards
+        bool done;           // the moved start is in the window's content
+        const char* note;    // the message shown, if any
+    };
+    const Row rows[] = {
+        {"asked while the session's file is read", When::kFileRead, session, Path("S12_EG.xy"),
+         false,
+         "An edit asked for while the session was read was meant for what it replaced and was "
+         "not done."},
+        {"asked while the file is read, the open then cancelled", When::kFileReadThenCancel,
+         session, kSample, true,
+         "The pattern window holds work that is not saved in a session. Save it before the "
+         "session opens?"},
+        {"asked while the session's pattern is read", When::kPatternRead, large, Path("large.xy"),
+         true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+            TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+            ASSERT_TRUE(Settled(window));
+            if (row.when == When::kFileReadThenCancel) {
+                window->MoveStart(2, 10.5);  // work of the user's own: the open asks
+                ASSERT_TRUE(Settled(window));
+                boxes_.answers = {IDCANCEL};
+            }
+            boxes_.shown.clear();
+            const double start = 16.25;
+            if (row.when == When::kPatternRead) {
+                WhenTheSessionsPatternIsRead(window, [&] {
+                    EXPECT_TRUE(window->Busy());
+                    window->MoveStart(3, start);
+                });
+            }
+            ASSERT_TRUE(window->OpenSession(row.opened));
+            if (row.when != When::kPatternRead) {
+                ASSERT_TRUE(window->Busy());
+                window->MoveStart(3, start);
+            }
+            ASSERT_TRUE(Settled(window));
+            EXPECT_EQ(window->CurrentPattern().file, row.shown);
+            const Session now = window->CaptureSession();
+            ASSERT_GE(now.analysed, 0);
+            EXPECT_EQ(now.patterns[static_cast<std::size_t>(now.analysed)].orders[Order(3)].start,
+                      row.done ? std::optional(start) : std::nullopt);
+            EXPECT_EQ(window->Table()->item(2, TPatternWindow::kStartColumn)->text() ==
+                          QStringLiteral("16.250"),
+                      row.done);
+            if (!row.done) {
+                // Order 3 as the session holds it, not fitted from the start asked for.
+                Session saved;
+                std::string error;
+                ASSERT_TRUE(ReadSessionFile(row.opened, saved, error)) << error;
+                ASSERT_GE(saved.analysed, 0);
+                const std::vector<SessionFit>& fits =
+                    saved.patterns[static_cast<std::size_t>(saved.analysed)].fits;
+                const auto third = std::find_if(fits.begin(), fits.end(),
+                                                [](const SessionFit& f) { return f.order == 3; });
+                ASSERT_NE(third, fits.end());
+                EXPECT_EQ(window->Peaks()[Order(3)].position, third->position);
+            }
+            if (row.note == nullptr) {
+                EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+            } else {
+                ASSERT_EQ(boxes_.shown.size(), 1u);
+                EXPECT_EQ(boxes_.shown[0].text, row.note);
+            }
+            if (row.when == When::kFileReadThenCancel) {
+                EXPECT_EQ(window->SessionPath(), "");
+                boxes_.answers = {IDNO};
+                return;
+            }
+            EXPECT_EQ(window->SessionPath(), row.opened);
+            EXPECT_EQ(window->HasUnsavedWork(), row.done);
+            EXPECT_EQ(window->UndoStack()->canUndo(), row.done);
+            if (row.done) {
+                window->UndoStack()->undo();
+                ASSERT_TRUE(Settled(window));
+                EXPECT_FALSE(window->HasUnsavedWork());
+            }
+        });
+    }
+}
+
 // Three mounts of one sample, as their files are named: air-dried (half the
 // counts of the sample), glycolated and heated.
 class SeriesTest : public SampleWorkflowTest {
