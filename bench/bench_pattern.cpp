@@ -1,12 +1,16 @@
 // Reading measured patterns: a 5,000-point scan in the common formats, a
 // 10,000-point scan in every format against the plain text reader on
 // the same points, a 10^6-point text file (its time and the memory the reader
-// holds afterwards), and an XRDML file of many scans of which one is kept.
+// holds afterwards), an XRDML file of many scans of which one is kept, and
+// files read from disk by name (a small one, where opening it is much of the
+// work, and 10,000 points held or streamed).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -330,5 +334,44 @@ void BM_DamagedReadsHold(benchmark::State& state) {
     state.counters["held_bytes_per_failed_read"] = held;
 }
 BENCHMARK(BM_DamagedReadsHold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A pattern file read by its name: the checks of the file before its first
+// byte is read, and the reading in pieces, on top of the format's own work.
+void ReadFromDisk(benchmark::State& state, const std::string& bytes, const std::string& suffix) {
+    std::string path = "/tmp/lemvo-bench-XXXXXX" + suffix;
+    const int fd = ::mkstemps(path.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    ::close(fd);
+    std::ofstream(path, std::ios::binary) << bytes;
+    for (auto _ : state) {
+        lemvo::Pattern pattern;
+        std::string error;
+        if (!lemvo::ReadPatternFile(path, {}, pattern, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(pattern.y.data());
+    }
+    ::unlink(path.c_str());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_ReadFileSmallText(benchmark::State& state) {
+    ReadFromDisk(state, lemvo::testing::TwoColumnText(Scan{2.0, 0.02, 20}, " "), ".xy");
+}
+BENCHMARK(BM_ReadFileSmallText)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadFile10000Text(benchmark::State& state) {
+    ReadFromDisk(state, lemvo::testing::TwoColumnText(kTenThousand, " "), ".xy");
+}
+BENCHMARK(BM_ReadFile10000Text)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFile10000Xrdml(benchmark::State& state) {
+    ReadFromDisk(state, lemvo::testing::XrdmlFile({kTenThousand}), ".xrdml");
+}
+BENCHMARK(BM_ReadFile10000Xrdml)->Unit(benchmark::kMillisecond);
 
 }  // namespace
