@@ -13,6 +13,29 @@ namespace {
 
 constexpr const char* kNotRegular = "it is not a regular file";
 
+// The failure a name of the given kind is refused with; kNone for a regular
+// file.
+RegularFile::Failure KindFailure(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) {
+        return RegularFile::Failure::kNone;
+    }
+    return S_ISDIR(info.st_mode) ? RegularFile::Failure::kDirectory
+                                 : RegularFile::Failure::kNotRegular;
+}
+
+RegularFile::Failure SystemFailure(int errorNumber) {
+    switch (errorNumber) {
+        case ENOENT:
+        case ENOTDIR:
+            return RegularFile::Failure::kMissing;
+        case EACCES:
+        case EPERM:
+            return RegularFile::Failure::kPermission;
+        default:
+            return RegularFile::Failure::kSystem;
+    }
+}
+
 }  // namespace
 
 RegularFile::RegularFile(const std::string& path) {
@@ -21,31 +44,31 @@ RegularFile::RegularFile(const std::string& path) {
     // can change in between. The open does not wait for a FIFO's writer.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        Refuse(errno);
+        Refuse(SystemFailure(errno), errno);
         return;
     }
-    if (!S_ISREG(info.st_mode)) {
-        Refuse(0);
+    if (const Failure kind = KindFailure(info); kind != Failure::kNone) {
+        Refuse(kind, 0);
         return;
     }
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
-        Refuse(errno);
+        Refuse(SystemFailure(errno), errno);
         return;
     }
     if (::fstat(fd_, &info) != 0) {
-        Refuse(errno);
+        Refuse(Failure::kSystem, errno);
         return;
     }
-    if (!S_ISREG(info.st_mode)) {
-        Refuse(0);
+    if (const Failure kind = KindFailure(info); kind != Failure::kNone) {
+        Refuse(kind, 0);
         return;
     }
     // Reads of a regular file never wait anyway; cleared, the descriptor
     // reads as one opened plainly would.
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        Refuse(errno);
+        Refuse(Failure::kSystem, errno);
         return;
     }
     size_ = static_cast<std::uintmax_t>(info.st_size);
@@ -67,14 +90,17 @@ long RegularFile::Read(char* buffer, std::size_t capacity) {
             return static_cast<long>(n);
         }
         if (errno != EINTR) {
+            errorNumber_ = errno;
             error_ = std::strerror(errno);
             return -1;
         }
     }
 }
 
-// Closes what was opened; 0 stands for a descriptor that is no regular file.
-void RegularFile::Refuse(int errorNumber) {
+// Closes what was opened; `errorNumber` is 0 for a name of the wrong kind.
+void RegularFile::Refuse(Failure failure, int errorNumber) {
+    failure_ = failure;
+    errorNumber_ = errorNumber;
     error_ = errorNumber == 0 ? kNotRegular : std::strerror(errorNumber);
     if (fd_ >= 0) {
         ::close(fd_);
