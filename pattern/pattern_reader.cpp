@@ -1,16 +1,11 @@
 #include "pattern/pattern_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -19,6 +14,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "files/regular_file.h"
 #include "pattern/decompress.h"
 #include "pattern/pattern_formats.h"
 
@@ -452,49 +448,26 @@ bool ReadPatternData(std::string_view data, const std::string& name, const Patte
 
 bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pattern& pattern,
                      std::string& error) {
-    // Only a regular file is read: a FIFO without a writer would block the program
-    // for good and a device may never end. The look before opening spares a device
-    // the side effects of an open; the check on the opened descriptor is the one
-    // that counts, since the name can change in between.
-    auto refuseKind = [&](const struct stat& info) {
-        if (S_ISDIR(info.st_mode)) {
+    // Only a regular file is read (files/regular_file.h).
+    RegularFile file(path);
+    switch (file.failure()) {
+        case RegularFile::Failure::kNone:
+            break;
+        case RegularFile::Failure::kDirectory:
             Fail(error, path, "it is a directory");
-            return true;
-        }
-        if (!S_ISREG(info.st_mode)) {
+            return false;
+        case RegularFile::Failure::kNotRegular:
             Fail(error, path, "it is not a regular file");
-            return true;
-        }
-        return false;
-    };
-    auto refuseSystem = [&](int errorNumber) {
-        Fail(error, path,
-             errorNumber == ENOENT ? std::string("no such file")
-                                   : "cannot open it: " + std::string(std::strerror(errorNumber)));
-        return false;
-    };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return refuseSystem(errno);
+            return false;
+        case RegularFile::Failure::kMissing:
+        case RegularFile::Failure::kPermission:
+        case RegularFile::Failure::kSystem:
+            Fail(error, path,
+                 file.errorNumber() == ENOENT ? std::string("no such file")
+                                              : "cannot open it: " + file.error());
+            return false;
     }
-    if (refuseKind(info)) {
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return refuseSystem(errno);
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &info) != 0) {
-        return refuseSystem(errno);
-    }
-    if (refuseKind(info)) {
-        return false;
-    }
-    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    const std::uintmax_t size = file.size();
     if (size > kMaxPatternBytes) {
         Fail(error, path,
              "the file is larger than " + std::to_string(kMaxPatternBytes >> 20) + " MiB");
@@ -505,21 +478,16 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
         "the file is larger than " + std::to_string(kMaxPatternBytes >> 20) + " MiB";
     // The next piece of the file in `buffer`: its size, 0 at the end, or -1 with
     // the reason in `reason`.
-    auto readPiece = [&](std::string& reason) -> ssize_t {
+    auto readPiece = [&](std::string& reason) -> long {
         if (Cancelled(options)) {
             reason = kReadCancelled;
             return -1;
         }
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-            if (got >= 0) {
-                return got;
-            }
-            if (errno != EINTR) {
-                reason = "cannot read it: " + std::string(std::strerror(errno));
-                return -1;
-            }
+        const long got = file.Read(buffer.data(), buffer.size());
+        if (got < 0) {
+            reason = "cannot read it: " + file.error();
         }
+        return got;
     };
     std::string data;
     std::string reason;
@@ -527,7 +495,7 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
     // The first bytes tell whether the file is read as it streams by; an
     // uncompressed document that is, is never held whole.
     while (!ended && data.size() < kHeadBytes) {
-        const ssize_t got = readPiece(reason);
+        const long got = readPiece(reason);
         if (got < 0) {
             Fail(error, path, reason);
             return false;
@@ -544,7 +512,7 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
             std::size_t total = data.size();
             take(data);
             for (;;) {
-                const ssize_t got = readPiece(why);
+                const long got = readPiece(why);
                 if (got <= 0) {
                     return got == 0;
                 }
@@ -562,7 +530,7 @@ bool ReadPatternFile(const std::string& path, const PatternOptions& options, Pat
     }
     data.reserve(static_cast<std::size_t>(size));
     while (!ended) {
-        const ssize_t got = readPiece(reason);
+        const long got = readPiece(reason);
         if (got < 0) {
             Fail(error, path, reason);
             return false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -582,6 +583,10 @@ TEST(PatternReader, RefusesFilesItCannotOpen) {
     std::string error;
     EXPECT_FALSE(ReadPatternFile(dir.File("missing.xy"), {}, p, error));
     EXPECT_EQ(error, dir.File("missing.xy") + ": no such file");
+    // A name through a file is told by the system's words.
+    dir.Write("plain.xy", "");
+    EXPECT_FALSE(ReadPatternFile(dir.File("plain.xy/scan.xy"), {}, p, error));
+    EXPECT_EQ(error, dir.File("plain.xy/scan.xy") + ": cannot open it: " + std::strerror(ENOTDIR));
     EXPECT_FALSE(ReadPatternFile(dir.path().string(), {}, p, error));
     EXPECT_EQ(error, dir.path().string() + ": it is a directory");
     // A FIFO without a writer would block the reader for good; a device is no file.
