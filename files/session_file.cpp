@@ -2,15 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "files/file_checksum.h"
+#include "files/regular_file.h"
 
 namespace lemvo {
 
@@ -627,28 +624,32 @@ WriteResult WriteSessionFile(const std::string& path, Session session) {
 }
 
 bool ReadSessionFile(const std::string& path, Session& session, std::string& error) {
-    // Looked at before it is opened: opening a FIFO would wait for a writer.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        error = std::strerror(errno);
+    // Read through the descriptor it was checked on: opening a FIFO by name
+    // would wait for a writer.
+    RegularFile file(path);
+    if (!file.opened()) {
+        error = file.error();
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        error = "it is not a regular file";
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > kSessionSizeLimit) {
+    if (file.size() > kSessionSizeLimit) {
         error = "it is too large for a session";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
+    // The bytes it had when opened; what it gained since is no part of them.
+    std::string text(static_cast<std::size_t>(file.size()), '\0');
+    std::size_t have = 0;
+    while (have < text.size()) {
+        const long got = file.Read(text.data() + have, text.size() - have);
+        if (got < 0) {
+            error = file.error();
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        have += static_cast<std::size_t>(got);
     }
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    text.resize(have);
     return ParseSessionText(text, session, error);
 }
 

@@ -314,6 +314,10 @@ TEST(SessionFile, FileFaultsAreRefusedWithTheSystemsReason) {
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(ReadSessionFile(dir.path().string(), read, error));
     EXPECT_EQ(error, "it is not a regular file");
+    // Not waited for (the test's time limit fails it otherwise).
+    ASSERT_EQ(::mkfifo(dir.File("fifo.lemvo").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadSessionFile(dir.File("fifo.lemvo"), read, error));
+    EXPECT_EQ(error, "it is not a regular file");
 
     const std::optional<testing::OrdinaryUser> user = testing::FindOrdinaryUser();
     if (!user) {
@@ -321,7 +325,18 @@ TEST(SessionFile, FileFaultsAreRefusedWithTheSystemsReason) {
     }
     const std::string locked = dir.File("locked");
     std::filesystem::create_directory(locked);
+    ASSERT_TRUE(WriteSessionFile(dir.File("private.lemvo"), Session{}).ok);
+    std::filesystem::permissions(dir.File("private.lemvo"), std::filesystem::perms::none);
     testing::GiveTreeTo(dir.path(), *user);
+    EXPECT_EQ(testing::RunAs(*user,
+                             [&] {
+                                 Session unread;
+                                 std::string why;
+                                 return ReadSessionFile(dir.File("private.lemvo"), unread, why)
+                                            ? std::string("read")
+                                            : why;
+                             }),
+              "Permission denied");
     const std::string report = testing::RunAs(*user, [&] {
         std::filesystem::permissions(
             locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
