@@ -1,9 +1,5 @@
 #include "files/text_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 
@@ -47,41 +43,18 @@ TextReader TextReader::OpenFile(const std::string& path) {
         }
         return TextReader(input.bytes);
     }
-    auto kindOf = [](const struct stat& info) {
-        if (S_ISDIR(info.st_mode)) {
-            return OpenFailure::kDirectory;
-        }
-        return S_ISREG(info.st_mode) ? OpenFailure::kNone : OpenFailure::kNotRegular;
-    };
-    // A look before opening spares a device the side effects of an open; the
-    // check that counts is the one on the opened descriptor below, since the
-    // name can change in between. The open does not wait for a FIFO's writer.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return refuse(OpenFailure::kSystem, errno);
-    }
-    if (const OpenFailure kind = kindOf(info); kind != OpenFailure::kNone) {
-        return refuse(kind, 0);
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return refuse(OpenFailure::kSystem, errno);
-    }
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return refuse(OpenFailure::kSystem, error);
-    }
-    if (const OpenFailure kind = kindOf(info); kind != OpenFailure::kNone) {
-        ::close(fd);
-        return refuse(kind, 0);
-    }
-    // O_NONBLOCK means nothing for a regular file's reads; it stays set.
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        return refuse(OpenFailure::kSystem, error);
+    auto file = std::make_unique<RegularFile>(path);
+    switch (file->failure()) {
+        case RegularFile::Failure::kNone:
+            break;
+        case RegularFile::Failure::kDirectory:
+            return refuse(OpenFailure::kDirectory, 0);
+        case RegularFile::Failure::kNotRegular:
+            return refuse(OpenFailure::kNotRegular, 0);
+        case RegularFile::Failure::kMissing:
+        case RegularFile::Failure::kPermission:
+        case RegularFile::Failure::kSystem:
+            return refuse(OpenFailure::kSystem, file->errorNumber());
     }
     reader.file_ = std::move(file);
     reader.Refill();
@@ -124,20 +97,25 @@ bool TextReader::Refill() const {
         const bool first = consumed_ == 0;
         data_.clear();
         pos_ = 0;
-        errno = 0;
-        std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file_.get());
-        if (got == 0) {
-            // End of file or a read error: either way the data end here.
-            readError_ = std::ferror(file_.get()) != 0;
-            readErrno_ = errno != 0 ? errno : EIO;
-            file_.reset();
-            return false;
+        // A whole chunk unless the file ends first, so a mark at its start is
+        // never split.
+        std::size_t got = 0;
+        long n = 0;
+        while (got < chunk.size() &&
+               (n = file_->Read(chunk.data() + got, chunk.size() - got)) > 0) {
+            got += static_cast<std::size_t>(n);
+        }
+        if (n < 0) {
+            readError_ = true;
+            readErrno_ = file_->errorNumber() != 0 ? file_->errorNumber() : EIO;
         }
         consumed_ += got;
-        std::string_view raw(chunk.data(), got);
-        // A regular file gives its first chunk whole, so a mark at its start
-        // is never split.
+        const std::string_view raw(chunk.data(), got);
         AppendFiltered(first ? WithoutByteOrderMark(raw) : raw);
+        // At the end of the file or a read error the data end here.
+        if (got < chunk.size()) {
+            file_.reset();
+        }
     }
     return pos_ < data_.size();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/regular_file.h"
 
 namespace lemvo {
 
@@ -27,8 +28,9 @@ class TextReader {
     };
 
     // The reader of a file's bytes; an empty, failed reader when it cannot be
-    // opened. Only regular files are read: anything else could block the program
-    // for good (a FIFO without a writer) or never end (/dev/zero).
+    // opened. Only regular files are read (files/regular_file.h): anything else
+    // could block the program for good (a FIFO without a writer) or never end
+    // (/dev/zero).
     static TextReader OpenFile(const std::string& path);
     explicit TextReader(std::string_view bytes);
 
@@ -63,14 +65,10 @@ class TextReader {
     // Replaces the used-up buffer with the next chunk of the file, if any.
     bool Refill() const;
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     // Buffer state changes as the file is read lazily, even from const queries.
     mutable std::string data_;
     mutable std::size_t pos_ = 0;
-    mutable std::unique_ptr<std::FILE, FileCloser> file_;  // null once the data have ended
+    mutable std::unique_ptr<RegularFile> file_;  // null once the data have ended
     mutable bool readError_ = false;
     mutable int readErrno_ = 0;
     mutable std::size_t consumed_ = 0;  // raw bytes taken from the file so far
