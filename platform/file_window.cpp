@@ -1,9 +1,5 @@
 #include "platform/file_window.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -37,6 +33,7 @@
 #include "platform/program_resources.h"
 
 #include "files/atomic_write.h"
+#include "files/regular_file.h"
 
 namespace lemvo {
 
@@ -68,57 +65,57 @@ struct FileBytes {
     }
 };
 
-// Reads a regular file of at most TFileWindow::kMaxFileBytes bytes whole. The
-// file is opened without waiting and checked before a byte is read: a FIFO
-// would block the program until a writer came, a device might never end.
+// Reads a regular file of at most TFileWindow::kMaxFileBytes bytes whole. Only
+// a regular file is read (files/regular_file.h): a FIFO would block the program
+// until a writer came, a device might never end.
 FileBytes ReadFileBytes(const std::string& path) {
     FileBytes result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        result.missing = errno == ENOENT || errno == ENOTDIR;
-        result.reason = std::strerror(errno);
+    RegularFile file(path);
+    switch (file.failure()) {
+        case RegularFile::Failure::kNone:
+            break;
+        case RegularFile::Failure::kMissing:
+            result.missing = true;
+            result.reason = file.error();
+            return result;
+        case RegularFile::Failure::kDirectory:
+            result.reason = std::strerror(EISDIR);
+            return result;
+        case RegularFile::Failure::kNotRegular:
+            result.reason = "It is not a regular file.";
+            return result;
+        case RegularFile::Failure::kPermission:
+        case RegularFile::Failure::kSystem:
+            result.reason = file.error();
+            return result;
+    }
+    if (file.size() > TFileWindow::kMaxFileBytes) {
+        result.state = FileBytes::State::kTooLarge;
+        result.size = static_cast<std::size_t>(file.size());
         return result;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.reason = std::strerror(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        result.reason = std::strerror(EISDIR);
-    } else if (!S_ISREG(info.st_mode)) {
-        result.reason = "It is not a regular file.";
-    } else if (static_cast<std::uintmax_t>(info.st_size) > TFileWindow::kMaxFileBytes) {
-        result.state = FileBytes::State::kTooLarge;
-        result.size = static_cast<std::size_t>(info.st_size);
-    } else {
-        // One byte beyond the limit tells a file that grew meanwhile.
-        std::string bytes(TFileWindow::kMaxFileBytes + 1, '\0');
-        std::size_t have = 0;
-        bool failed = false;
-        while (have < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                result.reason = std::strerror(errno);
-                failed = true;
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            have += static_cast<std::size_t>(got);
+    // One byte beyond the limit tells a file that grew meanwhile.
+    std::string bytes(TFileWindow::kMaxFileBytes + 1, '\0');
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const long got = file.Read(bytes.data() + have, bytes.size() - have);
+        if (got < 0) {
+            result.reason = file.error();
+            return result;
         }
-        if (!failed && have > TFileWindow::kMaxFileBytes) {
-            result.state = FileBytes::State::kTooLarge;
-            result.size = have;
-        } else if (!failed) {
-            bytes.resize(have);
-            result.state = FileBytes::State::kRead;
-            result.bytes = std::move(bytes);
+        if (got == 0) {
+            break;
         }
+        have += static_cast<std::size_t>(got);
     }
-    ::close(fd);
+    if (have > TFileWindow::kMaxFileBytes) {
+        result.state = FileBytes::State::kTooLarge;
+        result.size = have;
+        return result;
+    }
+    bytes.resize(have);
+    result.state = FileBytes::State::kRead;
+    result.bytes = std::move(bytes);
     return result;
 }
 
