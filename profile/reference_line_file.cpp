@@ -1,15 +1,11 @@
 #include "profile/reference_line_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
+
+#include "files/regular_file.h"
 
 namespace lemvo {
 
@@ -166,24 +162,35 @@ ReferenceLineTable ParseReferenceLines(std::string_view text) {
 
 std::string ReadReferenceLineFile(const std::filesystem::path& path, ReferenceLineTable& table) {
     const std::string name = "'" + path.string() + "'";
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return "cannot open " + name + ": " + std::strerror(errno);
+    // A FIFO or a device would block or never end (files/regular_file.h).
+    RegularFile file(path.string());
+    switch (file.failure()) {
+        case RegularFile::Failure::kNone:
+            break;
+        case RegularFile::Failure::kDirectory:
+        case RegularFile::Failure::kNotRegular:
+            return "cannot read " + name + ": " + file.error();
+        case RegularFile::Failure::kMissing:
+        case RegularFile::Failure::kPermission:
+        case RegularFile::Failure::kSystem:
+            return "cannot open " + name + ": " + file.error();
     }
-    // A FIFO or a device would block or never end.
-    if (!S_ISREG(info.st_mode)) {
-        return "cannot read " + name + ": it is not a regular file";
+    const std::string tooLarge =
+        "cannot read " + name + ": it is larger than 1 MiB, too large for a table of lines";
+    if (file.size() > kMaxFileBytes) {
+        return tooLarge;
     }
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
-        return "cannot read " + name + ": it is larger than 1 MiB, too large for a table of lines";
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "cannot open " + name + ": " + std::strerror(errno);
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return "cannot read " + name + ": " + std::strerror(errno);
+    std::string bytes;
+    char buffer[1 << 14];
+    for (long got; (got = file.Read(buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            return "cannot read " + name + ": " + file.error();
+        }
+        // One that grew since it was opened is held to the same limit.
+        if (bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
+            return tooLarge;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
     table = ParseReferenceLines(bytes);
     table.source = path.string();

@@ -12,9 +12,10 @@ set(project_folders model statistics files pattern profile drawing analysis plat
 set(allowed_model model)
 set(allowed_statistics statistics model)
 set(allowed_files files statistics model)
-# A pattern file is opened as every file named by the user is (files/regular_file).
+# A pattern file and the reference line table are opened as every file named
+# by the user is (files/regular_file).
 set(allowed_pattern pattern files model)
-set(allowed_profile profile model)
+set(allowed_profile profile files model)
 set(allowed_drawing drawing model)
 set(allowed_analysis analysis files statistics pattern profile model)
 # The window layer finds its SVG module with the modules' finder of analysis/.
