@@ -1797,10 +1797,21 @@ void TPatternWindow::CreateMenus() {
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     FillRecentMenu();
     file->addSeparator();
-    file->addAction(QStringLiteral("Sa&ve session"), QKeySequence::Save, this,
-                    [this] { SaveSessionAsked(); });
-    file->addAction(QStringLiteral("Save session &as…"), QKeySequence::SaveAs, this,
-                    [this] { SaveSessionAsked(true); });
+    // A save asked for while a session is put back waits for it to show.
+    file->addAction(QStringLiteral("Sa&ve session"), QKeySequence::Save, this, [this] {
+        if (restoring_) {
+            WhenIdle([this] { SaveSessionAsked(); });
+        } else {
+            SaveSessionAsked();
+        }
+    });
+    file->addAction(QStringLiteral("Save session &as…"), QKeySequence::SaveAs, this, [this] {
+        if (restoring_) {
+            WhenIdle([this] { SaveSessionAsked(true); });
+        } else {
+            SaveSessionAsked(true);
+        }
+    });
     file->addSeparator();
     file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, &QWidget::close);
     QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
@@ -2212,6 +2223,12 @@ bool TPatternWindow::SaveSession(const std::string& path) {
 }
 
 bool TPatternWindow::SaveSessionAsked(bool askAlways) {
+    if (restoring_) {
+        // Half put back, the content is neither the file's nor the one it
+        // replaces: written, it would take the place of either.
+        ShowError("A session is still being put back in the pattern window: save once it shows.");
+        return false;
+    }
     if (!sessionPath_.empty() && !askAlways) {
         return SaveSession(sessionPath_);
     }

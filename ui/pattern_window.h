@@ -137,7 +137,7 @@ class TPatternWindow : public QWidget {
     // Writes the session to `path` (atomically); on failure says why.
     bool SaveSession(const std::string& path);
     // Saves to the session's own file, or asks for one; false when cancelled
-    // or failed.
+    // or failed, or while a session or an undo step is being put back.
     bool SaveSessionAsked(bool askAlways = false);
     // Reads a session and restores the windows: the analysis dialog's fields
     // and model exactly, the pair, the pattern with its choices refitted to

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -1047,6 +1048,63 @@ TEST_F(SampleWorkflowTest, EditsAskedForWhileASessionOpensGoToTheContentTheyWere
                 ASSERT_TRUE(Settled(window));
                 EXPECT_FALSE(window->HasUnsavedWork());
             }
+        });
+    }
+}
+
+// While a session is put back, the window's content is neither the file's nor
+// the one it replaces: a Save asked for then waits until the session shows,
+// and the window's close, asked to save, says why it cannot yet and stays.
+// Neither writes anything over the session the window held before.
+TEST_F(SampleWorkflowTest, NothingIsSavedOfASessionHalfPutBack) {
+    const std::string session = Path("S12.lemvo");
+    SaveSessionOf(CopySample(), session);
+    const std::string large = Path("large.lemvo");
+    SaveSessionOf(WriteLargePattern(Path("large.xy"), 200000), large);
+    auto withoutTime = [](const std::string& path) {
+        Session s;
+        std::string error;
+        EXPECT_TRUE(ReadSessionFile(path, s, error)) << error;
+        s.saved.clear();
+        return SessionText(s);
+    };
+    const std::string before = Bytes(session);
+    const std::string opened = withoutTime(large);
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "the window closed, Save answered" : "Save picked");
+        WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+            dialog.OpenStartFiles({session});
+            TPatternWindow* window = dialog.PatternWindow();
+            ASSERT_TRUE(Settled(window));
+            boxes_.shown.clear();
+            boxes_.answers = {IDYES};
+            bool closed = true;
+            WhenTheSessionsPatternIsRead(window, [&] {
+                if (closing) {
+                    closed = window->close();
+                } else {
+                    ASSERT_TRUE(PickMenu(window->MenuBar(), QStringLiteral("File"),
+                                         QStringLiteral("Save session")));
+                }
+            });
+            const QPointer<TPatternWindow> alive(window);
+            ASSERT_TRUE(window->OpenSession(large));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !alive->Busy(); }, 60000));
+            EXPECT_TRUE(Bytes(session) == before) << "the session held before was written over";
+            ASSERT_FALSE(alive.isNull()) << "the window closed";
+            EXPECT_EQ(window->SessionPath(), large);
+            EXPECT_EQ(withoutTime(large), opened);
+            EXPECT_FALSE(window->HasUnsavedWork());
+            if (closing) {
+                EXPECT_FALSE(closed);
+                ASSERT_EQ(boxes_.shown.size(), 2u);  // the question, then why not
+                EXPECT_EQ(boxes_.shown[1].text,
+                          "A session is still being put back in the pattern window: save once it "
+                          "shows.");
+            } else {
+                EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+            }
+            boxes_.answers = {IDNO};
         });
     }
 }
