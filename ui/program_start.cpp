@@ -1,9 +1,5 @@
 #include "ui/program_start.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -12,6 +8,7 @@
 #include "files/atomic_write.h"
 #include "files/mineral_file.h"
 #include "files/peak_file.h"
+#include "files/regular_file.h"
 #include "files/session_file.h"
 
 namespace lemvo {
@@ -108,26 +105,21 @@ bool IsSessionFile(const std::string& path) {
     if (EndsWith(path, kSessionExtension)) {
         return true;
     }
-    std::ifstream in(path, std::ios::binary);
-    char head[256] = {};
-    in.read(head, sizeof head - 1);
-    const std::string start(head, static_cast<std::size_t>(in.gcount()));
-    return start.find("\"format\": \"lemvo-session\"") != std::string::npos;
+    // What is no regular file is no session, and is not waited for: a FIFO
+    // dropped on a window would hang the program.
+    RegularFile file(path);
+    char head[255] = {};
+    std::size_t have = 0;
+    for (long got; have < sizeof head && (got = file.Read(head + have, sizeof head - have)) > 0;) {
+        have += static_cast<std::size_t>(got);
+    }
+    return std::string_view(head, have).find("\"format\": \"lemvo-session\"") !=
+           std::string_view::npos;
 }
 
 std::string CheckStartFile(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return "cannot open " + Quoted(path) + ": " + std::strerror(errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return "cannot open " + Quoted(path) + ": it is not a regular file";
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "cannot open " + Quoted(path) + ": " + std::strerror(errno);
-    }
-    return "";
+    const RegularFile file(path);
+    return file.opened() ? "" : "cannot open " + Quoted(path) + ": " + file.error();
 }
 
 WorkingDirectoryNote PrepareWorkingDirectory(

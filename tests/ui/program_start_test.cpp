@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QXmlStreamReader>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +103,27 @@ TEST(ProgramArguments, HelpVersionAndFaultsAnswerWithoutAWindow) {
 // The desktop entry opens every type the package's MIME file defines for
 // Lemvo's own and the pattern files, and each pattern type's globs are
 // extensions the pattern reader takes.
+// A session is told by its extension or by its first bytes; what is no
+// regular file is none, and is not waited for (a FIFO dropped on a window
+// would hang the program; the test's time limit fails it otherwise).
+TEST(ProgramArguments, SessionsAreToldByNameOrByTheirFirstBytes) {
+    const TempDir dir;
+    dir.Write("kept.json", "{\n  \"format\": \"lemvo-session\",\n  \"version\": 1\n}\n");
+    dir.Write("scan.xy", "10 100\n");
+    ASSERT_EQ(::mkfifo(dir.File("fifo.xy").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder.xy"));
+    const struct {
+        std::string name;
+        bool session;
+    } rows[] = {
+        {"unsaved.lemvo", true}, {"kept.json", true},  {"scan.xy", false},
+        {"fifo.xy", false},      {"folder.xy", false}, {"none.xy", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsSessionFile(dir.File(row.name)), row.session) << row.name;
+    }
+}
+
 TEST(DesktopEntry, DeclaresTheTypesOfTheMimeFile) {
     QFile xml(QString::fromStdString(std::string(LEMVO_SOURCE_DIR) + "/resources/lemvo-mime.xml"));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
