@@ -1206,7 +1206,17 @@ void TPatternWindow::TableChanged(int row, int column) {
     if (filling_ || all_ || row < 0 || row >= kOrderCount) {
         return;
     }
-    if (column == kUseColumn) {
+    if (column == kUseColumn && restoring_) {
+        // The session's choices are put back after its fits: switched then,
+        // the box would be switched back.
+        const Order l = Order::AtRow(row);
+        const bool used = table_->item(row, column)->checkState() == Qt::Checked;
+        EditWhenIdle([this, l, used] {
+            used_[l] = used;
+            MarkChanged();
+            Refresh();
+        });
+    } else if (column == kUseColumn) {
         used_[Order::AtRow(row)] = table_->item(row, column)->checkState() == Qt::Checked;
         MarkChanged();
         plot_->SetPeaks(&peaks_, &used_);
@@ -1862,6 +1872,8 @@ void TPatternWindow::FillRecentMenu() {
 
 void TPatternWindow::MarkChanged() {
     if (restoring_) {
+        // A change the user makes meanwhile is theirs, not the session's.
+        touchedWhileRestoring_ = touchedWhileRestoring_ || inStep_ == 0;
         return;
     }
     // One undo step per user action: what it changed is taken once the action
@@ -2347,6 +2359,7 @@ void TPatternWindow::ApplySession(const Session& session,
                                   std::vector<SeriesEntry> series, std::function<void()> then) {
     restoring_ = true;
     restoredWhole_ = problems.empty();
+    touchedWhileRestoring_ = false;
     if (link_ != nullptr && session.analysis) {
         link_->RestoreAnalysisState(*session.analysis);
     }
@@ -2517,7 +2530,11 @@ bool TPatternWindow::OpenSession(const std::string& path) {
                         // Opened in part, the window holds less than the file: the
                         // file keeps it all, and Save asks for a name.
                         sessionPath_ = restoredWhole_ ? path : std::string();
-                        SettleWork(true);
+                        if (touchedWhileRestoring_) {
+                            work_.Forget();  // the user's own changes: asked about
+                        } else {
+                            SettleWork(true);
+                        }
                         AddRecentSession(AbsolutePath(path));
                     }
                     left_.reset();

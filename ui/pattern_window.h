@@ -379,6 +379,8 @@ class TPatternWindow : public QWidget {
     std::optional<SessionTie> left_;
     // The last restore brought back the analysed pattern as it was saved.
     bool restoredWhole_ = true;
+    // The user changed the content while the last restore ran.
+    bool touchedWhileRestoring_ = false;
     bool restoring_ = false;
     bool autosaved_ = false;  // this window wrote the autosave file
     QUndoStack* undo_ = nullptr;

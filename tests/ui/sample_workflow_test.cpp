@@ -1052,6 +1052,38 @@ TEST_F(SampleWorkflowTest, EditsAskedForWhileASessionOpensGoToTheContentTheyWere
     }
 }
 
+// Choices made in the window while a session's pattern is read are the
+// user's: an order switched off stays off once the session's own choices are
+// put back, a label typed stays, and both are asked about as unsaved work.
+TEST_F(SampleWorkflowTest, ChoicesMadeWhileASessionIsPutBackAreTheUsersOwn) {
+    const std::string large = Path("large.lemvo");
+    SaveSessionOf(WriteLargePattern(Path("large.xy"), 200000), large);
+    WithDialog(17.0f, 10.0f, [&](TAnalysisDialog& dialog) {
+        TPatternWindow* window = dialog.OpenPatternWindow(kSample);
+        ASSERT_TRUE(Settled(window));
+        bool made = false;
+        WhenTheSessionsPatternIsRead(window, [&] {
+            window->Table()->item(1, TPatternWindow::kUseColumn)->setCheckState(Qt::Unchecked);
+            ASSERT_TRUE(TypeInto(FindField(window, QStringLiteral("Treatment label")),
+                                 QStringLiteral("EG 2")));
+            made = window->Busy();
+        });
+        ASSERT_TRUE(window->OpenSession(large));
+        ASSERT_TRUE(Settled(window));
+        EXPECT_TRUE(made);
+        EXPECT_EQ(window->CurrentPattern().file, Path("large.xy"));
+        EXPECT_EQ(window->Table()->item(1, TPatternWindow::kUseColumn)->checkState(),
+                  Qt::Unchecked);
+        const Session now = window->CaptureSession();
+        ASSERT_EQ(now.analysed, 0);
+        EXPECT_FALSE(now.patterns[0].orders[Order(2)].used);
+        EXPECT_EQ(now.patterns[0].treatment, "EG 2");
+        EXPECT_EQ(window->SessionPath(), large);
+        EXPECT_TRUE(window->HasUnsavedWork());
+        boxes_.answers = {IDNO};
+    });
+}
+
 // While a session is put back, the window's content is neither the file's nor
 // the one it replaces: a Save asked for then waits until the session shows,
 // and the window's close, asked to save, says why it cannot yet and stays.
