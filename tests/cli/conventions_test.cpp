@@ -270,9 +270,9 @@ TEST_F(ConventionsTest, AnOutputTheUserCannotWriteIsNamedBeforeAnyResult) {
         {"fit", "standard.pks", "-o", "locked/out.pks"},
         {"fit", "standard.pks", "--report", "locked/out.html"},
         {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "-o", "locked/out.pks"},
+#ifdef LEMVO_CLI_PLOT  // a pattern's report is made by the helper lemvo-plot
         {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--report", "locked/out.html"},
         {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--json", "--report", "locked/out.html"},
-#ifdef LEMVO_CLI_PLOT
         {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--report", "locked/out.pdf"},
         {"peaks", "sample.xy", "--d1", "17", "--d2", "10", "--plot", "locked/out.svg"},
         {"peaks", "sample.xy", "--all", "--plot", "locked/out.png"},
