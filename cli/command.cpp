@@ -22,24 +22,15 @@ int ReportError(std::ostream& err, std::string_view message, int exitCode) {
 
 int ReportReadFailure(std::ostream& err, std::string_view what, const std::string& path,
                       const TextReader& reader) {
-    std::string reason;
-    std::string verb = "read";
-    switch (reader.openFailure()) {
-        case TextReader::OpenFailure::kDirectory:
-            reason = "it is a directory";
-            break;
-        case TextReader::OpenFailure::kNotRegular:
-            reason = "it is not a regular file";
-            break;
-        case TextReader::OpenFailure::kSystem:
-        case TextReader::OpenFailure::kNone:
-            verb = "open";
-            reason = std::strerror(reader.openError());
-            break;
-    }
-    return ReportError(
-        err, "cannot " + verb + " " + std::string(what) + " " + Quoted(path) + ": " + reason,
-        kExitFailure);
+    // A name of the wrong kind is refused before a byte is read; any other
+    // failure is the system refusing to open it.
+    const TextReader::OpenFailure failure = reader.openFailure();
+    const bool looked = failure == TextReader::OpenFailure::kDirectory ||
+                        failure == TextReader::OpenFailure::kNotRegular;
+    return ReportError(err,
+                       "cannot " + std::string(looked ? "read" : "open") + " " + std::string(what) +
+                           " " + Quoted(path) + ": " + reader.OpenFailureReason(),
+                       kExitFailure);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "files/standard_input.h"
 #include "model/read_number.h"
@@ -66,6 +67,19 @@ TextReader TextReader::OpenFile(const std::string& path) {
     reader.opened_ = true;
     reader.failed_ = false;
     return reader;
+}
+
+std::string TextReader::OpenFailureReason() const {
+    switch (openFailure_) {
+        case OpenFailure::kDirectory:
+            return "it is a directory";
+        case OpenFailure::kNotRegular:
+            return "it is not a regular file";
+        case OpenFailure::kSystem:
+        case OpenFailure::kNone:
+            break;
+    }
+    return std::strerror(openError_);
 }
 
 TextReader::TextReader(std::string_view bytes) : opened_(true) {

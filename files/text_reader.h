@@ -38,6 +38,9 @@ class TextReader {
     OpenFailure openFailure() const { return openFailure_; }
     // The system's reason for a kSystem failure (its errno), 0 otherwise.
     int openError() const { return openError_; }
+    // Why the file could not be opened, as the messages say it: "it is a
+    // directory", "it is not a regular file", or the system's words.
+    std::string OpenFailureReason() const;
     bool AtEnd() const;
 
     // Takes characters until an LF (consumed, not stored) or until maxChars are

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -175,6 +176,9 @@ TEST_P(SpecialFileTest, IsAFileThatCannotBeOpened) {
     EXPECT_FALSE(reader.opened());
     EXPECT_EQ(reader.openFailure(), row.failure);
     EXPECT_EQ(reader.openError(), 0);
+    EXPECT_EQ(reader.OpenFailureReason(), row.failure == TextReader::OpenFailure::kDirectory
+                                              ? "it is a directory"
+                                              : "it is not a regular file");
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_EQ(reader.ReadLine(49), "");
     EXPECT_EQ(reader.ReadToken(), std::nullopt);
@@ -210,6 +214,7 @@ TEST(TextReaderFile, MissingFileGivesTheSystemsReason) {
     TextReader reader = TextReader::OpenFile(dir.File("missing.pks"));
     EXPECT_EQ(reader.openFailure(), TextReader::OpenFailure::kSystem);
     EXPECT_EQ(reader.openError(), ENOENT);
+    EXPECT_EQ(reader.OpenFailureReason(), std::strerror(ENOENT));
 }
 
 TEST(TextReaderFile, FileReadsLikeItsBytes) {
