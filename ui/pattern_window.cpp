@@ -549,12 +549,7 @@ void TPatternWindow::AskInstrumentFile() {
 bool TPatternWindow::SetInstrumentFile(const std::string& path) {
     TextReader reader = TextReader::OpenFile(path);
     if (!reader.opened()) {
-        const std::string reason = reader.openFailure() == TextReader::OpenFailure::kDirectory
-                                       ? "it is a directory"
-                                   : reader.openFailure() == TextReader::OpenFailure::kNotRegular
-                                       ? "it is not a regular file"
-                                       : std::strerror(reader.openError());
-        ShowError("Cannot open instrument file \"" + path + "\": " + reason);
+        ShowError("Cannot open instrument file \"" + path + "\": " + reader.OpenFailureReason());
         return false;
     }
     const InstrumentFileResult result = ParseInstrumentFile(reader);
