@@ -791,6 +791,7 @@ TEST_F(SampleWorkflowTest, SaveWritesOnlyOverTheSessionTheWindowHolds) {
         kUnreadableSession,
         kChangedSession,
         kCancelledSession,
+        kCancelledUndo,
     };
     struct Row {
         const char* name;
@@ -815,6 +816,7 @@ TEST_F(SampleWorkflowTest, SaveWritesOnlyOverTheSessionTheWindowHolds) {
         {"a session whose pattern's read was cancelled", Way::kCancelledSession, true, 1,
          "large.xy: not read; the session's fits are shown, not refitted.\n"
          "The session file keeps all it holds: Save asks for a file name."},
+        {"an undo whose pattern's read was cancelled", Way::kCancelledUndo, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -893,6 +895,15 @@ TEST_F(SampleWorkflowTest, SaveWritesOnlyOverTheSessionTheWindowHolds) {
                     openWith(large, openSession);
                     EXPECT_TRUE(window->CurrentPattern().x.empty());
                     EXPECT_EQ(window->Peaks()[Order(1)].status, PeakStatus::kFitted);
+                    break;
+                case Way::kCancelledUndo:
+                    // The large session, a pattern over it, and its undo cut short.
+                    openWith(large, openSession);
+                    openWith(kSample, openPattern);
+                    WhenTheSessionsPatternIsRead(window, [window] { window->CancelWork(); });
+                    window->UndoStack()->undo();
+                    ASSERT_TRUE(Settled(window));
+                    EXPECT_TRUE(window->CurrentPattern().x.empty());
                     break;
             }
             if (row.note == nullptr) {
