@@ -27,11 +27,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "files/session_file.h"
@@ -152,11 +154,23 @@ class SampleWorkflowTest : public testing::WindowTest {
     void SetUp() override {
         WindowTest::SetUp();
         TPatternWindow::SetAutosaveFolder(Path("data"));
+        // The list of recent sessions of this test's own: tests that run at
+        // the same time would otherwise push each other's entries out.
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
+            config_ = config;
+        }
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
     }
     void TearDown() override {
+        if (config_) {
+            setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
         TPatternWindow::SetAutosaveFolder("");
         WindowTest::TearDown();
     }
+    std::optional<std::string> config_;
 
     // Runs the analysis dialog on the pair, lets `script` work and closes it.
     void WithDialog(float d1, float d2, const std::function<void(TAnalysisDialog&)>& script) {
@@ -328,8 +342,7 @@ TEST_F(SampleWorkflowTest, ASessionSavedAndReopenedShowsEveryNumberBitForBit) {
         EXPECT_EQ(reopened.model, saved.model);
         EXPECT_EQ(reopened.r, saved.r);
         EXPECT_EQ(reopened.fields[9], saved.fields[9]);  // "…9" as typed
-        // The session is offered again under Recent sessions (a list other
-        // tests running beside this one add to as well).
+        // The session is offered again under Recent sessions.
         const std::vector<std::string> recent = RecentSessions();
         EXPECT_NE(std::find(recent.begin(), recent.end(), session), recent.end());
     });
