@@ -1060,7 +1060,7 @@ void TPatternWindow::ShowFittedOrders(const PeakFitResult& result, double d1, do
     if (!result.error.empty()) {
         ShowError(pattern_.file + ": " + result.error);
     }
-    for (std::size_t i = 0; i < result.peaks.size() && i < peaks_.size(); ++i) {
+    for (std::size_t i = 0; i < result.peaks.size() && i < PerOrder<FittedPeak>::size(); ++i) {
         const FittedPeak& peak = result.peaks[i];
         if (const std::optional<Order> l = Order::Of(peak.order)) {
             peaks_[*l] = peak;
