@@ -7,6 +7,19 @@
 
 namespace lemvo {
 
+std::vector<HandedReflection> HandedReflections(const std::vector<FittedPeak>& fit,
+                                                const PeakSet& peaks) {
+    std::vector<HandedReflection> handed;
+    for (const FittedPeak& row : fit) {
+        const std::optional<Order> l = Order::Of(row.order);
+        if (l && row.status == PeakStatus::kFitted && peaks.position[*l] > 0.0f) {
+            handed.push_back({row.order, peaks.position[*l], row.position, row.expectedLow,
+                              row.expectedHigh, row.d, row.sigma.d});
+        }
+    }
+    return handed;
+}
+
 std::vector<HandedReflection> StandingReflections(const PeakOrigin& origin, const PeakSet& peaks) {
     std::vector<HandedReflection> standing;
     for (const HandedReflection& r : origin.reflections) {

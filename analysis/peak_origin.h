@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/peak_set.h"
+#include "profile/basal_peaks.h"
 #include "statistics/composition.h"
 #include "statistics/line_statistics.h"
 #include "statistics/order_table.h"
@@ -38,6 +39,11 @@ struct PeakOrigin {
     bool instrumentFileKnown = false;
     std::vector<HandedReflection> reflections;  // in increasing order
 };
+
+// The reflections a pattern's fit hands over with `peaks`: every order fitted
+// whose position the peak set holds, in the fit's order.
+std::vector<HandedReflection> HandedReflections(const std::vector<FittedPeak>& fit,
+                                                const PeakSet& peaks);
 
 // The handed-over reflections the analysis still holds as handed over.
 std::vector<HandedReflection> StandingReflections(const PeakOrigin& origin, const PeakSet& peaks);

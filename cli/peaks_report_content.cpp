@@ -102,13 +102,9 @@ void AnalysePatternForReport(const PeaksRequest& request, const PeaksOutcome& ou
             status += ": " + ToDisplayText(row.reason);
         }
         c.statuses[Order(row.order)] = status;
-        // The orders the peak set holds, as the pattern window hands them over.
-        const Order l(row.order);
-        if (row.status == PeakStatus::kFitted && input.peaks.position[l] > 0.0f) {
-            origin.reflections.push_back({row.order, input.peaks.position[l], row.position,
-                                          row.expectedLow, row.expectedHigh, row.d, row.sigma.d});
-        }
     }
+    // The orders the peak set holds, as the pattern window hands them over.
+    origin.reflections = HandedReflections(report.fit.peaks, input.peaks);
     c.peaks = input.peaks;
     c.origin = origin;
     for (std::string& status : c.statuses) {
