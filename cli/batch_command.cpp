@@ -15,6 +15,7 @@
 
 #include "analysis/file_kind.h"
 #include "analysis/pattern_for_fit.h"
+#include "analysis/peak_origin.h"
 #include "cli/analysis_report.h"
 #include "cli/common_options.h"
 #include "cli/csv_row.h"
@@ -100,8 +101,11 @@ struct BatchRow {
     // The wavelength of the mean size: the command's, or a pattern's own.
     Wavelength wavelength;
     bool fileWavelength = false;
-    // The lines this file adds to standard error (left-out peaks, corrections),
-    // written beside its row so that they keep the order of the files.
+    // What a reader of the fit must know beside its numbers, as the report
+    // lists them under the statistics.
+    std::vector<std::string> warnings;
+    // The lines this file adds to standard error (left-out peaks, corrections,
+    // warnings), written beside its row so that they keep the order of the files.
     std::string notes;
 };
 
@@ -109,13 +113,15 @@ struct BatchRow {
 // pattern fit finds, with its integral breadth (its FWHM where an instrument
 // correction follows, since the instrument profile holds FWHM) and that
 // breadth's standard error. Without --wavelength, `fileWavelength` receives
-// the wavelength the pattern's own radiation proposes, if it names one.
+// the wavelength the pattern's own radiation proposes, if it names one, and
+// `handed` the fitted orders as a pattern's fit hands them to the analysis.
 // Returns "" or the reason the file fails.
 std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
                              const AnalysisOptions& options,
                              const std::vector<PhaseReflection>& referenceLines, PeakInput& input,
                              std::optional<Wavelength>& fileWavelength,
-                             std::optional<ReadPattern>& kept) {
+                             std::optional<ReadPattern>& kept,
+                             std::vector<HandedReflection>& handed) {
     const std::optional<std::string> d1 = args.Value("--d1");
     const std::optional<std::string> d2 = args.Value("--d2");
     if (!d1 || !d2)
@@ -166,6 +172,7 @@ std::string LoadPatternPeaks(const std::string& file, const Arguments& args,
     if (!any)
         return ToDisplayText(file) + ": no basal peak found for these d-spacings";
     input.hasBreadthErrors = true;
+    handed = HandedReflections(fit.peaks, input.peaks);
     if (const std::optional<std::string> orders = args.Value("--orders")) {
         input.peaks.selected = ParseOrderList(*orders).value_or(input.peaks.selected);
     }
@@ -205,10 +212,16 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     std::ostringstream messages;
     const bool pattern =
         look.pattern ? *look.pattern : DetectFileKind(file).kind == FileKind::kPattern;
+    // Where a pattern's peaks came from: its orders at an interval's edge are
+    // warned of. Its breadths are corrected whenever an instrument is named,
+    // so no missing correction is.
+    std::optional<PeakOrigin> origin;
     if (pattern) {
         std::optional<Wavelength> own;
-        const std::string reason =
-            LoadPatternPeaks(file, args, options, referenceLines, input, own, look.read);
+        origin.emplace();
+        origin->patternFile = file;
+        const std::string reason = LoadPatternPeaks(file, args, options, referenceLines, input, own,
+                                                    look.read, origin->reflections);
         if (!reason.empty()) {
             row.status = reason;
             return row;
@@ -247,7 +260,8 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
             row.orders.push_back(l.Number());
     }
     row.meanSize = MeanSizeWith(row.fit.slope, row.fit.intercept, row.wavelength.value);
-    row.statistics = AnalyseFit(input, table, row.fit, options).statistics;
+    const FitAnalysis analysis = AnalyseFit(input, table, row.fit, options);
+    row.statistics = analysis.statistics;
     row.ok = true;
     if (args.Has("--refine")) {
         DSpacingPair best = row.pair;
@@ -256,12 +270,20 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
         if (RefineDSpacings(best, input.peaks, table, fit, *log) == RefineStatus::kRefused) {
             row.status = std::string(kRefusedText);
             row.ok = false;
-            return row;
+        } else {
+            RecomputeFit(best, input.peaks, table, fit);
+            row.refined = true;
+            row.best = best;
+            row.bestR = fit.R;
         }
-        RecomputeFit(best, input.peaks, table, fit);
-        row.refined = true;
-        row.best = best;
-        row.bestR = fit.R;
+    }
+    // The warnings of the fit at the given pair, as its report lists them.
+    const PeakOrigin* from = origin ? &*origin : nullptr;
+    row.warnings = AnalysisWarnings(
+        row.statistics, row.refined, from, input.peaks,
+        AnalysisComposition(analysis.rows, input.peaks, from, row.pair.D1, row.pair.D2));
+    for (const std::string& warning : row.warnings) {
+        row.notes += std::string(kProgramName) + ": " + ToDisplayText(file) + ": " + warning + '\n';
     }
     return row;
 }
@@ -356,6 +378,11 @@ constexpr std::string_view kBatchNotes =
     "one write, so a batch that is stopped keeps its finished rows and several\n"
     "batches appending to one file never split a row. The table and the JSON are\n"
     "written when every file is done. The output is the same for any --jobs.\n"
+    "\n"
+    "A fit that stands with a warning (fewer than 3 orders, a negative or unbounded\n"
+    "mean size, an R that is not significant, ...) keeps its row as it is; the\n"
+    "warnings go to standard error, one line each after the file's name, and into\n"
+    "the JSON as each file's \"warnings\".\n"
     "\n"
     "A large archive on several machines: task K of a job array of M tasks (K from\n"
     "0) takes every M-th file (one name a line, so names may hold blanks),\n"
@@ -605,6 +632,11 @@ int RunBatchCommand(const Arguments& args, std::ostream& out, std::ostream& err)
                 json.Member("R", row.bestR);
                 json.EndObject();
             }
+            json.Key("warnings");
+            json.BeginArray();
+            for (const std::string& warning : row.warnings)
+                json.String(warning);
+            json.EndArray();
             json.EndObject();
         }
         json.EndArray();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -235,6 +237,76 @@ TEST_F(BatchTest, JsonAndTheExitStatusOfAWholeSuccess) {
     EXPECT_EQ(RunCli({"batch", "standard.pks", "--csv", "--json"}).status, 2);
     EXPECT_EQ(RunCli({"batch", "standard.pks", "--d1", "abc"}).status, 2);
     EXPECT_EQ(RunCli({"batch"}).status, 2);
+}
+
+// A fit a mineralogist would not take as it stands keeps its row, and says
+// why on standard error (named by the file) and in the JSON's "warnings".
+TEST_F(BatchTest, AFitWithWarningsSaysWhyBesideItsRow) {
+    std::filesystem::copy_file(std::string(LEMVO_DATA_DIR) + "/illite_smectite.xy", "a.xy");
+    const std::string twoOrders = "Fewer than 3 orders used (2): R of two points is always ±1.";
+    const std::string negative =
+        "The mean size is negative: the line reaches Q = 0 at a β cos θ of 0 or below.";
+    const struct {
+        std::vector<std::string> words;
+        std::string first;  // the file's first warning, "" for none
+    } cases[] = {
+        {{"standard.pks"}, ""},  // a sound fit of its own pair
+        {{"a.xy", "--d1", "17", "--d2", "10"}, ""},
+        {{"standard.pks", "--orders", "2,5"}, twoOrders},
+        {{"standard.pks", "--orders", "2,5", "--refine"}, twoOrders},
+        {{"a.xy", "--d1", "14.2", "--d2", "10"}, negative},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = {"batch"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] + c.words[2] : ""));
+        std::vector<std::string> json = words;
+        json.insert(json.end(), {"--json", "--jobs", "1"});
+        const CliRun run = RunCli(json);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::optional<JsonValue> doc = ParseJson(run.out);
+        ASSERT_TRUE(doc.has_value()) << run.out;
+        const JsonValue& file = (*doc)["files"][0];
+        EXPECT_EQ(file["status"].text, "ok");
+        const std::vector<JsonValue>& warnings = file["warnings"].items;
+        std::string notes;
+        for (const JsonValue& w : warnings)
+            notes += "lemvo-cli: " + c.words[0] + ": " + w.text + "\n";
+        EXPECT_EQ(run.err, notes);
+        if (c.first.empty()) {
+            EXPECT_TRUE(warnings.empty()) << run.err;
+        } else {
+            ASSERT_FALSE(warnings.empty());
+            EXPECT_EQ(warnings[0].text, c.first);
+        }
+        // The Fine-tune of two orders is warned of too.
+        const bool refined = std::find(words.begin(), words.end(), "--refine") != words.end();
+        EXPECT_EQ(run.err.find("Fine-tune ran on fewer than 3 orders") != std::string::npos,
+                  refined);
+        // The CSV keeps its columns and writes the same notes.
+        std::vector<std::string> csv = words;
+        csv.push_back("--csv");
+        const CliRun rows = RunCli(csv);
+        EXPECT_EQ(rows.err, run.err);
+        EXPECT_EQ(Lines(rows.out)[0].find("warning"), std::string::npos);
+    }
+    // All of them at once: the same bytes for any number of jobs, each file's
+    // notes in the order of the command line.
+    const std::vector<std::string> all = {"batch", "standard.pks", "a.xy", "standard.pks",
+                                          "a.xy",  "--d1",         "14.2", "--d2",
+                                          "10",    "--json"};
+    std::vector<std::string> one = all;
+    one.insert(one.end(), {"--jobs", "1"});
+    std::vector<std::string> four = all;
+    four.insert(four.end(), {"--jobs", "4"});
+    const CliRun serial = RunCli(one);
+    const CliRun parallel = RunCli(four);
+    EXPECT_EQ(parallel.out, serial.out);
+    EXPECT_EQ(parallel.err, serial.err);
+    const std::vector<std::string> lines = Lines(serial.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("lemvo-cli: a.xy: ", 0), 0u) << serial.err;
+    EXPECT_EQ(serial.err.find("lemvo-cli: standard.pks: "), std::string::npos) << serial.err;
 }
 
 TEST_F(BatchTest, RefineSurfaceWritesTheSearchedGrid) {

@@ -352,7 +352,16 @@ TEST_F(CliTest, SuccessWritesOnlyTheDocumentedNotes) {
         {{"fit", "standard.pks"}, "", "", true},
         {{"refine", "standard.pks", "-o", "r.pks"}, "", "", true},
         {{"peaks", "a.xy", "--d1", "17", "--d2", "10", "-o", "p.pks"}, "", "", true},
-        {{"batch", "standard.pks", "a.xy", "--d1", "17", "--d2", "10", "--csv"}, "", "", true},
+        {{"batch", "standard.pks", "--csv"}, "", "", true},
+        // The peak set at a pair not its own: its warnings, named by the file.
+        {{"batch", "standard.pks", "a.xy", "--d1", "17", "--d2", "10", "--csv"},
+         "",
+         "lemvo-cli: standard.pks: The mean size is unbounded: its 95 % interval has no upper "
+         "end.\n"
+         "lemvo-cli: standard.pks: R is not significant: p = 0.542 is above 0.05.\n"
+         "lemvo-cli: standard.pks: The orders disagree: the stack may be ordered or hold a third "
+         "component.\n",
+         true},
         {{"fit", "t.csv", "--d1", "14.2", "--d2", "10"},
          "",
          "lemvo-cli: t.csv, line 4: the peak at 12.6 °2θ left out: order 2 takes line 3, nearer "
