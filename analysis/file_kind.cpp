@@ -48,6 +48,8 @@ FileKindResult DetectFileKind(const std::string& path) {
     for (int i = 0; i < kLinesLookedAt && !reader.AtEnd(); ++i) {
         lines.push_back(reader.ReadLine(kPeakTableLineLimit));
     }
+    // Of a file that fails part way the lines before the failure still tell
+    // its kind; the reader of that kind then refuses it with the reason.
     const TextLayout layout = LookAtText(lines);
     if (layout == TextLayout::kScan) {
         result.kind = FileKind::kPattern;

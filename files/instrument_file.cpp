@@ -114,7 +114,9 @@ WriteResult WriteInstrumentFile(const std::string& path, const InstrumentProfile
     return WriteFileAtomically(path, ComposeInstrumentFileText(profile));
 }
 
-InstrumentFileResult ParseInstrumentFile(TextReader& reader) {
+namespace {
+
+InstrumentFileResult ParseInstrumentLines(TextReader& reader) {
     InstrumentProfile profile;
     profile.note.clear();
     std::set<std::string, std::less<>> seen;
@@ -233,6 +235,18 @@ InstrumentFileResult ParseInstrumentFile(TextReader& reader) {
     InstrumentFileResult result;
     result.ok = true;
     result.profile = profile;
+    return result;
+}
+
+}  // namespace
+
+InstrumentFileResult ParseInstrumentFile(TextReader& reader) {
+    InstrumentFileResult result = ParseInstrumentLines(reader);
+    // What a file that failed part way gives is not its profile, nor is a
+    // fault in its cut last line the file's.
+    if (reader.readFailed()) {
+        return Fail(0, reader.ReadFailureReason());
+    }
     return result;
 }
 

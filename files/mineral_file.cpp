@@ -1,5 +1,7 @@
 #include "files/mineral_file.h"
 
+#include <memory>
+
 #include "model/read_number.h"
 
 namespace lemvo {
@@ -16,10 +18,13 @@ constexpr int kLastSlot = MineralTable::kSlots - 1;
 MineralTable gMineralTable;
 
 int ReadMineralRecords(TextReader& reader, MineralTable& table) {
+    // Read aside: a file that fails part way leaves the table as it was and
+    // counts no records, as one that cannot be opened.
+    auto read = std::make_unique<MineralTable>(table);
     int slot = 1;
     // The table holds 49 records; the load stops after the 49th.
     while (slot <= kLastSlot && !reader.AtEnd()) {
-        MineralEntry& entry = table.slot[slot];
+        MineralEntry& entry = read->slot[slot];
         entry.Name = reader.ReadLine(kMineralLineLimit);
         // A d-spacing text longer than the 19 characters that can ever count
         // is stored cut to them.
@@ -30,6 +35,10 @@ int ReadMineralRecords(TextReader& reader, MineralTable& table) {
         entry.DSpacingText = std::move(text);
         ++slot;
     }
+    if (reader.readFailed()) {
+        return 0;
+    }
+    table = std::move(*read);
     return slot - 1;
 }
 

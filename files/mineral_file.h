@@ -23,7 +23,8 @@ struct MineralTable {
 extern MineralTable gMineralTable;
 
 // Reads the records into slots 1, 2, ... and returns their number N; slots
-// past N keep their contents. A file that cannot be opened gives 0.
+// past N keep their contents. A file that cannot be opened, or fails to be
+// read part way, gives 0 and changes nothing.
 int ReadMineralFile(MineralTable& table, const std::string& path = kMineralFileName);
 int ReadMineralRecords(TextReader& reader, MineralTable& table);
 

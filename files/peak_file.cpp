@@ -56,6 +56,10 @@ PeakFileLines ReadPeakLines(TextReader& reader) {
     for (std::string& line : lines) {
         line = reader.ReadLine(kPeakLineLimit);
     }
+    // A file that failed part way gives nothing, as one that cannot be opened.
+    if (reader.readFailed()) {
+        return PeakFileLines{};
+    }
     return lines;
 }
 
@@ -75,16 +79,22 @@ void ApplyPeakFileLines(const PeakFileLines& lines, PeakSet& peaks, DSpacingPair
 }
 
 void ReadDefaultPeakTokens(TextReader& reader, PeakSet& peaks) {
+    PeakSet read = peaks;
     auto extract = [&reader](float& target) {
         if (std::optional<float> value = reader.ReadToken()) {
             target = *value;
         }
     };
-    for (float& position : peaks.position) {
+    for (float& position : read.position) {
         extract(position);
     }
-    for (float& breadth : peaks.breadth) {
+    for (float& breadth : read.breadth) {
         extract(breadth);
+    }
+    // A file that failed part way changes nothing, as one that cannot be
+    // opened.
+    if (!reader.readFailed()) {
+        peaks = read;
     }
 }
 

@@ -520,6 +520,10 @@ PeakTableResult ReadPeakTable(TextReader& reader) {
         }
         lines.push_back(std::move(line));
     }
+    // The lines of a file that failed part way are not the table.
+    if (reader.readFailed()) {
+        return Fail(0, reader.ReadFailureReason());
+    }
     return ParsePeakTable(lines);
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kNotRegular = "it is not a regular file";
 
+RegularFile::ReadFunction gRead = ::read;
+
 // The failure a name of the given kind is refused with; kNone for a regular
 // file.
 RegularFile::Failure KindFailure(const struct stat& info) {
@@ -85,7 +87,7 @@ long RegularFile::Read(char* buffer, std::size_t capacity) {
         return -1;
     }
     while (true) {
-        const ssize_t n = ::read(fd_, buffer, capacity);
+        const ssize_t n = gRead(fd_, buffer, capacity);
         if (n >= 0) {
             return static_cast<long>(n);
         }
@@ -95,6 +97,12 @@ long RegularFile::Read(char* buffer, std::size_t capacity) {
             return -1;
         }
     }
+}
+
+RegularFile::ReadFunction RegularFile::SetReadFunctionForTesting(ReadFunction read) {
+    const ReadFunction previous = gRead;
+    gRead = read;
+    return previous;
 }
 
 // Closes what was opened; `errorNumber` is 0 for a name of the wrong kind.

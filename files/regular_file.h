@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 namespace lemvo {
 
 // A regular file opened for reading, or why it could not be. Nothing else is
@@ -42,6 +44,12 @@ class RegularFile {
     // Up to `capacity` of the next bytes into `buffer`: how many, 0 at the
     // end, or -1 with error() and errorNumber() saying why.
     long Read(char* buffer, std::size_t capacity);
+
+    // The system read every Read goes through. A test puts in one that fails
+    // part way through a file, which no real file does on demand; the one
+    // replaced is returned, to be put back.
+    using ReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t capacity);
+    static ReadFunction SetReadFunctionForTesting(ReadFunction read);
 
   private:
     void Refuse(Failure failure, int errorNumber);

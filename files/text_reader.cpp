@@ -82,6 +82,10 @@ std::string TextReader::OpenFailureReason() const {
     return std::strerror(openError_);
 }
 
+std::string TextReader::ReadFailureReason() const {
+    return std::strerror(readErrno_);
+}
+
 TextReader::TextReader(std::string_view bytes) : opened_(true) {
     AppendFiltered(WithoutByteOrderMark(bytes));
 }
@@ -213,6 +217,10 @@ std::optional<float> TextReader::ReadToken() {
             failed_ = true;
             return std::nullopt;
         }
+    }
+    if (readError_) {
+        failed_ = true;
+        return std::nullopt;
     }
     // The token is a complete decimal number; ReadNumber gives it the same
     // value (and the same clamping to the float range) as a line read gets.

@@ -43,6 +43,14 @@ class TextReader {
     std::string OpenFailureReason() const;
     bool AtEnd() const;
 
+    // Whether a read error after the first chunk ended the data before the
+    // file did: what was read is only the file's start and must not be taken
+    // for all of it. It becomes known as the reads reach that point, so a
+    // caller asks once it has read what it takes; ReadFailureReason() gives
+    // the system's words. (An error in the first chunk is an open failure.)
+    bool readFailed() const { return opened_ && readError_; }
+    std::string ReadFailureReason() const;
+
     // Takes characters until an LF (consumed, not stored) or until maxChars are
     // stored (the rest of the line stays for the next read). At the end of the
     // data, or on a reader that could not open its file, the text is empty.
@@ -51,7 +59,8 @@ class TextReader {
     std::string ReadLine(int maxChars);
 
     // Extracts one number (white space skipped; sign, digits, point, exponent).
-    // Once an extraction fails the reader stays failed and every later one fails.
+    // Once an extraction fails the reader stays failed and every later one
+    // fails; a number the read error cut short fails too.
     std::optional<float> ReadToken();
     bool failed() const { return failed_; }
 
