@@ -22,6 +22,13 @@ int ReportError(std::ostream& err, std::string_view message, int exitCode) {
 
 int ReportReadFailure(std::ostream& err, std::string_view what, const std::string& path,
                       const TextReader& reader) {
+    // A file that failed part way was opened: reading it is what failed.
+    if (reader.readFailed()) {
+        return ReportError(err,
+                           "cannot read " + std::string(what) + " " + Quoted(path) + ": " +
+                               reader.ReadFailureReason(),
+                           kExitFailure);
+    }
     // A name of the wrong kind is refused before a byte is read; any other
     // failure is the system refusing to open it.
     const TextReader::OpenFailure failure = reader.openFailure();

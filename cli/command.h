@@ -46,7 +46,9 @@ int ReportError(std::ostream& err, std::string_view message, int exitCode);
 
 // Reports a file that `reader` could not open, with the reason: "cannot open
 // peak set file 'x.pks': Permission denied", "cannot read mineral list 'd': it
-// is a directory". `what` names the kind of file. Returns kExitFailure.
+// is a directory", or one that failed part way: "cannot read mineral list
+// 'd': Input/output error". `what` names the kind of file. Returns
+// kExitFailure.
 int ReportReadFailure(std::ostream& err, std::string_view what, const std::string& path,
                       const TextReader& reader);
 

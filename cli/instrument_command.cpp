@@ -84,7 +84,10 @@ int ReadStandardPeaks(const std::string& path, std::vector<StandardPeak>& peaks,
     } else {
         PeakSet set;
         DSpacingPair pair;
-        ApplyPeakFileLines(ReadPeakLines(reader), set, pair);
+        const PeakFileLines lines = ReadPeakLines(reader);
+        if (reader.readFailed())
+            return ReportReadFailure(err, "standard's peaks", path, reader);
+        ApplyPeakFileLines(lines, set, pair);
         for (const Order i : kOrders) {
             if (set.selected[i] == 1)
                 peaks.push_back({set.position[i], set.breadth[i], std::nan("")});

@@ -33,6 +33,9 @@ int RunMineralsCommand(const Arguments& args, std::ostream& out, std::ostream& e
     }
     auto minerals = std::make_unique<MineralTable>();
     const int count = ReadMineralRecords(reader, *minerals);
+    if (reader.readFailed()) {
+        return ReportReadFailure(err, "mineral list", path, reader);
+    }
 
     if (args.Has("--json")) {
         JsonWriter json(out);

@@ -85,6 +85,9 @@ int LoadPeakInput(const Arguments& args, PeakInput& input, std::ostream& err) {
         return ReportReadFailure(err, "peak set file", input.path, reader);
     }
     input.lines = ReadPeakLines(reader);
+    if (reader.readFailed()) {
+        return ReportReadFailure(err, "peak set file", input.path, reader);
+    }
     ApplyPeakFileLines(input.lines, input.peaks, input.pair);
 
     if (orders) {

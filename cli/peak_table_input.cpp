@@ -37,7 +37,7 @@ int LoadPeakTableInput(const Arguments& args, PeakInput& input,
     if (!table.ok) {
         // A measured pattern read as a table fails on its counts, which says
         // nothing of what to do instead.
-        const std::string hint = IsPatternFileName(input.path)
+        const std::string hint = IsPatternFileName(input.path) && !reader.readFailed()
                                      ? " (a measured pattern? " + PatternGivenForPeaksText() + ")"
                                      : "";
         return ReportError(

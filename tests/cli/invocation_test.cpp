@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "files/instrument_file.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/files/failing_read.h"
 
 namespace lemvo::test {
 namespace {
@@ -404,6 +406,55 @@ TEST_F(CliTest, SpecialFilesAreFilesThatCannotBeRead) {
 
     const CliRun refine = RunCli({"refine", "fifo.pks", "-o", "out.pks"});
     EXPECT_EQ(refine.status, 1);
+    EXPECT_FALSE(std::filesystem::exists("out.pks"));
+}
+
+// A file whose read fails part way is refused with the system's reason, as
+// one whose first read fails, and nothing is made of the part that was read.
+TEST_F(CliTest, AFileThatFailsPartWayIsRefused) {
+    // The file's text split after its `lines`-th line, the failing part between.
+    auto padded = [](const std::string& text, int lines) {
+        std::size_t at = 0;
+        for (int i = 0; i < lines; ++i) {
+            at = text.find('\n', at) + 1;
+        }
+        return testing::FailingRead::Padded(text.substr(0, at), text.substr(at));
+    };
+    WriteBytes("long.pks", padded(ReadBytes("standard.pks"), 9));
+    WriteBytes("long.dat", padded(ReadBytes("minerals.dat"), 4));
+    WriteBytes("long.csv", padded("2theta,FWHM\n8.84,0.30\n17.7,0.35\n26.6,0.40\n", 2));
+    InstrumentProfile profile;
+    profile.form = InstrumentProfile::Form::kConstant;
+    profile.coefficients = {0.1};
+    profile.low = 5;
+    profile.high = 60;
+    profile.points = 1;
+    WriteBytes("long.instrument",
+               padded(ComposeInstrumentFileText(profile) + "# a closing comment\n", 8));
+    struct Row {
+        std::vector<std::string> words;
+        std::string err;
+    };
+    const Row rows[] = {
+        {{"fit", "long.pks"},
+         "lemvo-cli: cannot read peak set file 'long.pks': Input/output error\n"},
+        {{"refine", "long.pks", "-o", "out.pks"},
+         "lemvo-cli: cannot read peak set file 'long.pks': Input/output error\n"},
+        {{"minerals", "long.dat"},
+         "lemvo-cli: cannot read mineral list 'long.dat': Input/output error\n"},
+        {{"fit", "long.csv", "--d1", "10", "--d2", "10"},
+         "lemvo-cli: cannot read peak table 'long.csv': Input/output error\n"},
+        {{"fit", "standard.pks", "--instrument", "long.instrument"},
+         "lemvo-cli: cannot read instrument file 'long.instrument': Input/output error\n"},
+    };
+    const testing::FailingRead failing;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.words[0] + " " + row.words[1]);
+        const CliRun run = RunCli(row.words);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, row.err);
+    }
     EXPECT_FALSE(std::filesystem::exists("out.pks"));
 }
 
