@@ -124,6 +124,15 @@ void CopyOutput(Pipe& out, Pipe& err, std::ostream& outStream, std::ostream& err
     Close(err.read);
 }
 
+// How a failure to draw begins: "cannot plot: ", or for a peak fit the
+// picture or report it was asked for, since "cannot peaks" says nothing.
+std::string CannotText(const CommandDefinition& command, const Arguments& args) {
+    if (command.name == "peaks") {
+        return args.Has("--report") ? "cannot write the report: " : "cannot draw the fit: ";
+    }
+    return "cannot " + std::string(command.name) + ": ";
+}
+
 }  // namespace
 
 std::optional<std::string> FindPictureHelper() {
@@ -134,8 +143,8 @@ std::optional<std::string> FindPictureHelper() {
 }
 
 int RunPictureHelper(const CommandDefinition& command, std::span<const std::string> words,
-                     const Arguments& /*args*/, std::ostream& out, std::ostream& err) {
-    const std::string what = "cannot " + std::string(command.name) + ": ";
+                     const Arguments& args, std::ostream& out, std::ostream& err) {
+    const std::string what = CannotText(command, args);
     const std::optional<std::string> helper = FindPictureHelper();
     if (!helper) {
         return ReportError(err,

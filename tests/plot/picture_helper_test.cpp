@@ -68,6 +68,27 @@ TEST_F(PictureHelperTest, AMissingHelperFailsTheDrawingInOneLine) {
     EXPECT_NE(q.out.find("005 002 008 001 006 004 003 007"), std::string::npos);
 }
 
+// A peak fit without the helper says which of its outputs cannot be made.
+TEST_F(PictureHelperTest, AMissingHelperNamesThePeakFitsOutput) {
+    const std::filesystem::path copy = LoneCopy();
+    const struct {
+        const char* words;
+        const char* failure;
+    } rows[] = {
+        {"peaks pattern.xy --report report.html", "cannot write the report"},
+        {"peaks pattern.xy --plot fit.svg", "cannot draw the fit"},
+        {"peaks pattern.xy --plot fit.svg --report report.html", "cannot write the report"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.words);
+        const CliRun run = Run(copy, "/nonexistent", row.words);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "lemvo-cli: " + std::string(row.failure) +
+                               ": its helper 'lemvo-plot' is neither beside lemvo-cli nor on "
+                               "PATH\n");
+    }
+}
+
 // SVG is written by a module of its own: a helper without it beside it says
 // so in one line for an SVG picture and for a web page report, which draws the
 // pattern as SVG, and writes nothing, while PNG and PDF are drawn.
