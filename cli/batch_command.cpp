@@ -192,6 +192,11 @@ std::string Reason(const std::string& message) {
     return reason.empty() ? "failed" : reason;
 }
 
+// A line of standard error about one file: the program, the file, the text.
+std::string FileNote(const std::string& file, const std::string& text) {
+    return std::string(kProgramName) + ": " + ToDisplayText(file) + ": " + text + '\n';
+}
+
 // The row of one file. Runs on several threads at once: it reads only its
 // arguments and keeps every result in the row.
 // `look` is what the pass before the rows learnt of the file, if anything.
@@ -241,8 +246,7 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
     row.notes = messages.str();  // these name the file already
     std::istringstream noteLines(notes.str());
     for (std::string line; std::getline(noteLines, line);) {
-        row.notes +=
-            std::string(kProgramName) + ": " + ToDisplayText(file) + ": " + Reason(line) + '\n';
+        row.notes += FileNote(file, Reason(line));
     }
     if (options.weighted) {
         std::ostringstream why;
@@ -283,7 +287,7 @@ BatchRow AnalyseFile(const std::string& file, const Arguments& args,
         row.statistics, row.refined, from, input.peaks,
         AnalysisComposition(analysis.rows, input.peaks, from, row.pair.D1, row.pair.D2));
     for (const std::string& warning : row.warnings) {
-        row.notes += std::string(kProgramName) + ": " + ToDisplayText(file) + ": " + warning + '\n';
+        row.notes += FileNote(file, warning);
     }
     return row;
 }
