@@ -92,11 +92,19 @@ long RegularFile::Read(char* buffer, std::size_t capacity) {
             return static_cast<long>(n);
         }
         if (errno != EINTR) {
-            errorNumber_ = errno;
-            error_ = std::strerror(errno);
+            errorNumber_ = errno != 0 ? errno : EIO;  // a failed read always says why
+            error_ = std::strerror(errorNumber_);
             return -1;
         }
     }
+}
+
+std::size_t RegularFile::Fill(char* buffer, std::size_t capacity) {
+    std::size_t have = 0;
+    for (long got; have < capacity && (got = Read(buffer + have, capacity - have)) > 0;) {
+        have += static_cast<std::size_t>(got);
+    }
+    return have;
 }
 
 RegularFile::ReadFunction RegularFile::SetReadFunctionForTesting(ReadFunction read) {

@@ -45,6 +45,11 @@ class RegularFile {
     // end, or -1 with error() and errorNumber() saying why.
     long Read(char* buffer, std::size_t capacity);
 
+    // The next bytes into `buffer` until it is full: how many, fewer only at
+    // the end of the file or at a read error, which leaves errorNumber() and
+    // error() saying why (the bytes before it are still counted).
+    std::size_t Fill(char* buffer, std::size_t capacity);
+
     // The system read every Read goes through. A test puts in one that fails
     // part way through a file, which no real file does on demand; the one
     // replaced is returned, to be put back.

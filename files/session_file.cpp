@@ -637,19 +637,11 @@ bool ReadSessionFile(const std::string& path, Session& session, std::string& err
     }
     // The bytes it had when opened; what it gained since is no part of them.
     std::string text(static_cast<std::size_t>(file.size()), '\0');
-    std::size_t have = 0;
-    while (have < text.size()) {
-        const long got = file.Read(text.data() + have, text.size() - have);
-        if (got < 0) {
-            error = file.error();
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        have += static_cast<std::size_t>(got);
+    text.resize(file.Fill(text.data(), text.size()));
+    if (file.errorNumber() != 0) {
+        error = file.error();
+        return false;
     }
-    text.resize(have);
     return ParseSessionText(text, session, error);
 }
 

@@ -117,15 +117,10 @@ bool TextReader::Refill() const {
         pos_ = 0;
         // A whole chunk unless the file ends first, so a mark at its start is
         // never split.
-        std::size_t got = 0;
-        long n = 0;
-        while (got < chunk.size() &&
-               (n = file_->Read(chunk.data() + got, chunk.size() - got)) > 0) {
-            got += static_cast<std::size_t>(n);
-        }
-        if (n < 0) {
+        const std::size_t got = file_->Fill(chunk.data(), chunk.size());
+        if (file_->errorNumber() != 0) {
             readError_ = true;
-            readErrno_ = file_->errorNumber() != 0 ? file_->errorNumber() : EIO;
+            readErrno_ = file_->errorNumber();
         }
         consumed_ += got;
         const std::string_view raw(chunk.data(), got);

@@ -96,17 +96,10 @@ FileBytes ReadFileBytes(const std::string& path) {
     }
     // One byte beyond the limit tells a file that grew meanwhile.
     std::string bytes(TFileWindow::kMaxFileBytes + 1, '\0');
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-        const long got = file.Read(bytes.data() + have, bytes.size() - have);
-        if (got < 0) {
-            result.reason = file.error();
-            return result;
-        }
-        if (got == 0) {
-            break;
-        }
-        have += static_cast<std::size_t>(got);
+    const std::size_t have = file.Fill(bytes.data(), bytes.size());
+    if (file.errorNumber() != 0) {
+        result.reason = file.error();
+        return result;
     }
     if (have > TFileWindow::kMaxFileBytes) {
         result.state = FileBytes::State::kTooLarge;

@@ -109,10 +109,7 @@ bool IsSessionFile(const std::string& path) {
     // dropped on a window would hang the program.
     RegularFile file(path);
     char head[255] = {};
-    std::size_t have = 0;
-    for (long got; have < sizeof head && (got = file.Read(head + have, sizeof head - have)) > 0;) {
-        have += static_cast<std::size_t>(got);
-    }
+    const std::size_t have = file.Fill(head, sizeof head);
     return std::string_view(head, have).find("\"format\": \"lemvo-session\"") !=
            std::string_view::npos;
 }
