@@ -155,22 +155,31 @@ class SampleWorkflowTest : public testing::WindowTest {
         WindowTest::SetUp();
         TPatternWindow::SetAutosaveFolder(Path("data"));
         // The list of recent sessions of this test's own: tests that run at
-        // the same time would otherwise push each other's entries out.
-        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
-            config_ = config;
+        // the same time would otherwise push each other's entries out. In
+        // the toolkit's test mode the configuration folder lies under the
+        // home folder whatever XDG_CONFIG_HOME says, so both are the test's.
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            if (const char* value = std::getenv(name)) {
+                saved_.emplace_back(name, value);
+            } else {
+                saved_.emplace_back(name, std::nullopt);
+            }
         }
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        setenv("HOME", Path("home").c_str(), 1);
     }
     void TearDown() override {
-        if (config_) {
-            setenv("XDG_CONFIG_HOME", config_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
         }
         TPatternWindow::SetAutosaveFolder("");
         WindowTest::TearDown();
     }
-    std::optional<std::string> config_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 
     // Runs the analysis dialog on the pair, lets `script` work and closes it.
     void WithDialog(float d1, float d2, const std::function<void(TAnalysisDialog&)>& script) {
